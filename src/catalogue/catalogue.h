@@ -1,0 +1,69 @@
+// The message catalogue: a binary file of message texts grouped by the high
+// byte of a 16-bit id, found in the current directory or along PATH, read
+// whole at start and looked up in constant time afterwards.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keyswap {
+
+using MessageId = std::uint16_t;
+
+inline constexpr MessageId MSG_BANNER = 0x0200;
+inline constexpr MessageId MSG_NO_INPUT = 0x0300;
+inline constexpr MessageId MSG_NO_FILE = 0x0301;
+inline constexpr MessageId MSG_BAD_ARGS = 0x0302;
+inline constexpr MessageId MSG_UNSUPPORTED = 0x0305;
+
+inline constexpr std::uint16_t CATALOGUE_MAGIC = 0xAD9C;
+
+inline constexpr int CATALOGUE_OK = 0;
+inline constexpr int CATALOGUE_NOT_FOUND = -1;
+inline constexpr int CATALOGUE_SHORT_READ = -2;
+inline constexpr int CATALOGUE_BAD_MAGIC = -3;
+inline constexpr int CATALOGUE_BAD_HEADER = -4;
+inline constexpr int CATALOGUE_NO_GROUPS = -5;
+inline constexpr int CATALOGUE_NO_MEMORY = -6;
+
+// Longest PATH entry that is tried; longer ones are skipped whole.
+inline constexpr std::size_t MAX_PATH_ENTRY = 65;
+// Room for an entry, its backslash, a name of up to 13 characters and a NUL.
+inline constexpr std::size_t CANDIDATE_PATH_SIZE = 80;
+
+struct MessageCatalogue {
+  std::uint16_t group_count = 0;  // 0 until a load has completed
+  std::vector<std::unique_ptr<unsigned char[]>> group_blocks;  // null: absent
+  std::vector<std::uint16_t> group_sizes;
+};
+
+// Reads a catalogue from `stream`, positioned at its start, into `catalogue`.
+// Returns CATALOGUE_OK or one of the codes -2 to -6; on failure `catalogue`
+// is left empty and nothing it had allocated is kept.
+int parse_catalogue(std::FILE* stream, MessageCatalogue& catalogue);
+
+// The text of `id` in `catalogue`, up to its NUL. Empty when the id names no
+// loaded group, no offset-table entry, an offset outside its block, or a
+// text without a NUL inside its block: nothing outside a block is read.
+std::string_view catalogue_text(const MessageCatalogue& catalogue, MessageId id);
+
+// The files tried for `name`, in order: the name itself, then each usable
+// `;`-separated entry of `path` joined with a backslash, then each non-empty
+// `:`-separated entry joined with a slash. `path` null means PATH is unset:
+// only the name itself is tried.
+std::vector<std::string> catalogue_candidates(std::string_view name, const char* path);
+
+// Finds `name` (the plain name first, PATH only when that does not open),
+// parses the first candidate that opens, closes it and returns the parse's
+// result, or CATALOGUE_NOT_FOUND. On success the process-wide catalogue
+// holds the texts until the process ends.
+int load_catalogue(const char* name);
+
+// The text of `id` in the process-wide catalogue (empty where absent).
+std::string_view message_text(MessageId id);
+
+}  // namespace keyswap

@@ -1,0 +1,55 @@
+// The keyword dictionary: two line-aligned text files read into a list of
+// keyword pairs, longest keyword first, and the index that finds them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dictionary/keyword_index.h"
+
+namespace keyswap {
+
+struct DictEntry {
+  std::string from_word;  // the keyword, lowercased; an empty one never matches
+  std::string to_word;    // the replacement exactly as written
+  // True when the to dictionary had no line left for this keyword: it still
+  // takes part in matching, but its occurrences are left as they stand.
+  bool keeps_occurrence = false;
+};
+
+struct SubstitutionSlot {
+  std::uint32_t length = 0;  // longest passing keyword starting here; 0: none
+  std::uint32_t entry = 0;   // its entry in Dictionary::entries
+};
+
+struct Dictionary {
+  // Longest keyword first; keywords of equal length in dictionary-line order.
+  std::vector<DictEntry> entries;
+  KeywordIndex index;
+  // Working area of substitute_span, sized once when the index is built.
+  std::vector<SubstitutionSlot> slots;
+};
+
+// Reads one entry: a from-line and the to-line of the same number. Returns
+// false when the from dictionary has no further line. A read failure of
+// either file ends the run with "File Read Error".
+struct TextReader;
+bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry);
+
+// Puts `entries`, given in dictionary-line order, into list order (longest
+// keyword first, stable) and builds the index over them.
+void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries);
+
+// Reads both open dictionary streams into `dictionary` (which starts empty)
+// and leaves the streams open. Lines of the to dictionary beyond the last
+// from-line are never read. Allocation failures end the run with
+// "Memory allocation failure.".
+void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to);
+
+// Releases every entry and the index.
+void free_dictionary(Dictionary& dictionary);
+
+}  // namespace keyswap

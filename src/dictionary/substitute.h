@@ -1,0 +1,55 @@
+// Whole-word, ASCII-case-insensitive keyword replacement.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "dictionary/dictionary.h"
+
+namespace keyswap {
+
+using ByteMap = std::array<unsigned char, 256>;
+
+// A text to translate, seen twice: `match` is where keywords are looked for
+// and boundaries judged, `source` supplies every byte outside a replaced
+// keyword. Both have the same length; mostly they are the same bytes (a
+// worksheet label is matched in another character set than it is stored in).
+struct SubstitutionText {
+  std::string_view match;
+  std::string_view source;
+  // Applied to each byte of an inserted replacement; null inserts it as is.
+  const ByteMap* replacement_map = nullptr;
+};
+
+// Translates `text` from position `begin` on and appends the result to
+// `out`. The byte before `begin`, if any, is context for the first word
+// boundary; begin 0 is the start of the text.
+//
+// The occurrence replaced is the earliest one at or after the position that
+// passes both boundary tests (not preceded by a letter or digit when its own
+// first byte is one; not followed by a letter or digit); at one position the
+// longest keyword wins, then the earlier dictionary line. Replacement text is
+// never searched again; the search resumes right after the keyword.
+//
+// With `more_follows` false the text ends at its last byte. With it true the
+// text goes on beyond `match`: only positions whose outcome cannot depend on
+// bytes still to come are translated, and the result is the position where
+// translation stopped; the caller presents the rest again, from one byte
+// before that position, with more text behind it.
+std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text,
+                            std::size_t begin, bool more_follows, std::string& out);
+
+// Translates a whole text in place.
+void substitute_keywords(Dictionary& dictionary, std::string& text);
+
+// ASCII-only character rules used throughout matching.
+constexpr bool is_alphanumeric(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr unsigned char ascii_lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+}  // namespace keyswap

@@ -1,0 +1,20 @@
+// The one way a run ends on a failure it cannot recover from.
+#pragma once
+
+#include <string_view>
+
+namespace keyswap {
+
+// The texts every subsystem may end a run with.
+inline constexpr std::string_view OUT_OF_MEMORY = "Out of memory";
+inline constexpr std::string_view ENTRY_ALLOCATION_FAILURE = "Memory allocation failure.";
+inline constexpr std::string_view FILE_READ_ERROR = "File Read Error";
+inline constexpr std::string_view FILE_WRITE_ERROR = "File write Error";
+inline constexpr std::string_view LABEL_TOO_LONG = "Label too long";
+
+// Writes `text` and a line end to standard output and ends the process with
+// status 1. The exit flushes and closes every open stream, so whatever a run
+// had already written stays in its file.
+[[noreturn]] void fatal_error(std::string_view text);
+
+}  // namespace keyswap

@@ -1,0 +1,31 @@
+// Line input with the text conventions of the systems keyswap comes from:
+// a CR directly before an LF is dropped, any other CR is an ordinary byte,
+// and a byte 0x1A ends the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace keyswap {
+
+inline constexpr unsigned char TEXT_END_OF_FILE = 0x1A;
+
+enum class LineRead { line, end, error };
+
+struct TextReader {
+  std::FILE* file = nullptr;
+  std::string block;         // bytes read from the file and not yet used
+  std::size_t next = 0;      // first unused byte of `block`
+  bool ended = false;        // end of file or 0x1A reached
+  bool failed = false;       // a read failed
+};
+
+TextReader make_text_reader(std::FILE* file);
+
+// Reads the next line into `line`, without its line end. A last line that
+// has no line end is still a line. Yields LineRead::end when nothing is left
+// and LineRead::error when the stream fails before that.
+LineRead read_text_line(TextReader& reader, std::string& line);
+
+}  // namespace keyswap

@@ -1,0 +1,81 @@
+// Worksheet files: a flat stream of records (16-bit type, 16-bit length,
+// body), classified by the version word at offsets 4 and 5, ended by a
+// record of type 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace keyswap {
+
+enum WorksheetKind {
+  KIND_VERSION_4 = 0,
+  KIND_VERSION_16 = 1,
+  KIND_VERSION_6 = 2,
+  KIND_OTHER = 4,
+};
+
+inline constexpr std::uint16_t END_RECORD_TYPE = 1;
+inline constexpr std::size_t LABEL_TEXT_OFFSET = 5;
+inline constexpr std::size_t RECORD_BUFFER_SIZE = 515;
+inline constexpr std::size_t COPY_CHUNK_SIZE = 500;
+inline constexpr std::size_t MAX_RECORD_LENGTH = 0xFFFF;
+
+struct RecordHeader {
+  std::uint16_t type = 0;
+  std::uint16_t length = 0;
+};
+
+struct WorksheetSettings {
+  std::uint16_t label_record_type = 15;
+  std::uint16_t convert_charset = 1;
+  std::uint16_t max_label_length = 239;  // held per kind; nothing consults it
+};
+
+// The run settings, written once by the worksheet run after detection.
+extern WorksheetSettings worksheet_settings;
+
+// The settings a worksheet of `kind` runs with (not meaningful for
+// KIND_VERSION_6, which is refused).
+WorksheetSettings settings_for_kind(WorksheetKind kind);
+
+// Reads the first six bytes of `in` and classifies the worksheet. Never
+// fails; a stream too short to hold the version word is KIND_OTHER.
+WorksheetKind detect_worksheet_kind(std::FILE* in);
+
+// Holds one label body, up to the largest record length, for a whole walk.
+struct RecordBuffer {
+  std::string bytes;   // capacity for MAX_RECORD_LENGTH bytes
+  std::size_t length = 0;  // body length of the label just read
+};
+
+RecordBuffer make_record_buffer();
+
+// Walks from the start of a record to the next label record: every other
+// record goes to `out` byte for byte (or is dropped when `out` is null).
+// Returns 1 with the label body in `buffer`, or 0 after the end record.
+// Failures end the run ("File Read Error", "File write Error").
+int next_label_record(std::FILE* in, std::FILE* out, RecordBuffer& buffer);
+
+// The translation run: creates the output, loads the dictionary, rewrites
+// every label record and copies every other record. Reports its own open
+// failures ("\n" and MSG_NO_FILE) and returns false after them; true once
+// the translation is complete and every file is closed.
+bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
+                         const char* to_name);
+
+// The listing run: writes every label text, followed by two line ends, to
+// the worksheet's name with the extension ".lst". Returns once the listing
+// is complete and closed; every failure ends the run with status 1.
+void list_labels(FilePtr in, const char* worksheet_name);
+
+// `name` with its extension replaced by `extension` (which includes its
+// dot), or with `extension` appended when the last component has none.
+std::string name_with_extension(std::string_view name, std::string_view extension);
+
+}  // namespace keyswap
