@@ -1,1 +1,82 @@
-// placeholder
+#include "dictionary/dictionary.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+
+#include "dictionary/substitute.h"
+#include "fatal/fatal_error.h"
+#include "platform/text_reader.h"
+
+namespace keyswap {
+
+namespace {
+
+LineRead read_line_or_fail(TextReader& reader, std::string& line) {
+  LineRead result = read_text_line(reader, line);
+  if (result == LineRead::error) fatal_error(FILE_READ_ERROR);
+  return result;
+}
+
+void lowercase(std::string& text) {
+  for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
+  std::string from_line;
+  if (read_line_or_fail(from, from_line) == LineRead::end) return false;
+  std::string to_line;
+  // Once the to dictionary has ended, every further keyword has no line.
+  entry.keeps_occurrence = read_line_or_fail(to, to_line) == LineRead::end;
+  // An empty to-line stands for the keyword exactly as the from dictionary
+  // writes it.
+  if (entry.keeps_occurrence) {
+    entry.to_word.clear();
+  } else {
+    entry.to_word = to_line.empty() ? from_line : std::move(to_line);
+  }
+  lowercase(from_line);
+  entry.from_word = std::move(from_line);
+  return true;
+}
+
+void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
+  // A stable sort keeps equal lengths in dictionary-line order.
+  std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
+    return a.from_word.size() > b.from_word.size();
+  });
+  std::vector<std::string_view> keywords;
+  keywords.reserve(entries.size());
+  for (const DictEntry& entry : entries) keywords.push_back(entry.from_word);
+  dictionary.index = build_keyword_index(keywords);
+  dictionary.entries = std::move(entries);
+  // The substitution looks back at most one keyword length, so a ring of
+  // the next power of two above it never reuses a slot still undecided.
+  std::size_t ring = 2;
+  while (ring < dictionary.index.longest + 2) ring *= 2;
+  dictionary.slots.assign(ring, SubstitutionSlot{});
+}
+
+void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
+  free_dictionary(dictionary);
+  try {
+    TextReader from_reader = make_text_reader(from);
+    TextReader to_reader = make_text_reader(to);
+    std::vector<DictEntry> entries;
+    DictEntry entry;
+    while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(std::move(entry));
+    build_dictionary(dictionary, std::move(entries));
+  } catch (const std::bad_alloc&) {
+    fatal_error(ENTRY_ALLOCATION_FAILURE);
+  }
+}
+
+void free_dictionary(Dictionary& dictionary) {
+  dictionary.entries = {};
+  dictionary.index = {};
+  dictionary.slots = {};
+}
+
+}  // namespace keyswap

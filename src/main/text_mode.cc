@@ -1,1 +1,100 @@
-// placeholder
+#include "main/text_mode.h"
+
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "dictionary/substitute.h"
+#include "fatal/fatal_error.h"
+#include "platform/console.h"
+
+namespace keyswap {
+
+namespace {
+
+constexpr std::size_t READ_BLOCK_SIZE = 1 << 20;
+
+void report_no_file() {
+  write_stdout("\n");
+  write_stdout(message_text(MSG_NO_FILE));
+}
+
+// An output that is one of the files being read would be truncated before
+// it is read: refuse it, whatever name it goes by.
+bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
+                        const char* to_name) {
+  return names_open_file(out_name, in) || names_same_file(out_name, from_name) ||
+         names_same_file(out_name, to_name);
+}
+
+void close_output(FilePtr& out) {
+  if (!close_file(out)) fatal_error(FILE_WRITE_ERROR);
+}
+
+}  // namespace
+
+bool translate_text_file(FilePtr in, const char* out_name, const char* from_name,
+                         const char* to_name) {
+  if (output_is_an_input(out_name, in.get(), from_name, to_name)) {
+    report_no_file();
+    return false;
+  }
+  FilePtr out = open_file(out_name, "wb");
+  if (!out) {
+    report_no_file();
+    return false;
+  }
+  FilePtr from = open_file(from_name, "rt");
+  if (!from) {
+    report_no_file();
+    close_output(out);
+    return false;
+  }
+  FilePtr to = open_file(to_name, "rt");
+  if (!to) {
+    report_no_file();
+    close_output(out);
+    return false;
+  }
+  Dictionary dictionary;
+  load_dictionary(dictionary, from.get(), to.get());
+  close_file(from);
+  close_file(to);
+  use_large_buffer(in.get());
+  use_large_buffer(out.get());
+  translate_lines(in.get(), out.get(), dictionary);
+  free_dictionary(dictionary);
+  close_file(in);
+  close_output(out);
+  return true;
+}
+
+void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
+  // `window` holds the bytes not yet translated, behind the one byte of
+  // context the next word boundary needs; each block read goes after them.
+  std::string window;
+  std::string translated;
+  std::size_t begin = 0;
+  bool at_end = false;
+  while (!at_end) {
+    std::size_t kept = window.size();
+    window.resize(kept + READ_BLOCK_SIZE);
+    std::size_t got = std::fread(window.data() + kept, 1, READ_BLOCK_SIZE, in);
+    window.resize(kept + got);
+    if (got < READ_BLOCK_SIZE) {
+      if (std::ferror(in) != 0) fatal_error(FILE_READ_ERROR);
+      at_end = true;
+    }
+    translated.clear();
+    std::size_t stop =
+        substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin, !at_end,
+                        translated);
+    if (std::fwrite(translated.data(), 1, translated.size(), out) != translated.size()) {
+      fatal_error(FILE_WRITE_ERROR);
+    }
+    std::size_t context = stop > 0 ? stop - 1 : 0;
+    window.erase(0, context);
+    begin = stop - context;
+  }
+}
+
+}  // namespace keyswap

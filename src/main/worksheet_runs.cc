@@ -1,1 +1,52 @@
-// placeholder
+#include "main/worksheet_runs.h"
+
+#include "catalogue/catalogue.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+namespace {
+
+void write_message(MessageId id) {
+  write_stdout("\n");
+  write_stdout(message_text(id));
+}
+
+// Opens and classifies the worksheet and sets the run settings; null when
+// it cannot be opened or is of a version that is refused (both reported).
+FilePtr open_worksheet(const char* worksheet) {
+  FilePtr in = open_file(worksheet, "rb");
+  if (!in) {
+    write_message(MSG_NO_INPUT);
+    return in;
+  }
+  use_large_buffer(in.get());  // before the first read, as setvbuf requires
+  WorksheetKind kind = detect_worksheet_kind(in.get());
+  if (kind == KIND_VERSION_6) {
+    write_message(MSG_UNSUPPORTED);
+    close_file(in);
+    return in;
+  }
+  worksheet_settings = settings_for_kind(kind);
+  return in;
+}
+
+}  // namespace
+
+int list_worksheet(const char* worksheet) {
+  FilePtr in = open_worksheet(worksheet);
+  if (!in) return 1;
+  list_labels(std::move(in), worksheet);
+  return 0;
+}
+
+int translate_worksheet_file(const char* worksheet, const char* out_name, const char* from_name,
+                             const char* to_name) {
+  FilePtr in = open_worksheet(worksheet);
+  if (!in) return 1;
+  return translate_worksheet(std::move(in), out_name, from_name, to_name) ? 0 : 1;
+}
+
+}  // namespace keyswap

@@ -1,0 +1,101 @@
+#include "dictionary/dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace keyswap {
+namespace {
+
+using testing::stream_of;
+
+Dictionary load(const std::string& from_bytes, const std::string& to_bytes) {
+  std::FILE* from = stream_of(from_bytes);
+  std::FILE* to = stream_of(to_bytes);
+  Dictionary dictionary;
+  load_dictionary(dictionary, from, to);
+  std::fclose(from);
+  std::fclose(to);
+  return dictionary;
+}
+
+struct Pair {
+  std::string from;
+  std::string to;
+  bool keeps;
+  bool operator==(const Pair&) const = default;
+};
+
+void PrintTo(const Pair& pair, std::ostream* os) {
+  *os << ::testing::PrintToString(pair.from) << " -> " << ::testing::PrintToString(pair.to)
+      << (pair.keeps ? " (kept)" : "");
+}
+
+std::vector<Pair> pairs(const Dictionary& dictionary) {
+  std::vector<Pair> out;
+  for (const DictEntry& e : dictionary.entries) {
+    out.push_back({e.from_word, e.to_word, e.keeps_occurrence});
+  }
+  return out;
+}
+
+TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
+  Dictionary d = load("go\ngo to\nif\nthen\n", "geh\ngehe zu\nwenn\ndann\n");
+  EXPECT_EQ(pairs(d), (std::vector<Pair>{{"go to", "gehe zu", false},
+                                         {"then", "dann", false},
+                                         {"go", "geh", false},
+                                         {"if", "wenn", false}}));
+}
+
+TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
+  // CR LF ends a line, a lone CR is data, blanks belong to the word, 0x1A
+  // ends the file, and the last line needs no line end.
+  Dictionary d = load("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
+  EXPECT_EQ(pairs(d), (std::vector<Pair>{{"copy", "kopieren", false},
+                                         {"if ", "wenn ", false},
+                                         {"a\rb", "x\ry", false}}));
+}
+
+TEST(LoadDictionary, PairsLinesByNumberWhateverTheirLength) {
+  std::string long_keyword(300, 'k');
+  std::string long_replacement(1000, 'r');
+  Dictionary d = load(long_keyword + "\nshort\n", long_replacement + "\nkurz\n");
+  EXPECT_EQ(pairs(d), (std::vector<Pair>{{long_keyword, long_replacement, false},
+                                         {"short", "kurz", false}}));
+}
+
+TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
+  // An empty to-line means the keyword as written; an empty from-line is an
+  // entry that never matches but still takes its to-line; from-lines beyond
+  // the end of the to dictionary keep their occurrences as they stand.
+  Dictionary d = load("Print\n\nEnd\nStop\n", "\nunused\nEnde\n");
+  EXPECT_EQ(pairs(d), (std::vector<Pair>{{"print", "Print", false},
+                                         {"stop", "", true},
+                                         {"end", "Ende", false},
+                                         {"", "unused", false}}));
+}
+
+TEST(LoadDictionary, EmptyFromDictionaryGivesNoEntries) {
+  EXPECT_TRUE(load("", "surplus\nlines\n").entries.empty());
+  EXPECT_TRUE(load("\x1A" "if\n", "wenn\n").entries.empty());
+}
+
+TEST(LoadDictionary, ReadFailureEndsTheRun) {
+  // A directory opens for reading but fails on its first read.
+  EXPECT_EXIT(
+      {
+        std::FILE* dir = std::fopen("/", "rb");
+        std::FILE* to = stream_of("x\n");
+        Dictionary d;
+        load_dictionary(d, dir, to);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace keyswap

@@ -1,0 +1,24 @@
+// The straightforward search, kept as an oracle: for every entry in list
+// order, the first occurrence at or after the position that passes both
+// boundary tests; the earliest position wins, ties go to the list order.
+// Slow (one substring search per entry per step) and obviously right.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/substitute.h"
+
+namespace keyswap::testing {
+
+std::string reference_substitute(const std::vector<DictEntry>& list_order, std::string_view match,
+                                 std::string_view source, const ByteMap* replacement_map);
+
+inline std::string reference_substitute(const std::vector<DictEntry>& list_order,
+                                        std::string_view text) {
+  return reference_substitute(list_order, text, text, nullptr);
+}
+
+}  // namespace keyswap::testing

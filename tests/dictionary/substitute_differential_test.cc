@@ -1,0 +1,70 @@
+// The indexed search against the straightforward one, on many generated
+// dictionaries and texts. The alphabet is tiny so that overlapping keywords,
+// prefixes, words inside words, duplicates, case variants and keywords that
+// begin or end with a non-alphanumeric byte all turn up often.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/reference_substitute.h"
+#include "dictionary/substitute.h"
+
+namespace keyswap {
+namespace {
+
+constexpr char ALPHABET[] = {'a', 'b', 'A', 'B', '1', ' ', '{', '\n', '\0', '\x80', '\xE9'};
+
+std::string random_word(std::mt19937& rng, std::size_t max_length) {
+  std::uniform_int_distribution<std::size_t> length(0, max_length);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof ALPHABET - 1);
+  std::string word(length(rng), ' ');
+  for (char& c : word) c = ALPHABET[pick(rng)];
+  return word;
+}
+
+std::vector<DictEntry> random_entries(std::mt19937& rng) {
+  std::uniform_int_distribution<int> count(0, 12);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::vector<DictEntry> entries(count(rng));
+  for (DictEntry& entry : entries) {
+    entry.from_word = random_word(rng, 4);
+    for (char& c : entry.from_word) {
+      c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+      if (c == '\n') c = 'b';  // a dictionary line never holds its line end
+    }
+    entry.to_word = random_word(rng, 5);
+    entry.keeps_occurrence = percent(rng) < 15;
+  }
+  return entries;
+}
+
+TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
+  std::mt19937 rng(20261222);
+  ByteMap shifted{};
+  for (int i = 0; i < 256; ++i) shifted[i] = static_cast<unsigned char>(i ^ 0x20);
+  for (int round = 0; round < 3000; ++round) {
+    Dictionary d;
+    build_dictionary(d, random_entries(rng));
+    for (int t = 0; t < 10; ++t) {
+      std::string text = random_word(rng, 40);
+      std::string got = text;
+      substitute_keywords(d, got);
+      ASSERT_EQ(got, testing::reference_substitute(d.entries, text))
+          << "round " << round << " text " << ::testing::PrintToString(text);
+
+      // Matching one text while copying another of the same length.
+      std::string source = random_word(rng, 0) + text;
+      for (char& c : source) c = static_cast<char>(c ^ 1);
+      std::string out;
+      substitute_span(d, SubstitutionText{text, source, &shifted}, 0, false, out);
+      ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
+          << "round " << round << " text " << ::testing::PrintToString(text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keyswap

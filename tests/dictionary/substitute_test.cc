@@ -1,0 +1,125 @@
+#include "dictionary/substitute.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/reference_substitute.h"
+#include "support/files.h"
+
+namespace keyswap {
+namespace {
+
+using testing::stream_of;
+
+Dictionary load(const std::string& from_bytes, const std::string& to_bytes) {
+  std::FILE* from = stream_of(from_bytes);
+  std::FILE* to = stream_of(to_bytes);
+  Dictionary dictionary;
+  load_dictionary(dictionary, from, to);
+  std::fclose(from);
+  std::fclose(to);
+  return dictionary;
+}
+
+struct Case {
+  const char* from;
+  const char* to;
+  std::string text;
+  std::string expected;
+};
+
+const std::vector<Case> CASES = {
+    // Case: the replacement as written, the rest keeps its own.
+    {"if\n", "wenn\n", "IF x", "wenn x"},
+    {"if\n", "wenn\n", "If X", "wenn X"},
+    // Word boundaries.
+    {"if\n", "wenn\n", "iffy if1 elif", "iffy if1 elif"},
+    {"if\n", "wenn\n", "if_x if.if", "wenn_x wenn.wenn"},
+    {"if\n", "wenn\n", "\x82if\x82", "\x82wenn\x82"},
+    {"#if\n", "#wenn\n", "x#if y x#IF(a1)", "x#wenn y x#wenn(a1)"},
+    {"#if(\n", "#wenn(\n", "#if(a1) #if( a1)", "#if(a1) #wenn( a1)"},
+    {"if \n", "wenn \n", "if (x) if x", "wenn (x) if x"},
+    // The first occurrence that passes both tests, earliest first.
+    {"if\n", "wenn\n", "elif if", "elif wenn"},
+    {"if\nthen\n", "wenn\ndann\n", "elif if then", "elif wenn dann"},
+    {"if\nthen\n", "wenn\ndann\n", "elif then if", "elif dann wenn"},
+    {"if\nthen\n", "wenn\ndann\n", "then-if thenif", "dann-wenn thenif"},
+    // Longest first at one position; a longer keyword that fails its end
+    // test leaves the shorter one at the same position to match.
+    {"go\ngo to\n", "geh\ngehe zu\n", "go to x, go x", "gehe zu x, geh x"},
+    {"end if\nend\n", "endewenn\nende\n", "end iff", "ende iff"},
+    // The earlier line of a repeated keyword wins.
+    {"if\nIF\n", "wenn\nfalls\n", "if", "wenn"},
+    // Replacements are never searched again.
+    {"a\nb\n", "b\nd\n", "a b", "b d"},
+    {"if\n", "wenn\n", "if if", "wenn wenn"},
+    // No to-line: left as it stands. Empty to-line: the from-line as written.
+    {"Print\n", "", "PRINT x", "PRINT x"},
+    {"Print\n", "\n", "PRINT x", "Print x"},
+    // High bytes are neither letters nor case-folded.
+    {"\x8E" "x\n", "y\n", "\x84x \x8Ex", "\x84x y"},
+    // NUL bytes are ordinary non-alphanumeric bytes of the text.
+    {"if\n", "wenn\n", std::string("if\0if x", 7), std::string("wenn\0wenn x", 11)},
+    // An empty keyword never matches.
+    {"\n", "x\n", "abc", "abc"},
+    // Empty dictionary and empty text.
+    {"", "", "if then", "if then"},
+    {"if\n", "wenn\n", "", ""},
+};
+
+TEST(SubstituteKeywords, Cases) {
+  for (const Case& c : CASES) {
+    Dictionary d = load(c.from, c.to);
+    std::string text = c.text;
+    substitute_keywords(d, text);
+    EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from;
+    EXPECT_EQ(testing::reference_substitute(d.entries, c.text), c.expected)
+        << "the oracle disagrees on: " << c.text;
+  }
+}
+
+TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
+  // Keywords are found in `match`, every other byte comes from `source`, and
+  // inserted replacements go through the map.
+  Dictionary d = load("caf\x82\n", "bar\n");
+  ByteMap upper{};
+  for (int i = 0; i < 256; ++i) upper[i] = static_cast<unsigned char>(i);
+  upper['a'] = 'A';
+  std::string out;
+  substitute_span(d, SubstitutionText{"caf\x82 x\x99", "caf\xE9 x\x80", &upper}, 0, false, out);
+  EXPECT_EQ(out, "bAr x\x80");
+}
+
+// Feeding a text in pieces, as the text mode does, must give exactly what
+// the whole text gives, wherever the pieces are cut.
+std::string in_pieces(Dictionary& d, const std::string& text, std::size_t piece) {
+  std::string out;
+  std::string window;
+  std::size_t begin = 0;
+  std::size_t fed = 0;
+  while (fed < text.size()) {
+    window += text.substr(fed, piece);
+    fed += piece;
+    bool more = fed < text.size();
+    std::size_t stop = substitute_span(d, SubstitutionText{window, window, nullptr}, begin, more, out);
+    std::size_t keep = stop > 0 ? stop - 1 : 0;
+    window.erase(0, keep);
+    begin = stop - keep;
+  }
+  return out;
+}
+
+TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
+  Dictionary d = load("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
+  std::string text = "go to x go\n{copy A1}{COPY}gogo end if end iff GO TO go\n to go";
+  std::string whole = text;
+  substitute_keywords(d, whole);
+  for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+    EXPECT_EQ(in_pieces(d, text, piece), whole) << "piece size " << piece;
+  }
+}
+
+}  // namespace
+}  // namespace keyswap

@@ -1,0 +1,1 @@
+// worksheet runs come with the worksheet subsystem
