@@ -1,5 +1,8 @@
 #include "e2e/keyswap_run.h"
 
+#include <cstdlib>
+#include <sstream>
+
 #include "support/catalogue_bytes.h"
 #include "support/files.h"
 
@@ -17,7 +20,17 @@ CommandResult KeyswapRun::run(const std::vector<std::string>& args) const {
   CommandOptions options;
   options.directory = dir.root;
   options.environment = environment;
-  return run_command(KEYSWAP_BINARY, args, options);
+  // KEYSWAP_TEST_WRAPPER runs every command under another program, such as
+  // a memory checker: "valgrind --error-exitcode=99 -q".
+  const char* wrapper = std::getenv("KEYSWAP_TEST_WRAPPER");
+  if (wrapper == nullptr || *wrapper == '\0') return run_command(KEYSWAP_BINARY, args, options);
+  std::vector<std::string> words;
+  std::istringstream split(wrapper);
+  for (std::string word; split >> word;) words.push_back(word);
+  std::vector<std::string> wrapped(words.begin() + 1, words.end());
+  wrapped.push_back(KEYSWAP_BINARY);
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return run_command(words.front(), wrapped, options);
 }
 
 std::map<std::string, std::string> KeyswapRun::files() const {
