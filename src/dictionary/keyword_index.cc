@@ -1,6 +1,5 @@
 #include "dictionary/keyword_index.h"
 
-
 #include "dictionary/substitute.h"
 
 namespace keyswap {
@@ -27,82 +26,118 @@ void assign_byte_classes(KeywordIndex& index, const std::vector<std::string_view
   index.class_count = next;
 }
 
-std::uint32_t add_state(KeywordIndex& index, std::uint32_t depth) {
+std::uint32_t add_state(KeywordIndex& index, std::uint32_t depth, std::uint8_t cls) {
   auto state = static_cast<std::uint32_t>(index.entry.size());
-  index.transitions.resize(index.transitions.size() + index.class_count, 0);
+  index.first_child.push_back(KeywordIndex::NO_STATE);
+  index.next_sibling.push_back(KeywordIndex::NO_STATE);
+  index.edge_class.push_back(cls);
+  index.failure.push_back(0);
   index.entry.push_back(KeywordIndex::NO_ENTRY);
   index.depth.push_back(depth);
-  index.next_output.push_back(0);
+  index.next_output.push_back(KeywordIndex::NO_STATE);
+  index.has_output.push_back(0);
   return state;
+}
+
+std::uint32_t child_of(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls) {
+  if (state == 0) return index.root_child[cls];
+  for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
+       child = index.next_sibling[child]) {
+    if (index.edge_class[child] == cls) return child;
+  }
+  return KeywordIndex::NO_STATE;
 }
 
 void add_keyword(KeywordIndex& index, std::string_view word, std::uint32_t entry) {
   std::uint32_t state = 0;
   for (char c : word) {
-    std::size_t cell = static_cast<std::size_t>(state) * index.class_count +
-                       index.byte_class[static_cast<unsigned char>(c)];
-    if (index.transitions[cell] == 0) {
-      std::uint32_t child = add_state(index, index.depth[state] + 1);
-      index.transitions[cell] = child;  // `transitions` may have moved
+    std::uint8_t cls = index.byte_class[static_cast<unsigned char>(c)];
+    std::uint32_t child = child_of(index, state, cls);
+    if (child == KeywordIndex::NO_STATE) {
+      child = add_state(index, index.depth[state] + 1, cls);
+      if (state == 0) {
+        index.root_child[cls] = child;
+      } else {
+        index.next_sibling[child] = index.first_child[state];
+        index.first_child[state] = child;
+      }
     }
-    state = index.transitions[cell];
+    state = child;
   }
   if (index.entry[state] == KeywordIndex::NO_ENTRY) index.entry[state] = entry;
 }
 
-// Turns the trie into a complete automaton, breadth first: a missing
-// transition takes the one of the failure state, and each state learns the
-// nearest state down its failure chain where a keyword ends.
-void complete_transitions(KeywordIndex& index) {
-  const std::uint32_t classes = index.class_count;
-  std::vector<std::uint32_t> failure(index.entry.size(), 0);
-  std::vector<std::uint32_t> queue;
-  queue.reserve(index.entry.size());
-  for (std::uint32_t c = 0; c < classes; ++c) {
-    std::uint32_t child = index.transitions[c];
-    if (child != 0) queue.push_back(child);
+// Failure links and output chains, breadth first, so that a state's
+// failure state (always shallower) is complete before the state is.
+std::vector<std::uint32_t> link_failures(KeywordIndex& index) {
+  std::vector<std::uint32_t> order;
+  order.reserve(index.entry.size());
+  for (std::uint32_t child : index.root_child) {
+    if (child != KeywordIndex::NO_STATE) order.push_back(child);
   }
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    std::uint32_t state = queue[head];
-    std::uint32_t fail = failure[state];
+  for (std::size_t head = 0; head < order.size(); ++head) {
+    std::uint32_t state = order[head];
+    std::uint32_t fail = index.failure[state];
     index.next_output[state] =
         index.entry[fail] != KeywordIndex::NO_ENTRY ? fail : index.next_output[fail];
-    for (std::uint32_t c = 0; c < classes; ++c) {
-      std::size_t cell = static_cast<std::size_t>(state) * classes + c;
-      std::uint32_t fallback = index.transitions[static_cast<std::size_t>(fail) * classes + c];
-      // Children are always numbered above their parent, so a non-zero cell
-      // here is a trie edge; cells of states already handled are complete.
-      if (index.transitions[cell] != 0 && index.transitions[cell] > state) {
-        failure[index.transitions[cell]] = fallback;
-        queue.push_back(index.transitions[cell]);
-      } else {
-        index.transitions[cell] = fallback;
-      }
+    index.has_output[state] = index.entry[state] != KeywordIndex::NO_ENTRY ||
+                              index.next_output[state] != KeywordIndex::NO_STATE;
+    for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
+         child = index.next_sibling[child]) {
+      index.failure[child] = trie_step_class(index, fail, index.edge_class[child]);
+      order.push_back(child);
     }
   }
+  return order;
 }
 
-void flag_output_states(KeywordIndex& index) {
-  for (std::uint32_t& target : index.transitions) {
-    if (index.entry[target] != KeywordIndex::NO_ENTRY || index.next_output[target] != 0) {
-      target |= KeywordIndex::OUTPUT_FLAG;
+void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
+  const std::size_t classes = index.class_count;
+  index.table.assign(index.entry.size() * classes, 0);
+  auto flagged = [&](std::uint32_t state) {
+    return index.has_output[state] != 0 ? (state | KeywordIndex::OUTPUT_FLAG) : state;
+  };
+  for (std::size_t c = 0; c < classes; ++c) {
+    std::uint32_t child = index.root_child[c];
+    if (child != KeywordIndex::NO_STATE) index.table[c] = flagged(child);
+  }
+  // A state's row is its failure state's row with its own edges over it.
+  for (std::uint32_t state : order) {
+    std::size_t row = static_cast<std::size_t>(state) * classes;
+    std::size_t fail_row = static_cast<std::size_t>(index.failure[state]) * classes;
+    for (std::size_t c = 0; c < classes; ++c) index.table[row + c] = index.table[fail_row + c];
+    for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
+         child = index.next_sibling[child]) {
+      index.table[row + index.edge_class[child]] = flagged(child);
     }
   }
 }
 
 }  // namespace
 
+std::uint32_t trie_step_class(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls) {
+  for (;;) {
+    std::uint32_t child = child_of(index, state, cls);
+    if (child != KeywordIndex::NO_STATE) return child;
+    if (state == 0) return 0;
+    state = index.failure[state];
+  }
+}
+
 KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) {
   KeywordIndex index;
   assign_byte_classes(index, keywords);
-  add_state(index, 0);
+  index.root_child.assign(index.class_count, KeywordIndex::NO_STATE);
+  add_state(index, 0, 0);
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     if (keywords[i].empty()) continue;
     add_keyword(index, keywords[i], static_cast<std::uint32_t>(i));
     if (keywords[i].size() > index.longest) index.longest = keywords[i].size();
   }
-  complete_transitions(index);
-  flag_output_states(index);
+  std::vector<std::uint32_t> order = link_failures(index);
+  if (index.entry.size() * index.class_count <= KeywordIndex::MAX_TABLE_CELLS) {
+    build_table(index, order);
+  }
   return index;
 }
 

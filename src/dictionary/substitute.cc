@@ -66,6 +66,29 @@ void decide(Pass& pass, std::size_t start) {
   pass.resume = pass.copied = start + slot.length;
 }
 
+// Reads match[begin, scan_end) through the automaton, noting keywords and
+// deciding every position whose keywords have all been seen.
+template <bool WithTable>
+void scan(Pass& pass, std::size_t begin, std::size_t scan_end) {
+  const KeywordIndex& index = pass.dictionary.index;
+  const std::size_t longest = index.longest;
+  std::uint32_t state = 0;
+  for (std::size_t end = begin; end < scan_end; ++end) {
+    pass.dictionary.slots[end & pass.mask] = SubstitutionSlot{};
+    bool output = false;
+    if constexpr (WithTable) {
+      state = table_step(index, state, pass.match[end]);
+      output = (state & KeywordIndex::OUTPUT_FLAG) != 0;
+      state &= ~KeywordIndex::OUTPUT_FLAG;
+    } else {
+      state = trie_step(index, state, pass.match[end]);
+      output = index.has_output[state] != 0;
+    }
+    if (output) note_keywords_ending_at(pass, end, state);
+    if (end + 1 >= begin + longest) decide(pass, end + 1 - longest);
+  }
+}
+
 }  // namespace
 
 std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text,
@@ -89,15 +112,10 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   // With more text to come, the last byte's successor is unknown, so no
   // keyword may be judged to end there.
   const std::size_t scan_end = more_follows ? size - 1 : size;
-  std::uint32_t state = 0;
-  for (std::size_t end = begin; end < scan_end; ++end) {
-    dictionary.slots[end & pass.mask] = SubstitutionSlot{};
-    state = keyword_step(index, state, pass.match[end]);
-    if ((state & KeywordIndex::OUTPUT_FLAG) != 0) {
-      state &= ~KeywordIndex::OUTPUT_FLAG;
-      note_keywords_ending_at(pass, end, state);
-    }
-    if (end + 1 >= begin + longest) decide(pass, end + 1 - longest);
+  if (!index.table.empty()) {
+    scan<true>(pass, begin, scan_end);
+  } else {
+    scan<false>(pass, begin, scan_end);
   }
   // Positions whose every keyword has been seen but not yet decided.
   std::size_t undecided = scan_end + 1 >= begin + longest ? scan_end + 1 - longest : begin;

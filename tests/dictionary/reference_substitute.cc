@@ -57,4 +57,23 @@ std::string reference_substitute(const std::vector<DictEntry>& list_order, std::
   return out;
 }
 
+std::string substitute_in_pieces(Dictionary& dictionary, const std::string& text,
+                                 std::size_t piece) {
+  std::string out;
+  std::string window;
+  std::size_t begin = 0;
+  std::size_t fed = 0;
+  while (fed < text.size()) {
+    window += text.substr(fed, piece);
+    fed += piece;
+    bool more = fed < text.size();
+    std::size_t stop =
+        substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin, more, out);
+    std::size_t context = stop > 0 ? stop - 1 : 0;
+    window.erase(0, context);
+    begin = stop - context;
+  }
+  return out;
+}
+
 }  // namespace keyswap::testing

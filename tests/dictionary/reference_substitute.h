@@ -21,4 +21,9 @@ inline std::string reference_substitute(const std::vector<DictEntry>& list_order
   return reference_substitute(list_order, text, text, nullptr);
 }
 
+// Translates `text` through substitute_span in pieces of `piece` bytes, the
+// way a stream is translated, carrying undecided bytes into the next piece.
+std::string substitute_in_pieces(Dictionary& dictionary, const std::string& text,
+                                 std::size_t piece);
+
 }  // namespace keyswap::testing

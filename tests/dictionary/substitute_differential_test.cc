@@ -48,11 +48,18 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
   for (int round = 0; round < 3000; ++round) {
     Dictionary d;
     build_dictionary(d, random_entries(rng));
+    // Every other round walks the trie itself instead of the complete
+    // table, as a dictionary too large for the table does.
+    if (round % 2 == 1) d.index.table.clear();
     for (int t = 0; t < 10; ++t) {
       std::string text = random_word(rng, 40);
       std::string got = text;
       substitute_keywords(d, got);
       ASSERT_EQ(got, testing::reference_substitute(d.entries, text))
+          << "round " << round << " text " << ::testing::PrintToString(text);
+
+      std::uniform_int_distribution<std::size_t> piece(1, 8);
+      ASSERT_EQ(testing::substitute_in_pieces(d, text, piece(rng)), got)
           << "round " << round << " text " << ::testing::PrintToString(text);
 
       // Matching one text while copying another of the same length.

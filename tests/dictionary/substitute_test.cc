@@ -94,30 +94,13 @@ TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
 
 // Feeding a text in pieces, as the text mode does, must give exactly what
 // the whole text gives, wherever the pieces are cut.
-std::string in_pieces(Dictionary& d, const std::string& text, std::size_t piece) {
-  std::string out;
-  std::string window;
-  std::size_t begin = 0;
-  std::size_t fed = 0;
-  while (fed < text.size()) {
-    window += text.substr(fed, piece);
-    fed += piece;
-    bool more = fed < text.size();
-    std::size_t stop = substitute_span(d, SubstitutionText{window, window, nullptr}, begin, more, out);
-    std::size_t keep = stop > 0 ? stop - 1 : 0;
-    window.erase(0, keep);
-    begin = stop - keep;
-  }
-  return out;
-}
-
 TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
   Dictionary d = load("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
   std::string text = "go to x go\n{copy A1}{COPY}gogo end if end iff GO TO go\n to go";
   std::string whole = text;
   substitute_keywords(d, whole);
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
-    EXPECT_EQ(in_pieces(d, text, piece), whole) << "piece size " << piece;
+    EXPECT_EQ(testing::substitute_in_pieces(d, text, piece), whole) << "piece size " << piece;
   }
 }
 
