@@ -1,1 +1,69 @@
-// placeholder
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "fatal/fatal_error.h"
+#include "platform/console.h"
+#include "platform/text_writer.h"
+#include "worksheet/charset.h"
+#include "worksheet/label_body.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+namespace {
+
+[[noreturn]] void refuse_listing(FilePtr& in) {
+  write_stdout("\n");
+  write_stdout(message_text(MSG_NO_FILE));
+  close_file(in);
+  std::exit(1);
+}
+
+}  // namespace
+
+std::string name_with_extension(std::string_view name, std::string_view extension) {
+  // Only a dot in the last component is an extension; a dot in a directory
+  // name (a.b\report) or a drive (C:) leaves the whole name as the stem.
+  const std::size_t stop = name.find_last_of(".:\\/");
+  const bool has_extension = stop != std::string_view::npos && name[stop] == '.';
+  std::string result(has_extension ? name.substr(0, stop) : name);
+  result += extension;
+  return result;
+}
+
+void write_label_line(std::FILE* listing, std::string_view text) {
+  if (!write_text(listing, text) || !write_text(listing, "\n\n")) fatal_error(FILE_WRITE_ERROR);
+}
+
+void list_labels(FilePtr in, const char* worksheet_name) {
+  RecordBuffer buffer = make_record_buffer();
+  std::string converted;
+  std::string listing_name;
+  try {
+    converted.reserve(MAX_RECORD_LENGTH);
+    listing_name = name_with_extension(worksheet_name, ".lst");
+  } catch (const std::bad_alloc&) {
+    fatal_error(OUT_OF_MEMORY);
+  }
+  // Detection has read past the first record's header.
+  if (std::fseek(in.get(), 0, SEEK_SET) != 0) fatal_error(FILE_READ_ERROR);
+  // `keyswap report.lst` must not truncate the very worksheet it lists.
+  if (names_open_file(listing_name.c_str(), in.get())) refuse_listing(in);
+  FilePtr listing = open_file(listing_name.c_str(), "wt");
+  if (!listing) refuse_listing(in);
+  use_large_buffer(listing.get());
+  const bool convert = worksheet_settings.convert_charset == 1;
+  while (next_label_record(in.get(), nullptr, buffer) == 1) {
+    std::string_view text = split_label_body(buffer).text;
+    if (convert) {
+      translate_text(sheet_to_pc, text, converted);
+      text = converted;
+    }
+    write_label_line(listing.get(), text);
+  }
+  if (!close_file(listing)) fatal_error(FILE_WRITE_ERROR);
+}
+
+}  // namespace keyswap

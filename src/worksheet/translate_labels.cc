@@ -1,1 +1,145 @@
-// placeholder
+#include <new>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/substitute.h"
+#include "fatal/fatal_error.h"
+#include "platform/console.h"
+#include "worksheet/charset.h"
+#include "worksheet/label_body.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+namespace {
+
+void report_no_file() {
+  write_stdout("\n");
+  write_stdout(message_text(MSG_NO_FILE));
+}
+
+void close_output(FilePtr& out) {
+  if (!close_file(out)) fatal_error(FILE_WRITE_ERROR);
+}
+
+// The output would be truncated before the file it is has been read.
+bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
+                        const char* to_name) {
+  return names_open_file(out_name, in) || names_same_file(out_name, from_name) ||
+         names_same_file(out_name, to_name);
+}
+
+void append_header(std::string& record, std::uint16_t type, std::size_t length) {
+  record += static_cast<char>(type & 0xFF);
+  record += static_cast<char>(type >> 8);
+  record += static_cast<char>(length & 0xFF);
+  record += static_cast<char>((length >> 8) & 0xFF);
+}
+
+// The strings one label after another is built in; they keep their
+// capacity, so a walk allocates only when a label outgrows every earlier one.
+struct LabelWork {
+  std::string match;   // the text as keywords are looked for in it
+  std::string record;  // the label record to be written, header first
+};
+
+// Builds the record for the label held in `buffer` into `work.record`.
+void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, LabelWork& work) {
+  const LabelBody label = split_label_body(buffer);
+  std::string& record = work.record;
+  record.clear();
+  if (!label.terminated || label.text.empty()) {
+    // Nothing to translate: the record goes back exactly as it was read.
+    append_header(record, worksheet_settings.label_record_type, buffer.length);
+    record.append(buffer.bytes.data(), buffer.length);
+    return;
+  }
+  const bool convert = worksheet_settings.convert_charset == 1;
+  std::string_view match = label.text;
+  if (convert) {
+    translate_text(sheet_to_pc, label.text, work.match);
+    match = work.match;
+  }
+  append_header(record, worksheet_settings.label_record_type, 0);
+  record.append(label.leading);
+  // Keywords are found in the PC form, but every byte that is not replaced
+  // comes from the label as stored, so an untouched label is unchanged;
+  // only inserted replacements are brought into the worksheet set.
+  try {
+    substitute_span(dictionary,
+                    SubstitutionText{match, label.text, convert ? &pc_to_sheet : nullptr}, 0, false,
+                    record);
+  } catch (const std::bad_alloc&) {
+    fatal_error(OUT_OF_MEMORY);
+  }
+  record += '\0';
+  record.append(label.trailing);
+  const std::size_t body_length = record.size() - 4;
+  if (body_length > MAX_RECORD_LENGTH) fatal_error(LABEL_TOO_LONG);
+  record[2] = static_cast<char>(body_length & 0xFF);
+  record[3] = static_cast<char>(body_length >> 8);
+}
+
+}  // namespace
+
+void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
+  RecordBuffer buffer = make_record_buffer();
+  LabelWork work;
+  try {
+    work.match.reserve(MAX_RECORD_LENGTH);
+    work.record.reserve(MAX_RECORD_LENGTH + 4);
+  } catch (const std::bad_alloc&) {
+    fatal_error(OUT_OF_MEMORY);
+  }
+  // Detection has read past the first record's header.
+  if (std::fseek(in, 0, SEEK_SET) != 0) fatal_error(FILE_READ_ERROR);
+  while (next_label_record(in, out, buffer) == 1) {
+    rewrite_label(buffer, dictionary, work);
+    if (std::fwrite(work.record.data(), 1, work.record.size(), out) != work.record.size()) {
+      fatal_error(FILE_WRITE_ERROR);
+    }
+  }
+}
+
+bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
+                         const char* to_name) {
+  if (output_is_an_input(out_name, in.get(), from_name, to_name)) {
+    report_no_file();
+    close_file(in);
+    return false;
+  }
+  FilePtr out = open_file(out_name, "wb");
+  if (!out) {
+    report_no_file();
+    close_file(in);
+    return false;
+  }
+  use_large_buffer(out.get());
+  FilePtr from = open_file(from_name, "rt");
+  if (!from) {
+    report_no_file();
+    close_output(out);
+    close_file(in);
+    return false;
+  }
+  FilePtr to = open_file(to_name, "rt");
+  if (!to) {
+    report_no_file();
+    close_output(out);
+    close_file(in);
+    close_file(from);
+    return false;
+  }
+  Dictionary dictionary;
+  load_dictionary(dictionary, from.get(), to.get());
+  close_file(from);
+  close_file(to);
+  translate_labels(in.get(), out.get(), dictionary);
+  free_dictionary(dictionary);
+  close_file(in);
+  close_output(out);
+  return true;
+}
+
+}  // namespace keyswap

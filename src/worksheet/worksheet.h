@@ -13,6 +13,8 @@
 
 namespace keyswap {
 
+struct Dictionary;
+
 enum WorksheetKind {
   KIND_VERSION_4 = 0,
   KIND_VERSION_16 = 1,
@@ -48,12 +50,15 @@ WorksheetSettings settings_for_kind(WorksheetKind kind);
 // fails; a stream too short to hold the version word is KIND_OTHER.
 WorksheetKind detect_worksheet_kind(std::FILE* in);
 
-// Holds one label body, up to the largest record length, for a whole walk.
+// Holds one label body, up to the largest record length, for a whole walk,
+// and carries the bodies of other records through in chunks.
 struct RecordBuffer {
-  std::string bytes;   // capacity for MAX_RECORD_LENGTH bytes
+  std::string bytes;       // MAX_RECORD_LENGTH bytes, allocated once
   std::size_t length = 0;  // body length of the label just read
 };
 
+// A buffer for a whole walk; running out of memory ends the run with
+// "Out of memory".
 RecordBuffer make_record_buffer();
 
 // Walks from the start of a record to the next label record: every other
@@ -65,17 +70,29 @@ int next_label_record(std::FILE* in, std::FILE* out, RecordBuffer& buffer);
 // The translation run: creates the output, loads the dictionary, rewrites
 // every label record and copies every other record. Reports its own open
 // failures ("\n" and MSG_NO_FILE) and returns false after them; true once
-// the translation is complete and every file is closed.
+// the translation is complete and every file is closed. An output that is
+// the worksheet itself or one of the dictionaries is refused the same way,
+// before anything is opened or truncated.
 bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
                          const char* to_name);
 
+// Rewinds `in` and walks it to its end record, copying every record to
+// `out` and writing each label record anew with its text translated.
+void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary);
+
 // The listing run: writes every label text, followed by two line ends, to
 // the worksheet's name with the extension ".lst". Returns once the listing
-// is complete and closed; every failure ends the run with status 1.
+// is complete and closed; every failure ends the run with status 1, and a
+// listing name that is the worksheet itself is refused before it is opened.
 void list_labels(FilePtr in, const char* worksheet_name);
+
+// Writes `text` and two line ends to the listing, each LF stored as CR LF
+// (those inside the text too). A failed write ends the run.
+void write_label_line(std::FILE* listing, std::string_view text);
 
 // `name` with its extension replaced by `extension` (which includes its
 // dot), or with `extension` appended when the last component has none.
+// Components are separated by `\`, `/` or a drive's `:`.
 std::string name_with_extension(std::string_view name, std::string_view extension);
 
 }  // namespace keyswap

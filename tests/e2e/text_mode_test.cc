@@ -18,11 +18,9 @@ using Files = std::map<std::string, std::string>;
 const std::string FROM = "{copy\r\n{let\r\nif\r\ngo to\r\n";
 const std::string TO = "{kopieren\r\n{lass\r\nwenn\r\ngehe zu\r\n";
 
-KeyswapRun with_dictionaries() {
-  KeyswapRun run;
+void add_dictionaries(const KeyswapRun& run) {
   run.file("en.dic", FROM);
   run.file("de.dic", TO);
-  return run;
 }
 
 TEST(TextMode, TranslatesAByteForByteCopy) {
@@ -40,7 +38,8 @@ TEST(TextMode, TranslatesAByteForByteCopy) {
       {"elif if iffy\n", "elif wenn iffy\n"},
   };
   for (const Case& c : cases) {
-    KeyswapRun run = with_dictionaries();
+    KeyswapRun run;
+    add_dictionaries(run);
     run.file("in.txt", c.input);
     CommandResult result = run.run({"-in.txt", "out.txt", "en.dic", "de.dic"});
     EXPECT_EQ(result.out, BANNER);
@@ -54,7 +53,8 @@ TEST(TextMode, TranslatesAByteForByteCopy) {
 }
 
 TEST(TextMode, LargeInputTranslatesAcrossReadBlocks) {
-  KeyswapRun run = with_dictionaries();
+  KeyswapRun run;
+  add_dictionaries(run);
   std::string input;
   std::string expected;
   for (int i = 0; i < 120000; ++i) {
@@ -81,7 +81,8 @@ TEST(TextMode, FilesThatCannotBeOpened) {
       {{"-in.txt", "out.txt", "en.dic", "absent.dic"}, BANNER + NO_FILE, {{"out.txt", ""}}},
   };
   for (const Case& c : cases) {
-    KeyswapRun run = with_dictionaries();
+    KeyswapRun run;
+    add_dictionaries(run);
     run.file("in.txt", "if");
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
@@ -93,8 +94,9 @@ TEST(TextMode, FilesThatCannotBeOpened) {
 }
 
 TEST(TextMode, RefusesAnOutputThatIsOneOfItsInputs) {
-  for (const std::string& out : {"in.txt", "./in.txt", "hard.txt", "soft.txt", "en.dic", "de.dic"}) {
-    KeyswapRun run = with_dictionaries();
+  for (std::string out : {"in.txt", "./in.txt", "hard.txt", "soft.txt", "en.dic", "de.dic"}) {
+    KeyswapRun run;
+    add_dictionaries(run);
     run.file("in.txt", "if");
     ASSERT_EQ(::link(run.dir.path("in.txt").c_str(), run.dir.path("hard.txt").c_str()), 0);
     ASSERT_EQ(::symlink("in.txt", run.dir.path("soft.txt").c_str()), 0);
@@ -118,7 +120,8 @@ TEST(TextMode, ReadAndWriteFailuresEndTheRun) {
       {{"-in.txt", "/dev/full", "en.dic", "de.dic"}, BANNER + "File write Error\n"},
   };
   for (const Case& c : cases) {
-    KeyswapRun run = with_dictionaries();
+    KeyswapRun run;
+    add_dictionaries(run);
     run.file("in.txt", "if");
     ::mkdir(run.dir.path("subdir").c_str(), 0755);
     CommandResult result = run.run(c.args);

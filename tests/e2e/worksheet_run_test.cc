@@ -1,1 +1,182 @@
-// worksheet runs come with the worksheet subsystem
+// The worksheet runs, end to end: translation and listing, with every file
+// they leave compared byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/keyswap_run.h"
+#include "support/files.h"
+#include "support/worksheet_bytes.h"
+
+namespace keyswap::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string FROM = "copy\r\n";
+const std::string TO = "kopieren\r\n";
+
+// The three-record worksheet: version word 0x0404, the label {copy}, end.
+const std::string SMALL_V4 = bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,  //
+                                    0x0F, 0x00, 0x0C, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00,
+                                    0x7B, 0x63, 0x6F, 0x70, 0x79, 0x7D, 0x00,  //
+                                    0x01, 0x00, 0x00, 0x00});
+
+void add_files(const KeyswapRun& run, const Files& files) {
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  for (const auto& [name, content] : files) run.file(name, content);
+}
+
+Files with_inputs(Files files) {
+  files.emplace("en.dic", FROM);
+  files.emplace("de.dic", TO);
+  return files;
+}
+
+TEST(WorksheetRun, TranslatesTheWorkedExampleByteForByte) {
+  KeyswapRun run;
+    add_files(run, {{"report.wk4", SMALL_V4}});
+  CommandResult result = run.run({"report.wk4", "out.wk4", "en.dic", "de.dic"});
+  EXPECT_EQ(result.out, BANNER);
+  EXPECT_EQ(result.status, 0);
+  std::string expected = bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,  //
+                                0x0F, 0x00, 0x10, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x7B, 0x6B,
+                                0x6F, 0x70, 0x69, 0x65, 0x72, 0x65, 0x6E, 0x7D, 0x00,  //
+                                0x01, 0x00, 0x00, 0x00});
+  EXPECT_EQ(run.files(), with_inputs({{"report.wk4", SMALL_V4}, {"out.wk4", expected}}));
+}
+
+TEST(WorksheetRun, ListsTheWorkedExampleByteForByte) {
+  KeyswapRun run;
+    add_files(run, {{"report.dat", SMALL_V4}});
+  CommandResult result = run.run({"report.dat"});
+  EXPECT_EQ(result.out, BANNER);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(run.files(), with_inputs({{"report.dat", SMALL_V4},
+                                      {"report.lst", "{copy}\r\n\r\n"}}));
+}
+
+TEST(WorksheetRun, VersionDecidesLabelTypeAndCharacterSet) {
+  // The same records under three version words: only the version-4 file
+  // takes type 15 as its labels and lists 0xE4 as the PC code 0x84.
+  std::string labels = label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{copy} \xE4");
+  struct Case {
+    std::uint16_t version;
+    std::string translated;
+    std::string listing;
+  };
+  const std::vector<Case> cases = {
+      {VERSION_4, label_record(LABEL_V4, "{kopieren} \xE4") + label_record(LABEL_V16, "{copy} \xE4"),
+       "{copy} \x84\r\n\r\n"},
+      {VERSION_16, label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{kopieren} \xE4"),
+       "{copy} \xE4\r\n\r\n"},
+      {0x0000, label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{kopieren} \xE4"),
+       "{copy} \xE4\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string input = version_record(c.version) + labels + end_record();
+    KeyswapRun run;
+    add_files(run, {{"in.wk", input}});
+    EXPECT_EQ(run.run({"in.wk", "out.wk", "en.dic", "de.dic"}).status, 0);
+    EXPECT_EQ(run.run({"in.wk"}).status, 0);
+    EXPECT_EQ(run.files(),
+              with_inputs({{"in.wk", input},
+                           {"out.wk", version_record(c.version) + c.translated + end_record()},
+                           {"in.lst", c.listing}}))
+        << "version " << c.version;
+  }
+}
+
+TEST(WorksheetRun, FilesThatCannotBeOpenedOrAreRefused) {
+  std::string v6 = version_record(VERSION_6) + label_record(LABEL_V4, "copy") + end_record();
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    Files created;
+  };
+  const std::vector<Case> cases = {
+      {{"absent.wk"}, BANNER + NO_INPUT, {}},
+      {{"absent.wk", "out.wk", "en.dic", "de.dic"}, BANNER + NO_INPUT, {}},
+      {{"v6.wk"}, BANNER + UNSUPPORTED, {}},
+      {{"v6.wk", "out.wk", "en.dic", "de.dic"}, BANNER + UNSUPPORTED, {}},
+      {{"in.wk", "no/such/dir/out.wk", "en.dic", "de.dic"}, BANNER + NO_FILE, {}},
+      {{"in.wk", "out.wk", "absent.dic", "de.dic"}, BANNER + NO_FILE, {{"out.wk", ""}}},
+      {{"in.wk", "out.wk", "en.dic", "absent.dic"}, BANNER + NO_FILE, {{"out.wk", ""}}},
+      // The listing of blocked.wk would be blocked.lst, which is a directory.
+      {{"blocked.wk"}, BANNER + NO_FILE, {}},
+  };
+  for (const Case& c : cases) {
+    KeyswapRun run;
+    add_files(run, {{"in.wk", SMALL_V4}, {"v6.wk", v6}, {"blocked.wk", SMALL_V4}});
+    ::mkdir(run.dir.path("blocked.lst").c_str(), 0755);
+    CommandResult result = run.run(c.args);
+    EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
+    Files expected = with_inputs({{"in.wk", SMALL_V4}, {"v6.wk", v6}, {"blocked.wk", SMALL_V4}});
+    expected.insert(c.created.begin(), c.created.end());
+    EXPECT_EQ(run.files(), expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(WorksheetRun, RefusesToOverwriteWhatItReads) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"in.wk", "in.wk", "en.dic", "de.dic"},   {"in.wk", "./in.wk", "en.dic", "de.dic"},
+      {"in.wk", "hard.wk", "en.dic", "de.dic"}, {"in.wk", "soft.wk", "en.dic", "de.dic"},
+      {"in.wk", "en.dic", "en.dic", "de.dic"},  {"in.wk", "de.dic", "en.dic", "de.dic"},
+      {"report.lst"},
+  };
+  for (const auto& args : cases) {
+    KeyswapRun run;
+    add_files(run, {{"in.wk", SMALL_V4}, {"report.lst", SMALL_V4}});
+    ASSERT_EQ(::link(run.dir.path("in.wk").c_str(), run.dir.path("hard.wk").c_str()), 0);
+    ASSERT_EQ(::symlink("in.wk", run.dir.path("soft.wk").c_str()), 0);
+    Files before = run.files();
+    CommandResult result = run.run(args);
+    EXPECT_EQ(result.out, BANNER + NO_FILE) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.status, 1) << ::testing::PrintToString(args);
+    EXPECT_EQ(run.files(), before) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(WorksheetRun, WorksheetWithoutEndRecord) {
+  // Everything before the point of failure stays in the output and listing.
+  std::string cut = version_record(VERSION_4) + label_record(LABEL_V4, "{copy}") +
+                    record_bytes(14, "\x01\x02\x03");
+  KeyswapRun run;
+    add_files(run, {{"cut.wk", cut}});
+  CommandResult translated = run.run({"cut.wk", "out.wk", "en.dic", "de.dic"});
+  EXPECT_EQ(translated.out, BANNER + "File Read Error\n");
+  EXPECT_EQ(translated.status, 1);
+  CommandResult listed = run.run({"cut.wk"});
+  EXPECT_EQ(listed.out, BANNER + "File Read Error\n");
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(run.files(),
+            with_inputs({{"cut.wk", cut},
+                         {"out.wk", version_record(VERSION_4) +
+                                        label_record(LABEL_V4, "{kopieren}") +
+                                        record_bytes(14, "\x01\x02\x03")},
+                         {"cut.lst", "{copy}\r\n\r\n"}}));
+}
+
+TEST(WorksheetRun, EmptyDictionaryGivesTheInputBack) {
+  // Labels without a replacement come back byte for byte, also the bytes
+  // the character set tables would not carry there and back; bytes after the
+  // end record are not copied.
+  std::string input = version_record(VERSION_4) +
+                      label_record(LABEL_V4, "\x80\x06\xD7 plain", DEFAULT_LEADING, "tail") +
+                      record_bytes(14, std::string(1200, '\x7F')) + label_record(LABEL_V4, "") +
+                      end_record();
+  KeyswapRun run;
+    add_files(run, {{"in.wk", input + "after the end"}, {"empty.dic", ""}});
+  CommandResult result = run.run({"in.wk", "out.wk", "empty.dic", "empty.dic"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(run.read("out.wk"), input);
+}
+
+}  // namespace
+}  // namespace keyswap::testing

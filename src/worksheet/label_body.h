@@ -1,0 +1,41 @@
+// The parts of a label record body: five leading bytes, the text from byte
+// 5 up to its NUL, and whatever follows the NUL.
+#pragma once
+
+#include <string_view>
+
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+struct LabelBody {
+  std::string_view leading;   // the first LABEL_TEXT_OFFSET bytes (fewer if short)
+  std::string_view text;      // from byte 5 up to the NUL, or to the end without one
+  std::string_view trailing;  // after the NUL; empty without one
+  bool terminated = false;    // a NUL stands at or after byte 5
+};
+
+// Splits the label body held in `buffer`. A body with no NUL at or after
+// byte 5 is not terminated; its text runs to the end of the body (empty for
+// bodies of 5 bytes or fewer).
+inline LabelBody split_label_body(const RecordBuffer& buffer) {
+  std::string_view body(buffer.bytes.data(), buffer.length);
+  LabelBody parts;
+  if (body.size() <= LABEL_TEXT_OFFSET) {
+    parts.leading = body;
+    return parts;
+  }
+  parts.leading = body.substr(0, LABEL_TEXT_OFFSET);
+  std::string_view rest = body.substr(LABEL_TEXT_OFFSET);
+  std::size_t nul = rest.find('\0');
+  if (nul == std::string_view::npos) {
+    parts.text = rest;
+    return parts;
+  }
+  parts.text = rest.substr(0, nul);
+  parts.trailing = rest.substr(nul + 1);
+  parts.terminated = true;
+  return parts;
+}
+
+}  // namespace keyswap

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/files.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+namespace {
+
+// The bundled example is the generator's output, and a worksheet that the
+// command walks from its first record to its end record.
+TEST(ExampleWorksheet, IsWhatTheGeneratorWritesAndWalksToItsEnd) {
+  testing::TempDir dir;
+  testing::CommandResult result = testing::run_command(MAKE_EXAMPLE_WORKSHEET, {dir.path("out")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string committed = testing::read_file(EXAMPLES_DIR "/macros.wk4");
+  EXPECT_EQ(testing::read_file(dir.path("out")), committed)
+      << "regenerate with: make_example_worksheet examples/macros.wk4";
+
+  std::FILE* in = testing::stream_of(committed);
+  ASSERT_EQ(detect_worksheet_kind(in), KIND_VERSION_4);
+  worksheet_settings = settings_for_kind(KIND_VERSION_4);
+  std::rewind(in);
+  RecordBuffer buffer = make_record_buffer();
+  int labels = 0;
+  while (next_label_record(in, nullptr, buffer) == 1) ++labels;
+  EXPECT_EQ(labels, 11);
+  EXPECT_EQ(std::fgetc(in), EOF);
+  std::fclose(in);
+  worksheet_settings = WorksheetSettings{};
+}
+
+}  // namespace
+}  // namespace keyswap

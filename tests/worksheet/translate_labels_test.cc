@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "dictionary/dictionary.h"
+#include "support/catalogue_bytes.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/worksheet_bytes.h"
+#include "worksheet/run_in_child.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+namespace {
+
+using testing::bytes;
+using testing::DEFAULT_LEADING;
+using testing::end_record;
+using testing::label_record;
+using testing::LABEL_V16;
+using testing::LABEL_V4;
+using testing::read_file;
+using testing::record_bytes;
+using testing::stream_of;
+using testing::version_record;
+using testing::write_file;
+
+class TranslateLabels : public ::testing::Test {
+ protected:
+  void TearDown() override { worksheet_settings = WorksheetSettings{}; }
+};
+
+// `input` translated with the dictionary pair, as the output file holds it.
+std::string translate(WorksheetKind kind, const std::string& input, const std::string& from_dic,
+                      const std::string& to_dic) {
+  worksheet_settings = settings_for_kind(kind);
+  std::FILE* from = stream_of(from_dic);
+  std::FILE* to = stream_of(to_dic);
+  Dictionary dictionary;
+  load_dictionary(dictionary, from, to);
+  std::fclose(from);
+  std::fclose(to);
+  std::FILE* in = stream_of(input);
+  std::fgetc(in);  // the walk must rewind for itself
+  std::FILE* out = std::tmpfile();
+  translate_labels(in, out, dictionary);
+  free_dictionary(dictionary);
+  std::rewind(out);
+  std::string written;
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) written += static_cast<char>(c);
+  std::fclose(in);
+  std::fclose(out);
+  return written;
+}
+
+const std::string WORKED_INPUT = bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,                    //
+                                        0x0F, 0x00, 0x0C, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00,  //
+                                        0x7B, 0x63, 0x6F, 0x70, 0x79, 0x7D, 0x00,              //
+                                        0x01, 0x00, 0x00, 0x00});
+const std::string WORKED_OUTPUT =
+    bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,                                //
+           0x0F, 0x00, 0x10, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00,              //
+           0x7B, 0x6B, 0x6F, 0x70, 0x69, 0x65, 0x72, 0x65, 0x6E, 0x7D, 0x00,  //
+           0x01, 0x00, 0x00, 0x00});
+
+// Each case is one worksheet: the first record, the records given, the end.
+TEST_F(TranslateLabels, RewritesOnlyWhatAKeywordReplaces) {
+  struct Case {
+    const char* what;
+    WorksheetKind kind;
+    std::string from_dic, to_dic;
+    std::string records;
+    std::string expected;
+  };
+  const std::string words = "copy\ncaf\x82\ngreen\n";              // \x82 is PC e-acute
+  const std::string replacements = "kopieren\nbistro\ngr\x81n\n";  // \x81 is PC u-umlaut
+  const std::vector<Case> cases = {
+      {"a byte that does not survive the round trip is kept", KIND_VERSION_4, words, replacements,
+       label_record(LABEL_V4, "\x80 total"), label_record(LABEL_V4, "\x80 total")},
+      {"keyword found through the PC form, the rest as stored", KIND_VERSION_4, words, replacements,
+       label_record(LABEL_V4, "\x80 Caf\xE9!"), label_record(LABEL_V4, "\x80 bistro!")},
+      {"replacement stored in the worksheet set", KIND_VERSION_4, words, replacements,
+       label_record(LABEL_V4, "Green \x84"), label_record(LABEL_V4, "gr\xFCn \x84")},
+      {"bytes after the NUL are kept after the new one", KIND_VERSION_4, words, replacements,
+       label_record(LABEL_V4, "{copy}", DEFAULT_LEADING, bytes({0x01, 0x00, 0xFE})),
+       label_record(LABEL_V4, "{kopieren}", DEFAULT_LEADING, bytes({0x01, 0x00, 0xFE}))},
+      {"version 16: labels are type 22, nothing converted", KIND_VERSION_16, words, replacements,
+       label_record(LABEL_V16, "\x80 copy Caf\xE9 caf\x82 green") + label_record(LABEL_V4, "copy"),
+       label_record(LABEL_V16, "\x80 kopieren Caf\xE9 bistro gr\x81n") +
+           label_record(LABEL_V4, "copy")},
+      {"other records and unmatched labels untouched", KIND_VERSION_4, words, replacements,
+       record_bytes(14, std::string(13, '\x0F')) + label_record(LABEL_V4, "copyright") +
+           label_record(LABEL_V16, "copy"),
+       record_bytes(14, std::string(13, '\x0F')) + label_record(LABEL_V4, "copyright") +
+           label_record(LABEL_V16, "copy")},
+      {"empty text, no NUL after byte 5, short bodies: copied", KIND_VERSION_4, "nul\ntrail\n",
+       "X\nY\n",
+       label_record(LABEL_V4, "", DEFAULT_LEADING, "trail") +
+           record_bytes(LABEL_V4, DEFAULT_LEADING + "no nul") +
+           record_bytes(LABEL_V4, std::string("\0\0\0\0\0", 5)) + record_bytes(LABEL_V4, "ab"),
+       label_record(LABEL_V4, "", DEFAULT_LEADING, "trail") +
+           record_bytes(LABEL_V4, DEFAULT_LEADING + "no nul") +
+           record_bytes(LABEL_V4, std::string("\0\0\0\0\0", 5)) + record_bytes(LABEL_V4, "ab")},
+  };
+  for (const Case& c : cases) {
+    const std::uint16_t version =
+        c.kind == KIND_VERSION_4 ? testing::VERSION_4 : testing::VERSION_16;
+    const std::string first = version_record(version);
+    EXPECT_EQ(translate(c.kind, first + c.records + end_record(), c.from_dic, c.to_dic),
+              first + c.expected + end_record())
+        << c.what;
+  }
+}
+
+TEST_F(TranslateLabels, WithNoKeywordsTheOutputIsTheInputUpToItsEndRecord) {
+  const std::string worksheet = version_record(testing::VERSION_4) +
+                                label_record(LABEL_V4, "\x80\x06\xD7\xDD {copy}") +
+                                record_bytes(14, std::string(1200, '\xAA')) +
+                                label_record(LABEL_V4, "total", DEFAULT_LEADING, "\x01\x02") +
+                                record_bytes(LABEL_V4, "short") + record_bytes(1, "end");
+  for (const char* from_dic : {"", "nothing\nmatches\n"}) {
+    EXPECT_EQ(translate(KIND_VERSION_4, worksheet + "after the end", from_dic, "x\ny\n"),
+              worksheet);
+  }
+}
+
+TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
+  const std::string first = version_record(testing::VERSION_4);
+  // Five leading bytes, the text and its NUL fill 65,535 bytes exactly.
+  const std::string longest(MAX_RECORD_LENGTH - 6, 'w');
+  std::string output = translate(KIND_VERSION_4, first + label_record(LABEL_V4, "x") + end_record(),
+                                 "x\n", longest + "\n");
+  EXPECT_EQ(output, first + label_record(LABEL_V4, longest) + end_record());
+  EXPECT_EQ(output.substr(first.size(), 4), bytes({0x0F, 0x00, 0xFF, 0xFF}));
+
+  // One byte more cannot be stored: the run ends with what came before.
+  testing::TempDir dir;
+  const std::string out_path = dir.path("out");
+  testing::ChildResult result = testing::run_in_child([&] {
+    worksheet_settings = settings_for_kind(KIND_VERSION_4);
+    std::FILE* from = stream_of("x\n");
+    std::FILE* to = stream_of(longest + "w\n");
+    Dictionary dictionary;
+    load_dictionary(dictionary, from, to);
+    std::FILE* out = std::fopen(out_path.c_str(), "wb");
+    translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), out,
+                     dictionary);
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Label too long\n");
+  EXPECT_EQ(read_file(out_path), first);
+}
+
+// The whole run on files in a directory of its own, with the catalogue the
+// end-to-end tests use.
+struct WorksheetRun {
+  testing::TempDir dir;
+  std::string path(const std::string& name) const { return dir.path(name); }
+
+  // Runs translate_worksheet on `in_name` in a child; its status is 0 when
+  // the translation returned true, 2 when it returned false.
+  testing::ChildResult run(const std::string& in_name, const std::string& out_name,
+                           const std::string& from_name, const std::string& to_name) const {
+    write_file(path("Keyswap.ri"), testing::test_catalogue_bytes());
+    return testing::run_in_child([&] {
+      if (load_catalogue(path("Keyswap.ri").c_str()) != CATALOGUE_OK) std::exit(3);
+      FilePtr in = open_file(path(in_name).c_str(), "rb");
+      worksheet_settings = settings_for_kind(detect_worksheet_kind(in.get()));
+      bool done = translate_worksheet(std::move(in), path(out_name).c_str(),
+                                      path(from_name).c_str(), path(to_name).c_str());
+      std::exit(done ? 0 : 2);
+    });
+  }
+
+  // Every file but the catalogue.
+  std::map<std::string, std::string> files() const {
+    auto all = testing::snapshot_dir(dir.root);
+    all.erase("Keyswap.ri");
+    return all;
+  }
+};
+
+TEST(TranslateWorksheet, TranslatesTheWorkedExampleByteForByte) {
+  WorksheetRun run;
+  write_file(run.path("report.wsf"), WORKED_INPUT);
+  write_file(run.path("english.dic"), "copy\r\n");
+  write_file(run.path("german.dic"), "kopieren\r\n");
+  testing::ChildResult result = run.run("report.wsf", "out.wsf", "english.dic", "german.dic");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(run.files(), (std::map<std::string, std::string>{{"english.dic", "copy\r\n"},
+                                                             {"german.dic", "kopieren\r\n"},
+                                                             {"out.wsf", WORKED_OUTPUT},
+                                                             {"report.wsf", WORKED_INPUT}}));
+}
+
+// Nothing that exists is truncated; an output opened before a dictionary
+// failed is left empty.
+TEST(TranslateWorksheet, RefusesOutputsItCannotCreateOrThatAreItsInputs) {
+  struct Case {
+    const char* what;
+    std::string out_name, from_name, to_name;
+    bool output_left_empty;
+  };
+  const std::vector<Case> cases = {
+      {"output directory missing", "missing/out.wsf", "from.dic", "to.dic", false},
+      {"from dictionary missing", "out.wsf", "absent.dic", "to.dic", true},
+      {"to dictionary missing", "out.wsf", "from.dic", "absent.dic", true},
+      {"output is the worksheet", "in.wsf", "from.dic", "to.dic", false},
+      {"output is the worksheet by another name", "in-link.wsf", "from.dic", "to.dic", false},
+      {"output is the from dictionary by another name", "from-link.dic", "from.dic", "to.dic",
+       false},
+      {"output is the to dictionary", "to.dic", "from.dic", "to.dic", false},
+  };
+  for (const Case& c : cases) {
+    WorksheetRun run;
+    write_file(run.path("in.wsf"), WORKED_INPUT);
+    write_file(run.path("from.dic"), "copy\n");
+    write_file(run.path("to.dic"), "kopieren\n");
+    ASSERT_EQ(::link(run.path("in.wsf").c_str(), run.path("in-link.wsf").c_str()), 0);
+    ASSERT_EQ(::link(run.path("from.dic").c_str(), run.path("from-link.dic").c_str()), 0);
+    auto expected = run.files();
+    if (c.output_left_empty) expected[c.out_name] = "";
+
+    testing::ChildResult result = run.run("in.wsf", c.out_name, c.from_name, c.to_name);
+    EXPECT_EQ(result.status, 2) << c.what;
+    EXPECT_EQ(result.out, "\nNO-FILE") << c.what;
+    EXPECT_EQ(run.files(), expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace keyswap
