@@ -36,7 +36,7 @@ inline constexpr std::size_t MAX_PATH_ENTRY = 65;
 inline constexpr std::size_t CANDIDATE_PATH_SIZE = 80;
 
 struct MessageCatalogue {
-  std::uint16_t group_count = 0;  // 0 until a load has completed
+  std::uint16_t group_count = 0;                               // 0 until a load has completed
   std::vector<std::unique_ptr<unsigned char[]>> group_blocks;  // null: absent
   std::vector<std::uint16_t> group_sizes;
 };
@@ -59,8 +59,9 @@ std::vector<std::string> catalogue_candidates(std::string_view name, const char*
 
 // Finds `name` (the plain name first, PATH only when that does not open),
 // parses the first candidate that opens, closes it and returns the parse's
-// result, or CATALOGUE_NOT_FOUND. On success the process-wide catalogue
-// holds the texts until the process ends.
+// result, or CATALOGUE_NOT_FOUND (CATALOGUE_NO_MEMORY if the candidate names
+// cannot be held). The process-wide catalogue is emptied first; on success
+// it holds the texts until the process ends.
 int load_catalogue(const char* name);
 
 // The text of `id` in the process-wide catalogue (empty where absent).

@@ -1,0 +1,164 @@
+// Runs the built keyswap-catalogue and checks what it writes, prints and
+// exits with; and checks the catalogues the build compiles from the
+// bundled message sources.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue_tool/catalogue_writer.h"
+#include "catalogue_tool/message_source.h"
+#include "support/catalogue_bytes.h"
+#include "support/files.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+namespace keyswap {
+namespace {
+
+using testing::CommandResult;
+
+struct ToolRun {
+  testing::TempDir dir;
+
+  std::string path(const std::string& name) const { return dir.path(name); }
+  void file(const std::string& name, const std::string& bytes) const {
+    testing::write_file(path(name), bytes);
+  }
+  CommandResult run(const std::vector<std::string>& args) const {
+    testing::CommandOptions options;
+    options.directory = dir.root;
+    return testing::run_command(KEYSWAP_CATALOGUE_TOOL, args, options);
+  }
+};
+
+const std::string SOURCE =
+    "# a complete catalogue\n"
+    "0x0305 unsupported\n"
+    "0x0200 banner \\xFF\n"
+    "0x0300 no input\n"
+    "0x0301 no file\n"
+    "0x0302 bad args\n";
+
+TEST(CatalogueTool, CompilesDecodesAndChecksACatalogue) {
+  ToolRun tool;
+  tool.file("messages.msg", SOURCE);
+  CommandResult compiled = tool.run({"compile", "messages.msg", "Keyswap.ri"});
+  EXPECT_EQ(compiled.status, 0);
+  EXPECT_EQ(compiled.out + compiled.err, "");
+  EXPECT_EQ(testing::read_file(tool.path("Keyswap.ri")),
+            testing::catalogue_bytes({{0x0200, "banner \xFF"},
+                                      {0x0300, "no input"},
+                                      {0x0301, "no file"},
+                                      {0x0302, "bad args"},
+                                      {0x0305, "unsupported"}}));
+
+  CommandResult decoded = tool.run({"decode", "Keyswap.ri"});
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.err, "");
+  EXPECT_EQ(decoded.out,
+            "0x0200 banner \\xFF\n0x0300 no input\n0x0301 no file\n0x0302 bad args\n0x0305 "
+            "unsupported\n");
+
+  CommandResult checked = tool.run({"check", "Keyswap.ri"});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out + checked.err, "");
+}
+
+TEST(CatalogueTool, CheckListsTheMessagesACatalogueLacks) {
+  // 0x0301 is in the offset table but empty, which keyswap would print as
+  // nothing; 0x0302 and 0x0305 lie beyond the table; group 2 is absent.
+  ToolRun tool;
+  tool.file("Keyswap.ri",
+            testing::catalogue_bytes({{0x0100, "x"}, {0x0300, "no input"}, {0x0301, ""}}));
+  CommandResult checked = tool.run({"check", "Keyswap.ri"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out,
+            "0x0200 MSG_BANNER missing\n"
+            "0x0301 MSG_NO_FILE missing\n"
+            "0x0302 MSG_BAD_ARGS missing\n"
+            "0x0305 MSG_UNSUPPORTED missing\n");
+}
+
+TEST(CatalogueTool, DecodeNotesALayoutItWillNotReproduce) {
+  // A fourth, empty group after the last text: the texts decode, the
+  // group does not.
+  ToolRun tool;
+  std::string file = testing::catalogue_bytes({{0x0200, "banner"}});
+  file[6] = 4;
+  file.insert(8 + 2 * 3, std::string(2, '\0'));
+  tool.file("other.ri", file);
+  CommandResult decoded = tool.run({"decode", "other.ri"});
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.out, "0x0200 banner\n");
+  EXPECT_NE(decoded.err.find("not laid out as this tool writes catalogues"), std::string::npos)
+      << decoded.err;
+}
+
+TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
+  ToolRun tool;
+  tool.file("good.msg", SOURCE);
+  tool.file("bad.msg", "0x0200 banner\n# fine\n0x0300 \\q\n");
+  tool.file("short.ri", testing::test_catalogue_bytes().substr(0, 20));
+  tool.file("foreign.ri", testing::bytes({0x9C, 0xAD, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{}, "usage: keyswap-catalogue compile SOURCE OUTPUT"},
+      {{"translate", "good.msg"}, "unknown command 'translate'"},
+      {{"compile", "good.msg"}, "compile takes a SOURCE and an OUTPUT"},
+      {{"decode"}, "decode takes one CATALOGUE"},
+      {{"check", "a.ri", "b.ri"}, "check takes one CATALOGUE"},
+      {{"compile", "missing.msg", "out.ri"}, "cannot read missing.msg"},
+      {{"compile", "bad.msg", "out.ri"}, "bad.msg:3: unknown escape \\q"},
+      {{"compile", "good.msg", "no/such/dir/out.ri"}, "cannot create no/such/dir/out.ri"},
+      {{"compile", "good.msg", "/dev/full"}, "cannot write /dev/full"},
+      {{"decode", "missing.ri"}, "cannot open missing.ri"},
+      {{"decode", "short.ri"}, "short.ri ends inside"},
+      {{"check", "foreign.ri"}, "foreign.ri is not a message catalogue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandResult result = tool.run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(testing::file_exists(tool.path("out.ri")));
+
+  CommandResult help = tool.run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: keyswap-catalogue compile SOURCE OUTPUT\n", 0), 0u) << help.out;
+}
+
+// The bundled sources, as the build compiles them.
+TEST(BundledCatalogues, HoldEveryMessageOfTheCommandAsOneLineEach) {
+  struct Bundled {
+    std::string source;
+    std::string built;
+  };
+  for (const Bundled& bundled :
+       {Bundled{KEYSWAP_MESSAGES_DIR "/keyswap.en.msg", KEYSWAP_BUILT_CATALOGUE},
+        Bundled{KEYSWAP_MESSAGES_DIR "/keyswap.de.msg", KEYSWAP_BUILT_GERMAN_CATALOGUE}}) {
+    SCOPED_TRACE(bundled.source);
+    SourceParse parsed = parse_message_source(testing::read_file(bundled.source));
+    ASSERT_EQ(parsed.error, "") << "line " << parsed.error_line;
+    EXPECT_EQ(testing::read_file(bundled.built), compile_catalogue(parsed.texts).bytes);
+    for (MessageId id : {0x0200, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0305}) {
+      ASSERT_EQ(parsed.texts.count(id), 1u) << std::hex << id;
+      const std::string& text = parsed.texts.at(id);
+      EXPECT_FALSE(text.empty()) << std::hex << id;
+      EXPECT_EQ(text.find('\n'), std::string::npos) << std::hex << id;
+    }
+    EXPECT_EQ(parsed.texts.at(MSG_BANNER).rfind("keyswap 1.0 - ", 0), 0u);
+    CommandResult checked = testing::run_command(KEYSWAP_CATALOGUE_TOOL, {"check", bundled.built});
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace keyswap

@@ -1,0 +1,175 @@
+#include "catalogue_tool/message_source.h"
+
+#include <utility>
+
+namespace keyswap {
+
+namespace {
+
+constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+std::string hex_byte(unsigned char c) {
+  std::string out;
+  out += HEX_DIGITS[c >> 4];
+  out += HEX_DIGITS[c & 0x0F];
+  return out;
+}
+
+// Parses the id at the start of `line`: "0x" and exactly four hex digits.
+bool parse_id(std::string_view line, MessageId& id) {
+  if (line.size() < 6 || line[0] != '0' || (line[1] != 'x' && line[1] != 'X')) return false;
+  unsigned value = 0;
+  for (std::size_t i = 2; i < 6; ++i) {
+    int digit = hex_value(line[i]);
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  id = static_cast<MessageId>(value);
+  return true;
+}
+
+// Decodes the escapes of one text; returns the fault, or "" when none.
+std::string parse_text(std::string_view raw, std::string& text) {
+  if (!raw.empty() && raw.front() == ' ') return "a leading blank must be written \\s";
+  if (!raw.empty() && raw.back() == ' ') return "a trailing blank must be written \\s";
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    auto c = static_cast<unsigned char>(raw[i]);
+    if (is_control(c))
+      return "control byte 0x" + hex_byte(c) + " must be written \\x" + hex_byte(c);
+    if (c != '\\') {
+      text += static_cast<char>(c);
+      continue;
+    }
+    if (++i == raw.size()) return "a backslash ends the line (write \\\\ for a backslash)";
+    switch (raw[i]) {
+      case 'n': text += '\n'; break;
+      case '\\': text += '\\'; break;
+      case 's': text += ' '; break;
+      case 'x': {
+        int high = i + 1 < raw.size() ? hex_value(raw[i + 1]) : -1;
+        int low = i + 2 < raw.size() ? hex_value(raw[i + 2]) : -1;
+        if (high < 0 || low < 0) return "\\x needs two hex digits";
+        if (high == 0 && low == 0) return "a text cannot hold a NUL byte (\\x00)";
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default: return std::string("unknown escape \\") + raw[i];
+    }
+  }
+  return "";
+}
+
+bool is_continuation(std::string_view text, std::size_t i, unsigned char low = 0x80,
+                     unsigned char high = 0xBF) {
+  if (i >= text.size()) return false;
+  auto c = static_cast<unsigned char>(text[i]);
+  return c >= low && c <= high;
+}
+
+// Length of the well-formed UTF-8 sequence starting at `i`, 0 if there is
+// none (overlong forms, surrogates and code points past U+10FFFF are not).
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  auto lead = static_cast<unsigned char>(text[i]);
+  if (lead >= 0xC2 && lead <= 0xDF) return is_continuation(text, i + 1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return is_continuation(text, i + 1, low, high) && is_continuation(text, i + 2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return is_continuation(text, i + 1, low, high) && is_continuation(text, i + 2) &&
+                   is_continuation(text, i + 3)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+std::string escape_text(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    // Bytes from 0x80 up go out as they stand only as whole UTF-8 forms.
+    std::size_t length = c < 0x80 ? 1 : utf8_length(text, i);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == ' ' && (i == 0 || i + 1 == text.size())) {
+      out += "\\s";
+    } else if (is_control(c) || length == 0) {
+      out += "\\x" + hex_byte(c);
+    } else {
+      out += text.substr(i, length);
+      i += length - 1;
+    }
+  }
+  return out;
+}
+
+// Parses one message line; returns the fault, or "" when none.
+std::string parse_line(std::string_view line, MessageId& id, std::string& text) {
+  if (!parse_id(line, id)) return "expected a message id such as 0x0200 at the start of the line";
+  if (line.size() > 6 && line[6] != ' ') return "expected one blank after the id";
+  return line.size() > 7 ? parse_text(line.substr(7), text) : "";
+}
+
+}  // namespace
+
+std::string message_id_text(MessageId id) {
+  return "0x" + hex_byte(static_cast<unsigned char>(id >> 8)) +
+         hex_byte(static_cast<unsigned char>(id & 0xFF));
+}
+
+SourceParse parse_message_source(std::string_view source) {
+  SourceParse result;
+  std::map<MessageId, std::size_t> defined_on;
+  std::size_t number = 0;
+  while (!source.empty()) {
+    ++number;
+    std::size_t end = source.find('\n');
+    std::string_view line = source.substr(0, end);
+    source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') continue;
+
+    MessageId id = 0;
+    std::string text;
+    std::string fault = parse_line(line, id, text);
+    auto earlier = defined_on.find(id);
+    if (fault.empty() && earlier != defined_on.end()) {
+      fault = message_id_text(id) + " is already given on line " + std::to_string(earlier->second);
+    }
+    if (!fault.empty()) {
+      // A faulty source gives no texts at all, so nothing half-read is used.
+      return SourceParse{{}, number, std::move(fault)};
+    }
+    defined_on[id] = number;
+    result.texts[id] = std::move(text);
+  }
+  return result;
+}
+
+std::string format_message_source(const MessageTexts& texts) {
+  std::string out;
+  for (const auto& [id, text] : texts) {
+    out += message_id_text(id);
+    if (!text.empty()) out += ' ' + escape_text(text);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace keyswap
