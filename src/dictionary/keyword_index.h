@@ -58,16 +58,15 @@ KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords);
 // One step through the complete table; the result may carry OUTPUT_FLAG.
 inline std::uint32_t table_step(const KeywordIndex& index, std::uint32_t state,
                                 unsigned char byte) {
-  return index.table[static_cast<std::size_t>(state & ~KeywordIndex::OUTPUT_FLAG) *
-                         index.class_count +
-                     index.byte_class[byte]];
+  return index
+      .table[static_cast<std::size_t>(state & ~KeywordIndex::OUTPUT_FLAG) * index.class_count +
+             index.byte_class[byte]];
 }
 
 // One step through the trie and its failure links (never OUTPUT_FLAG).
 std::uint32_t trie_step_class(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls);
 
-inline std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state,
-                               unsigned char byte) {
+inline std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, unsigned char byte) {
   return trie_step_class(index, state, index.byte_class[byte]);
 }
 

@@ -31,8 +31,8 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   // The byte after the keyword is the same for all of them; the end of the
   // text counts as not alphanumeric.
   if (end + 1 < pass.size && is_alphanumeric(pass.match[end + 1])) return;
-  std::uint32_t found = index.entry[state] != KeywordIndex::NO_ENTRY ? state
-                                                                     : index.next_output[state];
+  std::uint32_t found =
+      index.entry[state] != KeywordIndex::NO_ENTRY ? state : index.next_output[state];
   while (found != 0) {
     std::uint32_t length = index.depth[found];
     std::size_t start = end + 1 - length;
@@ -91,8 +91,8 @@ void scan(Pass& pass, std::size_t begin, std::size_t scan_end) {
 
 }  // namespace
 
-std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text,
-                            std::size_t begin, bool more_follows, std::string& out) {
+std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
+                            bool more_follows, std::string& out) {
   const KeywordIndex& index = dictionary.index;
   const std::size_t size = text.match.size();
   if (begin >= size) return size;
@@ -100,14 +100,10 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
     out.append(text.source.substr(begin));
     return size;
   }
-  Pass pass{dictionary,
-            text,
-            out,
-            reinterpret_cast<const unsigned char*>(text.match.data()),
-            size,
-            dictionary.slots.size() - 1,
-            begin,
-            begin};
+  Pass pass{dictionary, text,
+            out,        reinterpret_cast<const unsigned char*>(text.match.data()),
+            size,       dictionary.slots.size() - 1,
+            begin,      begin};
   const std::size_t longest = index.longest;
   // With more text to come, the last byte's successor is unknown, so no
   // keyword may be judged to end there.

@@ -38,8 +38,8 @@ struct SubstitutionText {
 // bytes still to come are translated, and the result is the position where
 // translation stopped; the caller presents the rest again, from one byte
 // before that position, with more text behind it.
-std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text,
-                            std::size_t begin, bool more_follows, std::string& out);
+std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
+                            bool more_follows, std::string& out);
 
 // Translates a whole text in place.
 void substitute_keywords(Dictionary& dictionary, std::string& text);

@@ -1,6 +1,6 @@
 #include "main/command_line.h"
 
-#include "catalogue/catalogue.h"
+#include "catalogue/message_output.h"
 #include "main/text_mode.h"
 #include "main/worksheet_runs.h"
 #include "platform/console.h"
@@ -9,11 +9,6 @@
 namespace keyswap {
 
 namespace {
-
-void write_message(MessageId id) {
-  write_stdout("\n");
-  write_stdout(message_text(id));
-}
 
 // Opens the input named by a "-" argument, as the text mode does.
 FilePtr open_text_input(const char* name) {

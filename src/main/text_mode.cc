@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/message_output.h"
 #include "dictionary/substitute.h"
 #include "fatal/fatal_error.h"
 #include "platform/console.h"
@@ -13,45 +13,28 @@ namespace {
 
 constexpr std::size_t READ_BLOCK_SIZE = 1 << 20;
 
-void report_no_file() {
-  write_stdout("\n");
-  write_stdout(message_text(MSG_NO_FILE));
-}
-
-// An output that is one of the files being read would be truncated before
-// it is read: refuse it, whatever name it goes by.
-bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
-                        const char* to_name) {
-  return names_open_file(out_name, in) || names_same_file(out_name, from_name) ||
-         names_same_file(out_name, to_name);
-}
-
-void close_output(FilePtr& out) {
-  if (!close_file(out)) fatal_error(FILE_WRITE_ERROR);
-}
-
 }  // namespace
 
 bool translate_text_file(FilePtr in, const char* out_name, const char* from_name,
                          const char* to_name) {
   if (output_is_an_input(out_name, in.get(), from_name, to_name)) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     return false;
   }
   FilePtr out = open_file(out_name, "wb");
   if (!out) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     return false;
   }
   FilePtr from = open_file(from_name, "rt");
   if (!from) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     close_output(out);
     return false;
   }
   FilePtr to = open_file(to_name, "rt");
   if (!to) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     close_output(out);
     return false;
   }
@@ -85,9 +68,8 @@ void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
       at_end = true;
     }
     translated.clear();
-    std::size_t stop =
-        substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin, !at_end,
-                        translated);
+    std::size_t stop = substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin,
+                                       !at_end, translated);
     if (std::fwrite(translated.data(), 1, translated.size(), out) != translated.size()) {
       fatal_error(FILE_WRITE_ERROR);
     }

@@ -1,6 +1,6 @@
 #include "main/worksheet_runs.h"
 
-#include "catalogue/catalogue.h"
+#include "catalogue/message_output.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
@@ -8,11 +8,6 @@
 namespace keyswap {
 
 namespace {
-
-void write_message(MessageId id) {
-  write_stdout("\n");
-  write_stdout(message_text(id));
-}
 
 // Opens and classifies the worksheet and sets the run settings; null when
 // it cannot be opened or is of a version that is refused (both reported).

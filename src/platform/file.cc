@@ -1,7 +1,9 @@
 #include "platform/file.h"
 
 #include <string>
+
 #include <sys/stat.h>
+#include "fatal/fatal_error.h"
 
 namespace keyswap {
 
@@ -48,6 +50,16 @@ bool names_same_file(const char* a, const char* b) {
   struct stat second {};
   if (::stat(a, &first) != 0 || ::stat(b, &second) != 0) return false;
   return same_identity(first, second);
+}
+
+bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
+                        const char* to_name) {
+  return names_open_file(out_name, in) || names_same_file(out_name, from_name) ||
+         names_same_file(out_name, to_name);
+}
+
+void close_output(FilePtr& out) {
+  if (!close_file(out)) fatal_error(FILE_WRITE_ERROR);
 }
 
 }  // namespace keyswap

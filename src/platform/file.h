@@ -33,4 +33,13 @@ bool names_open_file(const char* name, std::FILE* open);
 // True when both names exist and are the same file (same device and inode).
 bool names_same_file(const char* a, const char* b);
 
+// True when `out_name` is a file a translation reads: its open input or one
+// of its two dictionaries. Opening it for writing would truncate it first.
+bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
+                        const char* to_name);
+
+// Closes a file that was written; a failed flush or close ends the run with
+// "File write Error".
+void close_output(FilePtr& out);
+
 }  // namespace keyswap

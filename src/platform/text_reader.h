@@ -15,10 +15,10 @@ enum class LineRead { line, end, error };
 
 struct TextReader {
   std::FILE* file = nullptr;
-  std::string block;         // bytes read from the file and not yet used
-  std::size_t next = 0;      // first unused byte of `block`
-  bool ended = false;        // end of file or 0x1A reached
-  bool failed = false;       // a read failed
+  std::string block;     // bytes read from the file and not yet used
+  std::size_t next = 0;  // first unused byte of `block`
+  bool ended = false;    // end of file or 0x1A reached
+  bool failed = false;   // a read failed
 };
 
 TextReader make_text_reader(std::FILE* file);

@@ -2,7 +2,7 @@
 #include <new>
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/message_output.h"
 #include "fatal/fatal_error.h"
 #include "platform/console.h"
 #include "platform/text_writer.h"
@@ -15,8 +15,7 @@ namespace keyswap {
 namespace {
 
 [[noreturn]] void refuse_listing(FilePtr& in) {
-  write_stdout("\n");
-  write_stdout(message_text(MSG_NO_FILE));
+  write_message(MSG_NO_FILE);
   close_file(in);
   std::exit(1);
 }

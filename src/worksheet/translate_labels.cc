@@ -1,7 +1,7 @@
 #include <new>
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/message_output.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/substitute.h"
 #include "fatal/fatal_error.h"
@@ -13,22 +13,6 @@
 namespace keyswap {
 
 namespace {
-
-void report_no_file() {
-  write_stdout("\n");
-  write_stdout(message_text(MSG_NO_FILE));
-}
-
-void close_output(FilePtr& out) {
-  if (!close_file(out)) fatal_error(FILE_WRITE_ERROR);
-}
-
-// The output would be truncated before the file it is has been read.
-bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
-                        const char* to_name) {
-  return names_open_file(out_name, in) || names_same_file(out_name, from_name) ||
-         names_same_file(out_name, to_name);
-}
 
 void append_header(std::string& record, std::uint16_t type, std::size_t length) {
   record += static_cast<char>(type & 0xFF);
@@ -105,27 +89,27 @@ void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
 bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
                          const char* to_name) {
   if (output_is_an_input(out_name, in.get(), from_name, to_name)) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     close_file(in);
     return false;
   }
   FilePtr out = open_file(out_name, "wb");
   if (!out) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     close_file(in);
     return false;
   }
   use_large_buffer(out.get());
   FilePtr from = open_file(from_name, "rt");
   if (!from) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     close_output(out);
     close_file(in);
     return false;
   }
   FilePtr to = open_file(to_name, "rt");
   if (!to) {
-    report_no_file();
+    write_message(MSG_NO_FILE);
     close_output(out);
     close_file(in);
     close_file(from);

@@ -56,17 +56,17 @@ TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
   // CR LF ends a line, a lone CR is data, blanks belong to the word, 0x1A
   // ends the file, and the last line needs no line end.
   Dictionary d = load("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
-  EXPECT_EQ(pairs(d), (std::vector<Pair>{{"copy", "kopieren", false},
-                                         {"if ", "wenn ", false},
-                                         {"a\rb", "x\ry", false}}));
+  EXPECT_EQ(pairs(d),
+            (std::vector<Pair>{
+                {"copy", "kopieren", false}, {"if ", "wenn ", false}, {"a\rb", "x\ry", false}}));
 }
 
 TEST(LoadDictionary, PairsLinesByNumberWhateverTheirLength) {
   std::string long_keyword(300, 'k');
   std::string long_replacement(1000, 'r');
   Dictionary d = load(long_keyword + "\nshort\n", long_replacement + "\nkurz\n");
-  EXPECT_EQ(pairs(d), (std::vector<Pair>{{long_keyword, long_replacement, false},
-                                         {"short", "kurz", false}}));
+  EXPECT_EQ(pairs(d),
+            (std::vector<Pair>{{long_keyword, long_replacement, false}, {"short", "kurz", false}}));
 }
 
 TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
@@ -82,7 +82,10 @@ TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
 
 TEST(LoadDictionary, EmptyFromDictionaryGivesNoEntries) {
   EXPECT_TRUE(load("", "surplus\nlines\n").entries.empty());
-  EXPECT_TRUE(load("\x1A" "if\n", "wenn\n").entries.empty());
+  EXPECT_TRUE(load("\x1A"
+                   "if\n",
+                   "wenn\n")
+                  .entries.empty());
 }
 
 TEST(LoadDictionary, ReadFailureEndsTheRun) {

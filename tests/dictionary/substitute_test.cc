@@ -59,7 +59,9 @@ const std::vector<Case> CASES = {
     {"Print\n", "", "PRINT x", "PRINT x"},
     {"Print\n", "\n", "PRINT x", "Print x"},
     // High bytes are neither letters nor case-folded.
-    {"\x8E" "x\n", "y\n", "\x84x \x8Ex", "\x84x y"},
+    {"\x8E"
+     "x\n",
+     "y\n", "\x84x \x8Ex", "\x84x y"},
     // NUL bytes are ordinary non-alphanumeric bytes of the text.
     {"if\n", "wenn\n", std::string("if\0if x", 7), std::string("wenn\0wenn x", 11)},
     // An empty keyword never matches.

@@ -39,8 +39,8 @@ TEST(CommandLine, ArgumentCounts) {
 }
 
 TEST(CommandLine, CatalogueThatCannotBeLoadedIsTheOnlyOutput) {
-  for (const std::string& catalogue : {std::string("missing"), std::string("\x9C\xAD\x02\x00", 4),
-                                       std::string("\x9C\xAD", 2)}) {
+  for (const std::string& catalogue :
+       {std::string("missing"), std::string("\x9C\xAD\x02\x00", 4), std::string("\x9C\xAD", 2)}) {
     KeyswapRun run;
     if (catalogue == "missing") {
       std::remove(run.dir.path("Keyswap.ri").c_str());

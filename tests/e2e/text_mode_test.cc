@@ -30,7 +30,8 @@ TEST(TextMode, TranslatesAByteForByteCopy) {
   };
   std::string long_line = std::string(510, 'x') + " {COPY A1} " + std::string(600, 'y') + " if\n";
   const std::vector<Case> cases = {
-      {"{copy A1..B5}{let C1,3}\r\nIF x go to y\r\nlast line", "{kopieren A1..B5}{lass C1,3}\r\nwenn x gehe zu y\r\nlast line"},
+      {"{copy A1..B5}{let C1,3}\r\nIF x go to y\r\nlast line",
+       "{kopieren A1..B5}{lass C1,3}\r\nwenn x gehe zu y\r\nlast line"},
       {"", ""},
       {"no keywords\n\n\r\n", "no keywords\n\n\r\n"},
       {std::string("if\0if\nif", 8), std::string("wenn\0wenn\nwenn", 14)},
@@ -44,10 +45,8 @@ TEST(TextMode, TranslatesAByteForByteCopy) {
     CommandResult result = run.run({"-in.txt", "out.txt", "en.dic", "de.dic"});
     EXPECT_EQ(result.out, BANNER);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(run.files(), (Files{{"in.txt", c.input},
-                                  {"out.txt", c.output},
-                                  {"en.dic", FROM},
-                                  {"de.dic", TO}}))
+    EXPECT_EQ(run.files(),
+              (Files{{"in.txt", c.input}, {"out.txt", c.output}, {"en.dic", FROM}, {"de.dic", TO}}))
         << ::testing::PrintToString(c.input);
   }
 }
@@ -58,8 +57,10 @@ TEST(TextMode, LargeInputTranslatesAcrossReadBlocks) {
   std::string input;
   std::string expected;
   for (int i = 0; i < 120000; ++i) {
-    input += "line {copy A1} and go to " + std::to_string(i) + (i % 7 == 0 ? " if" : " ifs") + "\r\n";
-    expected += "line {kopieren A1} and gehe zu " + std::to_string(i) + (i % 7 == 0 ? " wenn" : " ifs") + "\r\n";
+    input +=
+        "line {copy A1} and go to " + std::to_string(i) + (i % 7 == 0 ? " if" : " ifs") + "\r\n";
+    expected += "line {kopieren A1} and gehe zu " + std::to_string(i) +
+                (i % 7 == 0 ? " wenn" : " ifs") + "\r\n";
   }
   run.file("in.txt", input);
   CommandResult result = run.run({"-in.txt", "out.txt", "en.dic", "de.dic"});

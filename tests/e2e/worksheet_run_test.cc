@@ -22,8 +22,8 @@ const std::string TO = "kopieren\r\n";
 
 // The three-record worksheet: version word 0x0404, the label {copy}, end.
 const std::string SMALL_V4 = bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,  //
-                                    0x0F, 0x00, 0x0C, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00,
-                                    0x7B, 0x63, 0x6F, 0x70, 0x79, 0x7D, 0x00,  //
+                                    0x0F, 0x00, 0x0C, 0x00, 0xFF, 0x01, 0x00, 0x02,
+                                    0x00, 0x7B, 0x63, 0x6F, 0x70, 0x79, 0x7D, 0x00,  //
                                     0x01, 0x00, 0x00, 0x00});
 
 void add_files(const KeyswapRun& run, const Files& files) {
@@ -40,40 +40,42 @@ Files with_inputs(Files files) {
 
 TEST(WorksheetRun, TranslatesTheWorkedExampleByteForByte) {
   KeyswapRun run;
-    add_files(run, {{"report.wk4", SMALL_V4}});
+  add_files(run, {{"report.wk4", SMALL_V4}});
   CommandResult result = run.run({"report.wk4", "out.wk4", "en.dic", "de.dic"});
   EXPECT_EQ(result.out, BANNER);
   EXPECT_EQ(result.status, 0);
   std::string expected = bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,  //
-                                0x0F, 0x00, 0x10, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x7B, 0x6B,
-                                0x6F, 0x70, 0x69, 0x65, 0x72, 0x65, 0x6E, 0x7D, 0x00,  //
+                                0x0F, 0x00, 0x10, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x7B,
+                                0x6B, 0x6F, 0x70, 0x69, 0x65, 0x72, 0x65, 0x6E, 0x7D, 0x00,  //
                                 0x01, 0x00, 0x00, 0x00});
   EXPECT_EQ(run.files(), with_inputs({{"report.wk4", SMALL_V4}, {"out.wk4", expected}}));
 }
 
 TEST(WorksheetRun, ListsTheWorkedExampleByteForByte) {
   KeyswapRun run;
-    add_files(run, {{"report.dat", SMALL_V4}});
+  add_files(run, {{"report.dat", SMALL_V4}});
   CommandResult result = run.run({"report.dat"});
   EXPECT_EQ(result.out, BANNER);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(run.files(), with_inputs({{"report.dat", SMALL_V4},
-                                      {"report.lst", "{copy}\r\n\r\n"}}));
+  EXPECT_EQ(run.files(), with_inputs({{"report.dat", SMALL_V4}, {"report.lst", "{copy}\r\n\r\n"}}));
 }
 
 TEST(WorksheetRun, VersionDecidesLabelTypeAndCharacterSet) {
   // The same records under three version words: only the version-4 file
   // takes type 15 as its labels and lists 0xE4 as the PC code 0x84.
-  std::string labels = label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{copy} \xE4");
+  std::string labels =
+      label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{copy} \xE4");
   struct Case {
     std::uint16_t version;
     std::string translated;
     std::string listing;
   };
   const std::vector<Case> cases = {
-      {VERSION_4, label_record(LABEL_V4, "{kopieren} \xE4") + label_record(LABEL_V16, "{copy} \xE4"),
+      {VERSION_4,
+       label_record(LABEL_V4, "{kopieren} \xE4") + label_record(LABEL_V16, "{copy} \xE4"),
        "{copy} \x84\r\n\r\n"},
-      {VERSION_16, label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{kopieren} \xE4"),
+      {VERSION_16,
+       label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{kopieren} \xE4"),
        "{copy} \xE4\r\n\r\n"},
       {0x0000, label_record(LABEL_V4, "{copy} \xE4") + label_record(LABEL_V16, "{kopieren} \xE4"),
        "{copy} \xE4\r\n\r\n"},
@@ -125,9 +127,12 @@ TEST(WorksheetRun, FilesThatCannotBeOpenedOrAreRefused) {
 
 TEST(WorksheetRun, RefusesToOverwriteWhatItReads) {
   const std::vector<std::vector<std::string>> cases = {
-      {"in.wk", "in.wk", "en.dic", "de.dic"},   {"in.wk", "./in.wk", "en.dic", "de.dic"},
-      {"in.wk", "hard.wk", "en.dic", "de.dic"}, {"in.wk", "soft.wk", "en.dic", "de.dic"},
-      {"in.wk", "en.dic", "en.dic", "de.dic"},  {"in.wk", "de.dic", "en.dic", "de.dic"},
+      {"in.wk", "in.wk", "en.dic", "de.dic"},
+      {"in.wk", "./in.wk", "en.dic", "de.dic"},
+      {"in.wk", "hard.wk", "en.dic", "de.dic"},
+      {"in.wk", "soft.wk", "en.dic", "de.dic"},
+      {"in.wk", "en.dic", "en.dic", "de.dic"},
+      {"in.wk", "de.dic", "en.dic", "de.dic"},
       {"report.lst"},
   };
   for (const auto& args : cases) {
@@ -148,19 +153,19 @@ TEST(WorksheetRun, WorksheetWithoutEndRecord) {
   std::string cut = version_record(VERSION_4) + label_record(LABEL_V4, "{copy}") +
                     record_bytes(14, "\x01\x02\x03");
   KeyswapRun run;
-    add_files(run, {{"cut.wk", cut}});
+  add_files(run, {{"cut.wk", cut}});
   CommandResult translated = run.run({"cut.wk", "out.wk", "en.dic", "de.dic"});
   EXPECT_EQ(translated.out, BANNER + "File Read Error\n");
   EXPECT_EQ(translated.status, 1);
   CommandResult listed = run.run({"cut.wk"});
   EXPECT_EQ(listed.out, BANNER + "File Read Error\n");
   EXPECT_EQ(listed.status, 1);
-  EXPECT_EQ(run.files(),
-            with_inputs({{"cut.wk", cut},
-                         {"out.wk", version_record(VERSION_4) +
-                                        label_record(LABEL_V4, "{kopieren}") +
-                                        record_bytes(14, "\x01\x02\x03")},
-                         {"cut.lst", "{copy}\r\n\r\n"}}));
+  EXPECT_EQ(
+      run.files(),
+      with_inputs({{"cut.wk", cut},
+                   {"out.wk", version_record(VERSION_4) + label_record(LABEL_V4, "{kopieren}") +
+                                  record_bytes(14, "\x01\x02\x03")},
+                   {"cut.lst", "{copy}\r\n\r\n"}}));
 }
 
 TEST(WorksheetRun, EmptyDictionaryGivesTheInputBack) {
@@ -172,7 +177,7 @@ TEST(WorksheetRun, EmptyDictionaryGivesTheInputBack) {
                       record_bytes(14, std::string(1200, '\x7F')) + label_record(LABEL_V4, "") +
                       end_record();
   KeyswapRun run;
-    add_files(run, {{"in.wk", input + "after the end"}, {"empty.dic", ""}});
+  add_files(run, {{"in.wk", input + "after the end"}, {"empty.dic", ""}});
   CommandResult result = run.run({"in.wk", "out.wk", "empty.dic", "empty.dic"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(run.read("out.wk"), input);

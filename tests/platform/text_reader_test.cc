@@ -29,7 +29,9 @@ TEST(ReadTextLine, FollowsTheTextConventions) {
   EXPECT_EQ(lines_of("a\rb\r\r\n"), (Lines{"a\rb\r"}));
   EXPECT_EQ(lines_of("last"), (Lines{"last"}));
   EXPECT_EQ(lines_of("cr at end\r"), (Lines{"cr at end\r"}));
-  EXPECT_EQ(lines_of("a\n\x1A" "b\n"), (Lines{"a"}));
+  EXPECT_EQ(lines_of("a\n\x1A"
+                     "b\n"),
+            (Lines{"a"}));
   EXPECT_EQ(lines_of("a\x1A\nb"), (Lines{"a"}));
   EXPECT_EQ(lines_of(std::string("n\0l\n", 4)), (Lines{std::string("n\0l", 3)}));
 }
@@ -38,10 +40,12 @@ TEST(ReadTextLine, LinesLongerThanTheReadBlock) {
   std::string long_line(200000, 'x');
   // The CR of a CR LF pair falls on a block boundary somewhere in here.
   std::string bytes;
-  for (int i = 0; i < 5; ++i) bytes += long_line + std::string(static_cast<std::size_t>(i), 'y') + "\r\n";
+  for (int i = 0; i < 5; ++i)
+    bytes += long_line + std::string(static_cast<std::size_t>(i), 'y') + "\r\n";
   std::vector<std::string> lines = lines_of(bytes);
   ASSERT_EQ(lines.size(), 5U);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i], long_line + std::string(static_cast<std::size_t>(i), 'y'));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(lines[i], long_line + std::string(static_cast<std::size_t>(i), 'y'));
 }
 
 TEST(ReadTextLine, ReportsAFailedRead) {

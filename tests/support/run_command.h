@@ -8,10 +8,10 @@
 namespace keyswap::testing {
 
 struct CommandResult {
-  int status = -1;      // exit status; -1 when the program did not exit normally
-  int signal = 0;       // the signal that ended it, if any
-  std::string out;      // everything written to standard output
-  std::string err;      // everything written to standard error
+  int status = -1;  // exit status; -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended it, if any
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
 };
 
 struct CommandOptions {

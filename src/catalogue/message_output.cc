@@ -1,0 +1,12 @@
+#include "catalogue/message_output.h"
+
+#include "platform/console.h"
+
+namespace keyswap {
+
+void write_message(MessageId id) {
+  write_stdout("\n");
+  write_stdout(message_text(id));
+}
+
+}  // namespace keyswap
