@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/dictionary_fixture.h"
 #include "support/files.h"
 
 namespace keyswap {
 namespace {
 
 using testing::stream_of;
-
-Dictionary load(const std::string& from_bytes, const std::string& to_bytes) {
-  std::FILE* from = stream_of(from_bytes);
-  std::FILE* to = stream_of(to_bytes);
-  Dictionary dictionary;
-  load_dictionary(dictionary, from, to);
-  std::fclose(from);
-  std::fclose(to);
-  return dictionary;
-}
 
 struct Pair {
   std::string from;
@@ -45,7 +36,7 @@ std::vector<Pair> pairs(const Dictionary& dictionary) {
 }
 
 TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
-  Dictionary d = load("go\ngo to\nif\nthen\n", "geh\ngehe zu\nwenn\ndann\n");
+  Dictionary d = testing::dictionary_of("go\ngo to\nif\nthen\n", "geh\ngehe zu\nwenn\ndann\n");
   EXPECT_EQ(pairs(d), (std::vector<Pair>{{"go to", "gehe zu", false},
                                          {"then", "dann", false},
                                          {"go", "geh", false},
@@ -55,7 +46,7 @@ TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
 TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
   // CR LF ends a line, a lone CR is data, blanks belong to the word, 0x1A
   // ends the file, and the last line needs no line end.
-  Dictionary d = load("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
+  Dictionary d = testing::dictionary_of("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
   EXPECT_EQ(pairs(d),
             (std::vector<Pair>{
                 {"copy", "kopieren", false}, {"if ", "wenn ", false}, {"a\rb", "x\ry", false}}));
@@ -64,7 +55,7 @@ TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
 TEST(LoadDictionary, PairsLinesByNumberWhateverTheirLength) {
   std::string long_keyword(300, 'k');
   std::string long_replacement(1000, 'r');
-  Dictionary d = load(long_keyword + "\nshort\n", long_replacement + "\nkurz\n");
+  Dictionary d = testing::dictionary_of(long_keyword + "\nshort\n", long_replacement + "\nkurz\n");
   EXPECT_EQ(pairs(d),
             (std::vector<Pair>{{long_keyword, long_replacement, false}, {"short", "kurz", false}}));
 }
@@ -73,7 +64,7 @@ TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
   // An empty to-line means the keyword as written; an empty from-line is an
   // entry that never matches but still takes its to-line; from-lines beyond
   // the end of the to dictionary keep their occurrences as they stand.
-  Dictionary d = load("Print\n\nEnd\nStop\n", "\nunused\nEnde\n");
+  Dictionary d = testing::dictionary_of("Print\n\nEnd\nStop\n", "\nunused\nEnde\n");
   EXPECT_EQ(pairs(d), (std::vector<Pair>{{"print", "Print", false},
                                          {"stop", "", true},
                                          {"end", "Ende", false},
@@ -81,8 +72,8 @@ TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
 }
 
 TEST(LoadDictionary, EmptyFromDictionaryGivesNoEntries) {
-  EXPECT_TRUE(load("", "surplus\nlines\n").entries.empty());
-  EXPECT_TRUE(load("\x1A"
+  EXPECT_TRUE(testing::dictionary_of("", "surplus\nlines\n").entries.empty());
+  EXPECT_TRUE(testing::dictionary_of("\x1A"
                    "if\n",
                    "wenn\n")
                   .entries.empty());

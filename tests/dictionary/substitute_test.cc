@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "dictionary/reference_substitute.h"
+#include "dictionary/dictionary_fixture.h"
 #include "support/files.h"
 
 namespace keyswap {
 namespace {
 
 using testing::stream_of;
-
-Dictionary load(const std::string& from_bytes, const std::string& to_bytes) {
-  std::FILE* from = stream_of(from_bytes);
-  std::FILE* to = stream_of(to_bytes);
-  Dictionary dictionary;
-  load_dictionary(dictionary, from, to);
-  std::fclose(from);
-  std::fclose(to);
-  return dictionary;
-}
 
 struct Case {
   const char* from;
@@ -73,7 +64,7 @@ const std::vector<Case> CASES = {
 
 TEST(SubstituteKeywords, Cases) {
   for (const Case& c : CASES) {
-    Dictionary d = load(c.from, c.to);
+    Dictionary d = testing::dictionary_of(c.from, c.to);
     std::string text = c.text;
     substitute_keywords(d, text);
     EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from;
@@ -85,7 +76,7 @@ TEST(SubstituteKeywords, Cases) {
 TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
   // Keywords are found in `match`, every other byte comes from `source`, and
   // inserted replacements go through the map.
-  Dictionary d = load("caf\x82\n", "bar\n");
+  Dictionary d = testing::dictionary_of("caf\x82\n", "bar\n");
   ByteMap upper{};
   for (int i = 0; i < 256; ++i) upper[i] = static_cast<unsigned char>(i);
   upper['a'] = 'A';
@@ -97,7 +88,7 @@ TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
 // Feeding a text in pieces, as the text mode does, must give exactly what
 // the whole text gives, wherever the pieces are cut.
 TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
-  Dictionary d = load("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
+  Dictionary d = testing::dictionary_of("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
   std::string text = "go to x go\n{copy A1}{COPY}gogo end if end iff GO TO go\n to go";
   std::string whole = text;
   substitute_keywords(d, whole);

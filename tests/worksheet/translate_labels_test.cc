@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "dictionary/dictionary.h"
 #include "support/catalogue_bytes.h"
+#include "dictionary/dictionary_fixture.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
@@ -20,6 +21,7 @@ namespace keyswap {
 namespace {
 
 using testing::bytes;
+using testing::dictionary_of;
 using testing::DEFAULT_LEADING;
 using testing::end_record;
 using testing::label_record;
@@ -40,12 +42,7 @@ class TranslateLabels : public ::testing::Test {
 std::string translate(WorksheetKind kind, const std::string& input, const std::string& from_dic,
                       const std::string& to_dic) {
   worksheet_settings = settings_for_kind(kind);
-  std::FILE* from = stream_of(from_dic);
-  std::FILE* to = stream_of(to_dic);
-  Dictionary dictionary;
-  load_dictionary(dictionary, from, to);
-  std::fclose(from);
-  std::fclose(to);
+  Dictionary dictionary = dictionary_of(from_dic, to_dic);
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
@@ -144,10 +141,7 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   const std::string out_path = dir.path("out");
   testing::ChildResult result = testing::run_in_child([&] {
     worksheet_settings = settings_for_kind(KIND_VERSION_4);
-    std::FILE* from = stream_of("x\n");
-    std::FILE* to = stream_of(longest + "w\n");
-    Dictionary dictionary;
-    load_dictionary(dictionary, from, to);
+    Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), out,
                      dictionary);
