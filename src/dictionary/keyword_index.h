@@ -3,9 +3,16 @@
 // ends there, whatever the number of keywords.
 //
 // Bytes are folded to ASCII lower case and then to a small set of classes
-// (the distinct bytes the keywords use, plus one for all others). The trie
-// is kept with sibling lists and failure links, which costs memory in
-// proportion to the keywords alone; when the keywords' alphabet and size
+// (the distinct bytes the keywords use, plus one for all others). A keyword
+// may begin with a letter or digit only where the text does not have one
+// just before it, so the text is read as if a boundary symbol stood before
+// each letter or digit that follows anything else, and keywords hold the
+// same symbol at the same places: an occurrence that the automaton reports
+// has passed its start test already, and inside a word the automaton stays
+// near its root instead of following every suffix.
+//
+// The trie is kept with sibling lists and failure links, which costs memory
+// in proportion to the keywords alone; when the keywords' alphabet and size
 // allow, a complete table of transitions is built on top of it, so that each
 // text byte costs a single lookup.
 #pragma once
@@ -21,14 +28,13 @@ namespace keyswap {
 struct KeywordIndex {
   static constexpr std::uint32_t NO_ENTRY = 0xFFFFFFFFU;
   static constexpr std::uint32_t NO_STATE = 0;  // the root is never a child
-  // A table transition is a state number with OUTPUT_FLAG set when at least
-  // one keyword ends in the target state.
-  static constexpr std::uint32_t OUTPUT_FLAG = 0x80000000U;
-  // Largest complete table built, in cells (four bytes each).
-  static constexpr std::size_t MAX_TABLE_CELLS = std::size_t{1} << 25;
+  // Largest complete table built, in cells (four bytes each): past it the
+  // table would no longer stay in the processor's caches anyway.
+  static constexpr std::size_t MAX_TABLE_CELLS = std::size_t{1} << 24;
 
   std::array<std::uint8_t, 256> byte_class{};  // 0: no keyword uses the byte
-  std::uint32_t class_count = 1;
+  std::uint8_t boundary_class = 1;             // the symbol before a word
+  std::uint32_t class_count = 2;
 
   // The trie, one element per state; state 0 is the root.
   std::vector<std::uint32_t> first_child;
@@ -37,15 +43,26 @@ struct KeywordIndex {
   std::vector<std::uint32_t> failure;
   std::vector<std::uint32_t> root_child;  // per class: the root's child or NO_STATE
 
-  // Per state: the keyword ending exactly here (its entry, or NO_ENTRY), its
-  // length, and the next state down the failure chain where one ends.
+  // Per state: the keyword ending exactly here (its entry, or NO_ENTRY) and
+  // its length in bytes, and the next state down the failure chain where a
+  // keyword ends.
   std::vector<std::uint32_t> entry;
-  std::vector<std::uint32_t> depth;
+  std::vector<std::uint32_t> keyword_length;
   std::vector<std::uint32_t> next_output;  // NO_STATE: none
   std::vector<std::uint8_t> has_output;    // entry or next_output set
 
-  // The complete table (state * class_count + class), or empty.
+  // The complete table, or empty. A cell holds the row (the offset of the
+  // first cell) of the next state. Its columns are the classes, then one
+  // per letter or digit class that stands for "boundary symbol, then that
+  // class", so that the first byte of a word costs one step like any other.
+  // Rows of states where a keyword ends come last, from output_rows_from.
   std::vector<std::uint32_t> table;
+  std::uint32_t table_width = 0;
+  std::uint32_t output_rows_from = 0;
+  std::vector<std::uint32_t> row_state;  // table row number -> trie state
+  // The column of each byte: entries 0-255 for a byte after one that does
+  // not belong to a word, 256-511 for a byte after one that does.
+  std::array<std::uint16_t, 512> column{};
 
   std::size_t longest = 0;  // length of the longest keyword
 };
@@ -55,19 +72,7 @@ struct KeywordIndex {
 // number, which is its position in `keywords`.
 KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords);
 
-// One step through the complete table; the result may carry OUTPUT_FLAG.
-inline std::uint32_t table_step(const KeywordIndex& index, std::uint32_t state,
-                                unsigned char byte) {
-  return index
-      .table[static_cast<std::size_t>(state & ~KeywordIndex::OUTPUT_FLAG) * index.class_count +
-             index.byte_class[byte]];
-}
-
-// One step through the trie and its failure links (never OUTPUT_FLAG).
-std::uint32_t trie_step_class(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls);
-
-inline std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, unsigned char byte) {
-  return trie_step_class(index, state, index.byte_class[byte]);
-}
+// One step through the trie and its failure links.
+std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls);
 
 }  // namespace keyswap

@@ -1,15 +1,29 @@
 #include "dictionary/substitute.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace keyswap {
 
 namespace {
 
+constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+
+// Letters and digits, as one lookup per byte.
+constexpr std::array<bool, 256> WORD_BYTES = [] {
+  std::array<bool, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    table[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+  }
+  return table;
+}();
+
 // One pass over a text. The automaton reports, at each end position, every
-// keyword that ends there; each one that passes both boundary tests is noted
-// at its start position, the longest one per start winning. A start
-// position is decided once no keyword starting there can still end, that is
-// `longest` bytes later: it is replaced when it holds a keyword and is not
-// inside a replacement already made.
+// keyword that ends there having passed its start test; each one that also
+// passes its end test is noted at its start position, the longest one per
+// start winning. The earliest noted start is decided once no keyword
+// starting there can still end, `longest` bytes on: it is replaced unless a
+// replacement already made covers it.
 struct Pass {
   Dictionary& dictionary;
   const SubstitutionText& text;
@@ -17,29 +31,25 @@ struct Pass {
   const unsigned char* match;
   std::size_t size;
   std::size_t mask;
-  std::size_t resume;  // first position not yet consumed by a replacement
-  std::size_t copied;  // first source byte not yet in `out`
+  std::size_t pending = NONE;  // earliest start noted and not yet decided
+  std::size_t resume = 0;      // first position not consumed by a replacement
+  std::size_t copied = 0;      // first source byte not yet in `out`
 };
 
-bool starts_word(const Pass& pass, std::size_t start) {
-  return start == 0 || !is_alphanumeric(pass.match[start - 1]) ||
-         !is_alphanumeric(pass.match[start]);
+SubstitutionSlot& slot_at(Pass& pass, std::size_t start) {
+  return pass.dictionary.slots[start & pass.mask];
 }
 
 void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   const KeywordIndex& index = pass.dictionary.index;
-  // The byte after the keyword is the same for all of them; the end of the
-  // text counts as not alphanumeric.
-  if (end + 1 < pass.size && is_alphanumeric(pass.match[end + 1])) return;
   std::uint32_t found =
       index.entry[state] != KeywordIndex::NO_ENTRY ? state : index.next_output[state];
-  while (found != 0) {
-    std::uint32_t length = index.depth[found];
+  while (found != KeywordIndex::NO_STATE) {
+    std::uint32_t length = index.keyword_length[found];
     std::size_t start = end + 1 - length;
-    if (starts_word(pass, start)) {
-      SubstitutionSlot& slot = pass.dictionary.slots[start & pass.mask];
-      if (length > slot.length) slot = SubstitutionSlot{length, index.entry[found]};
-    }
+    SubstitutionSlot& slot = slot_at(pass, start);
+    if (length > slot.length) slot = SubstitutionSlot{length, index.entry[found]};
+    if (start < pass.pending) pass.pending = start;
     found = index.next_output[found];
   }
 }
@@ -58,34 +68,96 @@ void append_replacement(Pass& pass, std::size_t start, const SubstitutionSlot& s
   }
 }
 
-void decide(Pass& pass, std::size_t start) {
-  const SubstitutionSlot& slot = pass.dictionary.slots[start & pass.mask];
-  if (slot.length == 0 || start < pass.resume) return;
-  pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
-  append_replacement(pass, start, slot);
-  pass.resume = pass.copied = start + slot.length;
+// Decides the pending start and finds the next noted start up to `end`.
+void decide_pending(Pass& pass, std::size_t end) {
+  std::size_t start = pass.pending;
+  SubstitutionSlot slot = slot_at(pass, start);
+  slot_at(pass, start) = SubstitutionSlot{};
+  if (start >= pass.resume) {
+    pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
+    append_replacement(pass, start, slot);
+    pass.resume = pass.copied = start + slot.length;
+  }
+  pass.pending = NONE;
+  for (std::size_t next = start + 1; next <= end; ++next) {
+    if (slot_at(pass, next).length != 0) {
+      pass.pending = next;
+      break;
+    }
+  }
 }
 
-// Reads match[begin, scan_end) through the automaton, noting keywords and
-// deciding every position whose keywords have all been seen.
-template <bool WithTable>
-void scan(Pass& pass, std::size_t begin, std::size_t scan_end) {
+// Decides every pending start whose keywords have all been seen by `end`.
+void decide_final(Pass& pass, std::size_t end) {
+  const std::size_t longest = pass.dictionary.index.longest;
+  while (pass.pending != NONE && end >= pass.pending + longest - 1) decide_pending(pass, end);
+}
+
+// The keywords ending at `end` count only if the byte after them does not
+// continue a word; the end of the text does not.
+bool ends_word(const Pass& pass, std::size_t end) {
+  return end + 1 >= pass.size || !WORD_BYTES[pass.match[end + 1]];
+}
+
+// Steps through the complete table from `end` until a state where a
+// keyword ends, or until `limit`; returns the position after the last byte
+// read. Kept free of calls so that its state stays in registers.
+inline std::size_t run_table(const KeywordIndex& index, const unsigned char* match, std::size_t end,
+                             std::size_t limit, std::uint32_t& row, unsigned& previous_in_word) {
+  const std::uint32_t* table = index.table.data();
+  const std::uint16_t* column = index.column.data();
+  const std::uint32_t output_rows_from = index.output_rows_from;
+  std::uint32_t current = row;
+  unsigned previous = previous_in_word;
+  while (end < limit) {
+    const unsigned char byte = match[end++];
+    current = table[current + column[(previous << 8) | byte]];
+    previous = WORD_BYTES[byte] ? 1U : 0U;
+    if (current >= output_rows_from) break;
+  }
+  row = current;
+  previous_in_word = previous;
+  return end;
+}
+
+// Reads match[begin, scan_end) through the complete table: one lookup per
+// byte, its column chosen by the byte and by whether the byte before it
+// belongs to a word.
+void scan_table(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const KeywordIndex& index = pass.dictionary.index;
-  const std::size_t longest = index.longest;
-  std::uint32_t state = 0;
-  for (std::size_t end = begin; end < scan_end; ++end) {
-    pass.dictionary.slots[end & pass.mask] = SubstitutionSlot{};
-    bool output = false;
-    if constexpr (WithTable) {
-      state = table_step(index, state, pass.match[end]);
-      output = (state & KeywordIndex::OUTPUT_FLAG) != 0;
-      state &= ~KeywordIndex::OUTPUT_FLAG;
-    } else {
-      state = trie_step(index, state, pass.match[end]);
-      output = index.has_output[state] != 0;
+  std::uint32_t row = 0;
+  unsigned previous_in_word = begin > 0 && WORD_BYTES[pass.match[begin - 1]] ? 1U : 0U;
+  std::size_t next = begin;
+  while (next < scan_end) {
+    // Run no further than where the pending start becomes final.
+    std::size_t limit = scan_end;
+    if (pass.pending != NONE) limit = std::min(limit, pass.pending + index.longest);
+    next = run_table(index, pass.match, next, limit, row, previous_in_word);
+    std::size_t end = next - 1;
+    if (row >= index.output_rows_from && ends_word(pass, end)) {
+      note_keywords_ending_at(pass, end, index.row_state[row / index.table_width]);
     }
-    if (output) note_keywords_ending_at(pass, end, state);
-    if (end + 1 >= begin + longest) decide(pass, end + 1 - longest);
+    decide_final(pass, end);
+  }
+}
+
+// The same through the trie and its failure links, for dictionaries too
+// large for a complete table.
+void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
+  const KeywordIndex& index = pass.dictionary.index;
+  const unsigned char* match = pass.match;
+  std::uint32_t state = 0;
+  bool previous_in_word = begin > 0 && WORD_BYTES[match[begin - 1]];
+  for (std::size_t end = begin; end < scan_end; ++end) {
+    const unsigned char byte = match[end];
+    const bool in_word = WORD_BYTES[byte];
+    if (in_word && !previous_in_word) state = trie_step(index, state, index.boundary_class);
+    previous_in_word = in_word;
+    state = trie_step(index, state, index.byte_class[byte]);
+    if (index.has_output[state] != 0 && ends_word(pass, end)) {
+      note_keywords_ending_at(pass, end, state);
+    }
+    decide_final(pass, end);
   }
 }
 
@@ -102,22 +174,28 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   }
   Pass pass{dictionary, text,
             out,        reinterpret_cast<const unsigned char*>(text.match.data()),
-            size,       dictionary.slots.size() - 1,
-            begin,      begin};
-  const std::size_t longest = index.longest;
+            size,       dictionary.slots.size() - 1};
+  pass.resume = pass.copied = begin;
   // With more text to come, the last byte's successor is unknown, so no
   // keyword may be judged to end there.
   const std::size_t scan_end = more_follows ? size - 1 : size;
   if (!index.table.empty()) {
-    scan<true>(pass, begin, scan_end);
+    scan_table(pass, begin, scan_end);
   } else {
-    scan<false>(pass, begin, scan_end);
+    scan_trie(pass, begin, scan_end);
   }
-  // Positions whose every keyword has been seen but not yet decided.
-  std::size_t undecided = scan_end + 1 >= begin + longest ? scan_end + 1 - longest : begin;
-  std::size_t stop = more_follows ? undecided : size;
-  if (!more_follows) {
-    for (std::size_t start = undecided; start < scan_end; ++start) decide(pass, start);
+  // Starts from here on may still gain keywords that end beyond the text.
+  const std::size_t undecided =
+      scan_end + 1 >= begin + index.longest ? scan_end + 1 - index.longest : begin;
+  std::size_t stop = size;
+  if (more_follows) {
+    stop = undecided;
+    // The next call sees these starts afresh.
+    for (std::size_t start = undecided; start < scan_end; ++start) {
+      slot_at(pass, start) = SubstitutionSlot{};
+    }
+  } else {
+    while (pass.pending != NONE) decide_pending(pass, scan_end - 1);
   }
   if (stop < pass.resume) stop = pass.resume;
   out.append(text.source.substr(pass.copied, stop - pass.copied));

@@ -1,6 +1,8 @@
 #include "main/text_mode.h"
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "catalogue/message_output.h"
 #include "dictionary/substitute.h"
@@ -54,27 +56,30 @@ bool translate_text_file(FilePtr in, const char* out_name, const char* from_name
 void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
   // `window` holds the bytes not yet translated, behind the one byte of
   // context the next word boundary needs; each block read goes after them.
+  // It only grows when the bytes kept back (at most one keyword's length)
+  // do not leave room for a whole block.
   std::string window;
+  std::size_t kept = 0;
   std::string translated;
   std::size_t begin = 0;
   bool at_end = false;
   while (!at_end) {
-    std::size_t kept = window.size();
-    window.resize(kept + READ_BLOCK_SIZE);
+    if (window.size() < kept + READ_BLOCK_SIZE) window.resize(kept + READ_BLOCK_SIZE);
     std::size_t got = std::fread(window.data() + kept, 1, READ_BLOCK_SIZE, in);
-    window.resize(kept + got);
     if (got < READ_BLOCK_SIZE) {
       if (std::ferror(in) != 0) fatal_error(FILE_READ_ERROR);
       at_end = true;
     }
+    std::string_view text(window.data(), kept + got);
     translated.clear();
-    std::size_t stop = substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin,
+    std::size_t stop = substitute_span(dictionary, SubstitutionText{text, text, nullptr}, begin,
                                        !at_end, translated);
     if (std::fwrite(translated.data(), 1, translated.size(), out) != translated.size()) {
       fatal_error(FILE_WRITE_ERROR);
     }
     std::size_t context = stop > 0 ? stop - 1 : 0;
-    window.erase(0, context);
+    kept = text.size() - context;
+    std::memmove(window.data(), window.data() + context, kept);
     begin = stop - context;
   }
 }
