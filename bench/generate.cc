@@ -1,0 +1,359 @@
+// Deterministic benchmark data: English-like texts in which about one word
+// in five is a keyword, dictionaries whose first N lines are the keywords of
+// every smaller dictionary, and a version-4 worksheet made mostly of labels.
+//
+//   generate text SIZE OUT            a text of SIZE bytes (suffixes k, m, g)
+//   generate dict N FROM TO           N keyword pairs, one per line
+//   generate sheet SIZE OUT           a worksheet of about SIZE bytes
+//
+// Every output depends on its arguments alone: the same command writes the
+// same bytes on any machine, and a smaller text is a prefix of a larger one.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// splitmix64: tiny, fast and the same everywhere.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  std::uint32_t below(std::uint32_t bound) {
+    return static_cast<std::uint32_t>((next() >> 32) * bound >> 32);
+  }
+  bool one_in(std::uint32_t n) { return below(n) == 0; }
+};
+
+constexpr std::size_t MAX_KEYWORDS = 100000;  // the largest dictionary
+constexpr std::size_t VOCABULARY = 30000;     // words that are never keywords
+// Keywords the texts use: those of the 10,000-pair dictionary.
+constexpr std::array<std::uint32_t, 3> KEYWORD_TIERS = {100, 1000, 10000};
+
+// Common English words head the vocabulary, so that they get the highest
+// frequencies; none of them is a keyword.
+constexpr std::array<std::string_view, 48> COMMON_WORDS = {
+    "the",  "of",   "and",  "to",    "a",     "in",   "is",   "it",    "that", "was",
+    "for",  "on",   "are",  "with",  "as",    "be",   "at",   "by",    "this", "from",
+    "or",   "have", "an",   "they",  "which", "one",  "you",  "were",  "her",  "all",
+    "she",  "there", "would", "their", "we",  "him",  "been", "has",   "when", "who",
+    "will", "more", "no",   "if",    "out",   "so",   "said", "what"};
+
+// Keywords that show the shapes real dictionaries hold: several words, a
+// leading brace, a longer keyword beginning with a shorter one.
+constexpr std::array<std::string_view, 12> SAMPLE_KEYWORDS = {
+    "go to", "{copy", "end if", "end",     "{goto",  "print",
+    "{let",  "next",  "else",   "end sub", "{range", "return"};
+constexpr std::array<std::string_view, 12> SAMPLE_REPLACEMENTS = {
+    "gehe zu", "{kopie", "ende wenn", "ende", "{gehezu", "drucke",
+    "{setze",  "weiter", "sonst",     "ende unter", "{bereich", "zurueck"};
+
+constexpr std::array<std::string_view, 27> ONSETS = {
+    "",  "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",  "n",  "p", "r",
+    "s", "t",  "v",  "w",  "st", "tr", "ch", "sh", "th", "pr", "gr", "bl", "cl"};
+constexpr std::array<std::string_view, 10> NUCLEI = {"a",  "e",  "i",  "o",  "u",
+                                                     "ea", "ou", "ai", "ee", "oo"};
+constexpr std::array<std::string_view, 10> CODAS = {"",  "n",  "r",  "s",  "t",
+                                                    "nd", "ng", "ll", "ck", "rt"};
+
+// All words, distinct: the keywords' own words first, then the vocabulary,
+// then the words replacements are made of.
+struct Words {
+  std::vector<std::string> keywords;      // lowercased, as matched
+  std::vector<std::string> written;       // the keyword as the dictionary writes it
+  std::vector<std::string> replacements;
+  std::vector<std::string> vocabulary;
+  std::vector<std::uint32_t> zipf;        // a uniform 16-bit value to a vocabulary rank
+};
+
+std::string make_word(Random& random) {
+  std::string word;
+  std::uint32_t syllables = 1 + random.below(3);
+  for (std::uint32_t i = 0; i < syllables; ++i) {
+    word += ONSETS[random.below(ONSETS.size())];
+    word += NUCLEI[random.below(NUCLEI.size())];
+    word += CODAS[random.below(CODAS.size())];
+  }
+  return word;
+}
+
+std::string fresh_word(Random& random, std::unordered_set<std::string>& used) {
+  for (;;) {
+    std::string word = make_word(random);
+    if (used.insert(word).second) return word;
+  }
+}
+
+Words make_words() {
+  Random random{20240501};
+  Words words;
+  std::unordered_set<std::string> used;
+  for (std::string_view word : COMMON_WORDS) used.insert(std::string(word));
+  for (std::string_view word : SAMPLE_KEYWORDS) used.insert(std::string(word));
+  for (std::string_view word : SAMPLE_REPLACEMENTS) used.insert(std::string(word));
+
+  for (std::string_view word : COMMON_WORDS) words.vocabulary.emplace_back(word);
+  while (words.vocabulary.size() < VOCABULARY) words.vocabulary.push_back(fresh_word(random, used));
+
+  for (std::size_t i = 0; i < SAMPLE_KEYWORDS.size(); ++i) {
+    words.keywords.emplace_back(SAMPLE_KEYWORDS[i]);
+    words.replacements.emplace_back(SAMPLE_REPLACEMENTS[i]);
+  }
+  while (words.keywords.size() < MAX_KEYWORDS) {
+    std::size_t n = words.keywords.size();
+    std::string keyword = fresh_word(random, used);
+    if (n % 10 == 3) {
+      // Two words, the second a common one: "carry on", "hold the".
+      keyword += ' ';
+      keyword += COMMON_WORDS[random.below(COMMON_WORDS.size())];
+      if (!used.insert(keyword).second) continue;
+    } else if (n % 20 == 7) {
+      keyword.insert(0, 1, '{');
+      used.insert(keyword);
+    }
+    std::string replacement = fresh_word(random, used);
+    if (keyword[0] == '{') replacement.insert(0, 1, '{');
+    if (n % 7 == 0) replacement[0] = static_cast<char>(replacement[0] - 'a' + 'A');
+    words.keywords.push_back(std::move(keyword));
+    words.replacements.push_back(std::move(replacement));
+  }
+  // Some dictionary lines are written capitalised; keywords match in any case.
+  for (std::size_t i = 0; i < words.keywords.size(); ++i) {
+    std::string written = words.keywords[i];
+    if (i % 9 == 4 && written[0] >= 'a' && written[0] <= 'z') written[0] = static_cast<char>(written[0] - 'a' + 'A');
+    words.written.push_back(std::move(written));
+  }
+
+  // Zipf's law over the vocabulary, as a table of 65,536 quantiles.
+  std::vector<double> cumulative(VOCABULARY);
+  double total = 0;
+  for (std::size_t rank = 0; rank < VOCABULARY; ++rank) {
+    total += 1.0 / static_cast<double>(rank + 1);
+    cumulative[rank] = total;
+  }
+  words.zipf.resize(65536);
+  std::size_t rank = 0;
+  for (std::size_t q = 0; q < words.zipf.size(); ++q) {
+    double target = (static_cast<double>(q) + 0.5) / 65536.0 * total;
+    while (rank + 1 < VOCABULARY && cumulative[rank] < target) ++rank;
+    words.zipf[q] = static_cast<std::uint32_t>(rank);
+  }
+  return words;
+}
+
+struct Output {
+  std::FILE* file;
+  std::string buffer;
+  std::uint64_t written = 0;
+
+  void put(std::string_view bytes) {
+    buffer.append(bytes);
+    if (buffer.size() >= (1U << 20)) flush();
+  }
+  void flush() {
+    if (std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) {
+      std::perror("generate: write");
+      std::exit(1);
+    }
+    written += buffer.size();
+    buffer.clear();
+  }
+  std::uint64_t size() const { return written + buffer.size(); }
+};
+
+std::FILE* open_or_die(const char* name) {
+  std::FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) {
+    std::perror(name);
+    std::exit(1);
+  }
+  return file;
+}
+
+void close_or_die(Output& out) {
+  out.flush();
+  if (std::fclose(out.file) != 0) {
+    std::perror("generate: close");
+    std::exit(1);
+  }
+}
+
+// Produces words of English-like prose: sentences of common and rare words,
+// about one in five a keyword of the 10,000-pair dictionary. A keyword is
+// drawn from the first 100, 1,000 or 10,000 with equal odds, so the smaller
+// dictionaries find fewer of them.
+struct Prose {
+  const Words& words;
+  Random random;
+  std::uint32_t left_in_sentence = 0;
+  std::string word;
+
+  // The next word, with the punctuation and blank that follow it.
+  std::string_view next() {
+    bool starts_sentence = left_in_sentence == 0;
+    if (starts_sentence) left_in_sentence = 6 + random.below(15);
+    --left_in_sentence;
+    word.clear();
+    if (random.one_in(5)) {
+      std::uint32_t tier = KEYWORD_TIERS[random.below(KEYWORD_TIERS.size())];
+      word = words.keywords[random.below(tier)];
+      std::uint32_t shape = random.below(20);
+      if (shape == 0) {
+        for (char& c : word) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      } else if (shape < 4) {
+        starts_sentence = true;
+      } else if (shape == 4) {
+        word += "s";  // a keyword inside a longer word: not replaced
+      }
+    } else if (random.one_in(60)) {
+      word = std::to_string(random.below(3000));
+    } else {
+      word = words.vocabulary[words.zipf[random.below(65536)]];
+    }
+    if (starts_sentence && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (left_in_sentence == 0) {
+      word += ". ";
+    } else if (random.one_in(12)) {
+      word += ", ";
+    } else {
+      word += ' ';
+    }
+    return word;
+  }
+};
+
+// Lines of 60 to 100 bytes, with one line in a hundred a paragraph of up to
+// 4 KB; every line ends with an LF.
+void write_text(std::uint64_t size, const char* name) {
+  Words words = make_words();
+  Prose prose{words, Random{77}, 0, {}};
+  Random lines{5};
+  Output out{open_or_die(name), {}, 0};
+  std::string line;
+  while (out.size() < size) {
+    std::size_t target = lines.one_in(100) ? 1000 + lines.below(3000) : 60 + lines.below(40);
+    line.clear();
+    while (line.size() < target) line += prose.next();
+    line.back() = '\n';
+    std::uint64_t room = size - out.size();
+    if (line.size() > room) {
+      line.resize(room);
+      line.back() = '\n';
+    }
+    out.put(line);
+  }
+  close_or_die(out);
+}
+
+void write_dictionary(std::size_t count, const char* from_name, const char* to_name) {
+  Words words = make_words();
+  Output from{open_or_die(from_name), {}, 0};
+  Output to{open_or_die(to_name), {}, 0};
+  for (std::size_t i = 0; i < count && i < words.keywords.size(); ++i) {
+    from.put(words.written[i]);
+    from.put("\n");
+    to.put(words.replacements[i]);
+    to.put("\n");
+  }
+  close_or_die(from);
+  close_or_die(to);
+}
+
+void put_u16(std::string& bytes, std::uint32_t value) {
+  bytes += static_cast<char>(value & 0xFF);
+  bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A version-4 worksheet: the version record, then rows of four cells, two
+// labels and two cells that are each a label or a number with equal odds;
+// a label (format, column, row, an alignment prefix and the text, NUL)
+// holds prose of 2 to 12 words. So three records in four are labels, and
+// they hold nearly all the bytes. The end record closes the file.
+void write_sheet(std::uint64_t size, const char* name) {
+  Words words = make_words();
+  Prose prose{words, Random{91}, 0, {}};
+  Random cells{13};
+  Output out{open_or_die(name), {}, 0};
+  std::string record;
+  record.assign("\x00\x00\x02\x00\x04\x04", 6);
+  out.put(record);
+  std::string text;
+  for (std::uint32_t row = 0; out.size() + 4 < size; ++row) {
+    for (std::uint32_t column = 0; column < 4; ++column) {
+      record.clear();
+      if (column < 2 || cells.one_in(2)) {
+        text.clear();
+        text += '\'';
+        std::uint32_t count = 2 + cells.below(11);
+        for (std::uint32_t i = 0; i < count; ++i) text += prose.next();
+        text.pop_back();
+        put_u16(record, 15);
+        put_u16(record, 5 + text.size() + 1);
+        record += static_cast<char>(0xFF);
+        put_u16(record, column);
+        put_u16(record, row & 0xFFFF);
+        record += text;
+        record += '\0';
+      } else {
+        put_u16(record, 14);
+        put_u16(record, 13);
+        record += static_cast<char>(0x02);
+        put_u16(record, column);
+        put_u16(record, row & 0xFFFF);
+        double value = cells.below(1000000) / 100.0;
+        char raw[8];
+        std::memcpy(raw, &value, sizeof raw);
+        record.append(raw, sizeof raw);
+      }
+      out.put(record);
+    }
+  }
+  record.assign("\x01\x00\x00\x00", 4);
+  out.put(record);
+  close_or_die(out);
+}
+
+std::uint64_t parse_size(const char* text) {
+  char* end = nullptr;
+  std::uint64_t value = std::strtoull(text, &end, 10);
+  switch (*end) {
+    case 'k': return value << 10;
+    case 'm': return value << 20;
+    case 'g': return value << 30;
+    default: return value;
+  }
+}
+
+int usage() {
+  std::fputs("usage: generate text SIZE OUT | dict N FROM TO | sheet SIZE OUT\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  std::string_view what = argv[1];
+  if (what == "text" && argc == 4) {
+    write_text(parse_size(argv[2]), argv[3]);
+  } else if (what == "dict" && argc == 5) {
+    write_dictionary(parse_size(argv[2]), argv[3], argv[4]);
+  } else if (what == "sheet" && argc == 4) {
+    write_sheet(parse_size(argv[2]), argv[3]);
+  } else {
+    return usage();
+  }
+  return 0;
+}
