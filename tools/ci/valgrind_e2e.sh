@@ -3,7 +3,9 @@
 # a plain (non-sanitizer) build with every command they start under
 # valgrind memcheck; fails on any memory error or definitely lost block.
 # The allocation-failure tests run their own build of the command hundreds
-# of times and are left to the sanitizer build.
+# of times and are left to the sanitizer build; so is the sweep of every
+# truncation of the example worksheet (some 750 runs, ten minutes under
+# memcheck) unless KEYSWAP_VALGRIND_FULL=1 asks for it.
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
   echo "usage: tools/ci/valgrind_e2e.sh BUILD_DIR" >&2
@@ -24,9 +26,12 @@ cmake --build "$build" --target e2e_tests fault_tests keyswap keyswap_messages
 # makes the command exit 99, which no test expects.
 export KEYSWAP_TEST_WRAPPER="$valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite -q"
 
+filter="-Truncation.*"
+if [[ ${KEYSWAP_VALGRIND_FULL:-0} == 1 ]]; then filter="*"; fi
+
 status=0
 for tests in "$build/tests/e2e/e2e_tests" "$build/tests/fault/fault_tests"; do
   echo "== $(basename "$tests") under valgrind memcheck"
-  "$tests" --gtest_brief=1 || status=1
+  "$tests" --gtest_brief=1 --gtest_filter="$filter" || status=1
 done
 exit $status
