@@ -1,6 +1,7 @@
 #include "dictionary/keyword_index.h"
 
 #include "dictionary/substitute.h"
+#include "platform/memory_hints.h"
 
 namespace keyswap {
 
@@ -137,7 +138,10 @@ void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
   const std::size_t width = index.table_width;
   const std::size_t states = index.entry.size();
 
-  // Number the states so that those where a keyword ends come last.
+  // Number the states so that those where a keyword ends come last, each
+  // group in the order the trie was built: the states along one keyword stay
+  // next to each other, which suits the walk through a word better than
+  // breadth-first order (measured).
   std::vector<std::uint32_t> row_number(states);
   index.row_state.assign(states, 0);
   std::uint32_t next = 0;
@@ -153,6 +157,8 @@ void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
     return static_cast<std::uint32_t>(row_number[state] * width);
   };
 
+  index.table.reserve(states * width);
+  prefer_huge_pages(index.table.data(), states * width * sizeof(std::uint32_t));
   index.table.assign(states * width, 0);
   for (std::size_t c = 0; c < index.class_count; ++c) {
     std::uint32_t child = index.root_child[c];
