@@ -7,9 +7,10 @@ namespace keyswap {
 
 namespace {
 
-// One class per distinct (lowercased) byte the keywords use; class 0 stands
-// for every byte no keyword holds. Upper-case letters share the class of
-// their lower-case forms, so the text needs no lowercasing of its own.
+// One class per distinct (lowercased) byte the keywords use; the letters and
+// digits no keyword holds share one class, and every other byte no keyword
+// holds is class 0. Upper-case letters share the class of their lower-case
+// forms, so the text needs no lowercasing of its own.
 void assign_byte_classes(KeywordIndex& index, const std::vector<std::string_view>& keywords) {
   std::array<bool, 256> used{};
   for (std::string_view word : keywords) {
@@ -23,6 +24,13 @@ void assign_byte_classes(KeywordIndex& index, const std::vector<std::string_view
   }
   for (unsigned byte = 'A'; byte <= 'Z'; ++byte) {
     index.byte_class[byte] = index.byte_class[ascii_lower(static_cast<unsigned char>(byte))];
+  }
+  const auto other_word_class = static_cast<std::uint8_t>(next++);
+  index.class_in_word.assign(next + 1, 0);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    bool in_word = is_alphanumeric(static_cast<unsigned char>(byte));
+    if (in_word && index.byte_class[byte] == 0) index.byte_class[byte] = other_word_class;
+    if (in_word) index.class_in_word[index.byte_class[byte]] = 1;
   }
   index.boundary_class = static_cast<std::uint8_t>(next);
   index.class_count = next + 1;
@@ -112,77 +120,72 @@ std::vector<std::uint32_t> link_failures(KeywordIndex& index) {
   return order;
 }
 
-// Table columns for the bytes: a byte inside a word uses its class; a
-// letter or digit that begins a word uses the start column of its class.
-void assign_columns(KeywordIndex& index, std::vector<std::uint8_t>& start_class_of_column) {
-  std::vector<std::uint16_t> start_column(index.class_count, 0);
-  std::uint32_t width = index.class_count;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    std::uint8_t cls = index.byte_class[byte];
-    index.column[byte] = cls;
-    index.column[256 + byte] = cls;
-    // Class 0 leads to the root whatever comes before it.
-    if (cls == 0 || !is_alphanumeric(static_cast<unsigned char>(byte))) continue;
-    if (start_column[cls] == 0) {
-      start_column[cls] = static_cast<std::uint16_t>(width++);
-      start_class_of_column.push_back(cls);
-    }
-    index.column[byte] = start_column[cls];
+// The automaton's own transitions, complete: a missing edge takes the
+// transition of the failure state, which breadth-first order has completed
+// already. Cells hold state numbers.
+std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
+                                                const std::vector<std::uint32_t>& order) {
+  const std::size_t classes = index.class_count;
+  std::vector<std::uint32_t> next(index.entry.size() * classes, 0);
+  for (std::size_t c = 0; c < classes; ++c) {
+    if (index.root_child[c] != KeywordIndex::NO_STATE) next[c] = index.root_child[c];
   }
-  index.table_width = width;
+  for (std::uint32_t state : order) {
+    std::size_t row = state * classes;
+    std::size_t fail_row = index.failure[state] * classes;
+    for (std::size_t c = 0; c < classes; ++c) next[row + c] = next[fail_row + c];
+    for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
+         child = index.next_sibling[child]) {
+      next[row + index.edge_class[child]] = child;
+    }
+  }
+  return next;
 }
 
 void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
-  std::vector<std::uint8_t> start_classes;  // the class of each start column
-  assign_columns(index, start_classes);
-  const std::size_t width = index.table_width;
+  const std::size_t classes = index.class_count;
   const std::size_t states = index.entry.size();
+  const std::vector<std::uint32_t> next = complete_transitions(index, order);
 
-  // Number the states so that those where a keyword ends come last, each
-  // group in the order the trie was built: the states along one keyword stay
-  // next to each other, which suits the walk through a word better than
-  // breadth-first order (measured).
+  // Rows: the root after a byte outside a word, the root after a byte of a
+  // word, then every other state; those where a keyword ends come last, each
+  // group in the order the trie was built, so the states along one keyword
+  // stay next to each other (faster than breadth-first order, measured).
+  const std::size_t rows = states + 1;
   std::vector<std::uint32_t> row_number(states);
-  index.row_state.assign(states, 0);
-  std::uint32_t next = 0;
+  index.row_state.assign(rows, 0);
+  std::uint32_t count = 2;  // rows 0 and 1 are the two roots
   for (int with_output = 0; with_output < 2; ++with_output) {
-    if (with_output == 1) index.output_rows_from = static_cast<std::uint32_t>(next * width);
-    for (std::uint32_t state = 0; state < states; ++state) {
+    if (with_output == 1) index.output_rows_from = static_cast<std::uint32_t>(count * classes);
+    for (std::uint32_t state = 1; state < states; ++state) {
       if ((index.has_output[state] != 0) != (with_output == 1)) continue;
-      row_number[state] = next;
-      index.row_state[next++] = state;
+      row_number[state] = count;
+      index.row_state[count++] = state;
     }
   }
-  auto row_of = [&](std::uint32_t state) {
-    return static_cast<std::uint32_t>(row_number[state] * width);
-  };
+  index.word_root_row = static_cast<std::uint32_t>(classes);
 
-  index.table.reserve(states * width);
-  prefer_huge_pages(index.table.data(), states * width * sizeof(std::uint32_t));
-  index.table.assign(states * width, 0);
-  for (std::size_t c = 0; c < index.class_count; ++c) {
-    std::uint32_t child = index.root_child[c];
-    if (child != KeywordIndex::NO_STATE) index.table[c] = row_of(child);
-  }
-  // A state's row is its failure state's row with its own edges over it;
-  // breadth-first order completes every failure state first.
-  for (std::uint32_t state : order) {
-    std::size_t row = row_of(state);
-    std::size_t fail_row = row_of(index.failure[state]);
-    for (std::size_t c = 0; c < index.class_count; ++c) {
-      index.table[row + c] = index.table[fail_row + c];
+  index.table.reserve(rows * classes);
+  prefer_huge_pages(index.table.data(), rows * classes * sizeof(std::uint32_t));
+  index.table.assign(rows * classes, 0);
+  // Whether the byte before a state belongs to a word is the state's own
+  // last symbol (a failure state's path ends the same way), except at the
+  // root, which is split in two. A letter or digit after a byte outside a
+  // word is the boundary symbol and then itself, taken as one step.
+  auto fill_row = [&](std::size_t row, std::uint32_t state, bool after_word) {
+    for (std::size_t c = 0; c < classes; ++c) {
+      bool in_word = index.class_in_word[c] != 0;
+      std::uint32_t target = in_word && !after_word
+                                 ? next[next[state * classes + index.boundary_class] * classes + c]
+                                 : next[state * classes + c];
+      std::size_t target_row = target != 0 ? row_number[target] : (in_word ? 1 : 0);
+      index.table[row * classes + c] = static_cast<std::uint32_t>(target_row * classes);
     }
-    for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
-         child = index.next_sibling[child]) {
-      index.table[row + index.edge_class[child]] = row_of(child);
-    }
-  }
-  // A start column is the boundary symbol followed by its class.
-  for (std::size_t row = 0; row < index.table.size(); row += width) {
-    std::size_t after_boundary = index.table[row + index.boundary_class];
-    for (std::size_t k = 0; k < start_classes.size(); ++k) {
-      index.table[row + index.class_count + k] = index.table[after_boundary + start_classes[k]];
-    }
+  };
+  fill_row(0, 0, false);
+  fill_row(1, 0, true);
+  for (std::uint32_t state = 1; state < states; ++state) {
+    fill_row(row_number[state], state, index.class_in_word[index.edge_class[state]] != 0);
   }
 }
 
@@ -210,8 +213,8 @@ KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) 
     if (keywords[i].size() > index.longest) index.longest = keywords[i].size();
   }
   std::vector<std::uint32_t> order = link_failures(index);
-  // Start columns add at most one column per letter and digit.
-  if (index.entry.size() * (index.class_count + 36) <= KeywordIndex::MAX_TABLE_CELLS) {
+  // Building the table needs the automaton's own transitions beside it.
+  if (2 * (index.entry.size() + 1) * index.class_count <= KeywordIndex::MAX_TABLE_CELLS) {
     build_table(index, order);
   }
   return index;

@@ -51,18 +51,21 @@ struct KeywordIndex {
   std::vector<std::uint32_t> next_output;  // NO_STATE: none
   std::vector<std::uint8_t> has_output;    // entry or next_output set
 
-  // The complete table, or empty. A cell holds the row (the offset of the
-  // first cell) of the next state. Its columns are the classes, then one
-  // per letter or digit class that stands for "boundary symbol, then that
-  // class", so that the first byte of a word costs one step like any other.
-  // Rows of states where a keyword ends come last, from output_rows_from.
+  // Per class: whether its bytes are letters or digits.
+  std::vector<std::uint8_t> class_in_word;
+
+  // The complete table, or empty: one row per state, one cell per class,
+  // each holding the row (the offset of its first cell) of the next state.
+  // The boundary symbol needs no step of its own here: whether the byte
+  // before belongs to a word is known from the state (the root comes twice,
+  // row 0 after a byte outside a word, row `word_root_row` after one inside),
+  // so a letter or digit that begins a word steps over the boundary and
+  // itself at once. Rows of states where a keyword ends come last, from
+  // output_rows_from on.
   std::vector<std::uint32_t> table;
-  std::uint32_t table_width = 0;
+  std::uint32_t word_root_row = 0;
   std::uint32_t output_rows_from = 0;
   std::vector<std::uint32_t> row_state;  // table row number -> trie state
-  // The column of each byte: entries 0-255 for a byte after one that does
-  // not belong to a word, 256-511 for a byte after one that does.
-  std::array<std::uint16_t, 512> column{};
 
   std::size_t longest = 0;  // length of the longest keyword
 };

@@ -103,39 +103,34 @@ bool ends_word(const Pass& pass, std::size_t end) {
 // keyword ends, or until `limit`; returns the position after the last byte
 // read. Kept free of calls so that its state stays in registers.
 inline std::size_t run_table(const KeywordIndex& index, const unsigned char* match, std::size_t end,
-                             std::size_t limit, std::uint32_t& row, unsigned& previous_in_word) {
+                             std::size_t limit, std::uint32_t& row) {
   const std::uint32_t* table = index.table.data();
-  const std::uint16_t* column = index.column.data();
+  const std::uint8_t* byte_class = index.byte_class.data();
   const std::uint32_t output_rows_from = index.output_rows_from;
   std::uint32_t current = row;
-  unsigned previous = previous_in_word;
   while (end < limit) {
-    const unsigned char byte = match[end++];
-    current = table[current + column[(previous << 8) | byte]];
-    previous = WORD_BYTES[byte] ? 1U : 0U;
+    current = table[current + byte_class[match[end++]]];
     if (current >= output_rows_from) break;
   }
   row = current;
-  previous_in_word = previous;
   return end;
 }
 
-// Reads match[begin, scan_end) through the complete table: one lookup per
-// byte, its column chosen by the byte and by whether the byte before it
-// belongs to a word.
+// Reads match[begin, scan_end) through the complete table, one lookup per
+// byte.
 void scan_table(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const KeywordIndex& index = pass.dictionary.index;
-  std::uint32_t row = 0;
-  unsigned previous_in_word = begin > 0 && WORD_BYTES[pass.match[begin - 1]] ? 1U : 0U;
+  const bool after_word = begin > 0 && WORD_BYTES[pass.match[begin - 1]];
+  std::uint32_t row = after_word ? index.word_root_row : 0;
   std::size_t next = begin;
   while (next < scan_end) {
     // Run no further than where the pending start becomes final.
     std::size_t limit = scan_end;
     if (pass.pending != NONE) limit = std::min(limit, pass.pending + index.longest);
-    next = run_table(index, pass.match, next, limit, row, previous_in_word);
+    next = run_table(index, pass.match, next, limit, row);
     std::size_t end = next - 1;
     if (row >= index.output_rows_from && ends_word(pass, end)) {
-      note_keywords_ending_at(pass, end, index.row_state[row / index.table_width]);
+      note_keywords_ending_at(pass, end, index.row_state[row / index.class_count]);
     }
     decide_final(pass, end);
   }
