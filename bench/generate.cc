@@ -45,11 +45,11 @@ constexpr std::array<std::uint32_t, 3> KEYWORD_TIERS = {100, 1000, 10000};
 // Common English words head the vocabulary, so that they get the highest
 // frequencies; none of them is a keyword.
 constexpr std::array<std::string_view, 48> COMMON_WORDS = {
-    "the",  "of",   "and",  "to",    "a",     "in",   "is",   "it",    "that", "was",
-    "for",  "on",   "are",  "with",  "as",    "be",   "at",   "by",    "this", "from",
-    "or",   "have", "an",   "they",  "which", "one",  "you",  "were",  "her",  "all",
-    "she",  "there", "would", "their", "we",  "him",  "been", "has",   "when", "who",
-    "will", "more", "no",   "if",    "out",   "so",   "said", "what"};
+    "the",  "of",    "and",   "to",    "a",     "in",  "is",   "it",   "that", "was",
+    "for",  "on",    "are",   "with",  "as",    "be",  "at",   "by",   "this", "from",
+    "or",   "have",  "an",    "they",  "which", "one", "you",  "were", "her",  "all",
+    "she",  "there", "would", "their", "we",    "him", "been", "has",  "when", "who",
+    "will", "more",  "no",    "if",    "out",   "so",  "said", "what"};
 
 // Keywords that show the shapes real dictionaries hold: several words, a
 // leading brace, a longer keyword beginning with a shorter one.
@@ -57,25 +57,25 @@ constexpr std::array<std::string_view, 12> SAMPLE_KEYWORDS = {
     "go to", "{copy", "end if", "end",     "{goto",  "print",
     "{let",  "next",  "else",   "end sub", "{range", "return"};
 constexpr std::array<std::string_view, 12> SAMPLE_REPLACEMENTS = {
-    "gehe zu", "{kopie", "ende wenn", "ende", "{gehezu", "drucke",
+    "gehe zu", "{kopie", "ende wenn", "ende",       "{gehezu",  "drucke",
     "{setze",  "weiter", "sonst",     "ende unter", "{bereich", "zurueck"};
 
 constexpr std::array<std::string_view, 27> ONSETS = {
-    "",  "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",  "n",  "p", "r",
-    "s", "t",  "v",  "w",  "st", "tr", "ch", "sh", "th", "pr", "gr", "bl", "cl"};
+    "",  "b", "c", "d", "f",  "g",  "h",  "j",  "k",  "l",  "m",  "n",  "p", "r",
+    "s", "t", "v", "w", "st", "tr", "ch", "sh", "th", "pr", "gr", "bl", "cl"};
 constexpr std::array<std::string_view, 10> NUCLEI = {"a",  "e",  "i",  "o",  "u",
                                                      "ea", "ou", "ai", "ee", "oo"};
-constexpr std::array<std::string_view, 10> CODAS = {"",  "n",  "r",  "s",  "t",
+constexpr std::array<std::string_view, 10> CODAS = {"",   "n",  "r",  "s",  "t",
                                                     "nd", "ng", "ll", "ck", "rt"};
 
 // All words, distinct: the keywords' own words first, then the vocabulary,
 // then the words replacements are made of.
 struct Words {
-  std::vector<std::string> keywords;      // lowercased, as matched
-  std::vector<std::string> written;       // the keyword as the dictionary writes it
+  std::vector<std::string> keywords;  // lowercased, as matched
+  std::vector<std::string> written;   // the keyword as the dictionary writes it
   std::vector<std::string> replacements;
   std::vector<std::string> vocabulary;
-  std::vector<std::uint32_t> zipf;        // a uniform 16-bit value to a vocabulary rank
+  std::vector<std::uint32_t> zipf;  // a uniform 16-bit value to a vocabulary rank
 };
 
 std::string make_word(Random& random) {
@@ -132,7 +132,8 @@ Words make_words() {
   // Some dictionary lines are written capitalised; keywords match in any case.
   for (std::size_t i = 0; i < words.keywords.size(); ++i) {
     std::string written = words.keywords[i];
-    if (i % 9 == 4 && written[0] >= 'a' && written[0] <= 'z') written[0] = static_cast<char>(written[0] - 'a' + 'A');
+    if (i % 9 == 4 && written[0] >= 'a' && written[0] <= 'z')
+      written[0] = static_cast<char>(written[0] - 'a' + 'A');
     words.written.push_back(std::move(written));
   }
 
@@ -211,7 +212,8 @@ struct Prose {
       word = words.keywords[random.below(tier)];
       std::uint32_t shape = random.below(20);
       if (shape == 0) {
-        for (char& c : word) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        for (char& c : word)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       } else if (shape < 4) {
         starts_sentence = true;
       } else if (shape == 4) {
@@ -222,7 +224,8 @@ struct Prose {
     } else {
       word = words.vocabulary[words.zipf[random.below(65536)]];
     }
-    if (starts_sentence && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (starts_sentence && word[0] >= 'a' && word[0] <= 'z')
+      word[0] = static_cast<char>(word[0] - 'a' + 'A');
     if (left_in_sentence == 0) {
       word += ". ";
     } else if (random.one_in(12)) {

@@ -31,8 +31,8 @@ struct Random {
   std::size_t below(std::size_t bound) { return next() % bound; }
 };
 
-constexpr std::array<std::string_view, 20> ONSETS = {"",  "b",  "c",  "d",  "f",  "g",  "k",
-                                                     "l", "m",  "n",  "p",  "r",  "s",  "t",
+constexpr std::array<std::string_view, 20> ONSETS = {"",  "b",  "c",  "d",  "f",  "g", "k",
+                                                     "l", "m",  "n",  "p",  "r",  "s", "t",
                                                      "v", "st", "tr", "ch", "sh", "th"};
 constexpr std::array<std::string_view, 8> NUCLEI = {"a", "e", "i", "o", "u", "ea", "ou", "ai"};
 constexpr std::array<std::string_view, 8> CODAS = {"", "n", "r", "s", "t", "nd", "ng", "ll"};
@@ -130,7 +130,8 @@ void BM_SubstituteSpan(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(fixture.texts)));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * total_size(fixture.texts)));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fixture.texts.size()));
 }
 
@@ -146,7 +147,8 @@ void BM_SubstituteKeywords(benchmark::State& state) {
       benchmark::DoNotOptimize(text.data());
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(fixture.texts)));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * total_size(fixture.texts)));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fixture.texts.size()));
 }
 

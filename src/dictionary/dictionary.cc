@@ -12,9 +12,14 @@ namespace keyswap {
 
 namespace {
 
+// Reads one dictionary line. Its text ends at the line end or at a NUL
+// byte, whichever comes first: entries are NUL-terminated texts, and what
+// follows a NUL on the same line is not part of them.
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
   LineRead result = read_text_line(reader, line);
   if (result == LineRead::error) fatal_error(FILE_READ_ERROR);
+  std::size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
   return result;
 }
 

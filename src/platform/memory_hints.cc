@@ -11,11 +11,13 @@ namespace keyswap {
 void prefer_huge_pages(void* data, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
   // Only whole huge pages inside the range can be given.
-  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{1} << 21;
-  auto begin = reinterpret_cast<std::uintptr_t>(data);
-  std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  std::uintptr_t last = (begin + bytes) & ~(HUGE_PAGE - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
+  auto* start = static_cast<char*>(data);
+  std::size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE;
+  std::size_t skip = misalignment == 0 ? 0 : HUGE_PAGE - misalignment;
+  if (bytes <= skip) return;
+  std::size_t whole = (bytes - skip) / HUGE_PAGE * HUGE_PAGE;
+  if (whole > 0) ::madvise(start + skip, whole, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;

@@ -46,7 +46,8 @@ TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
 TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
   // CR LF ends a line, a lone CR is data, blanks belong to the word, 0x1A
   // ends the file, and the last line needs no line end.
-  Dictionary d = testing::dictionary_of("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
+  Dictionary d =
+      testing::dictionary_of("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
   EXPECT_EQ(pairs(d),
             (std::vector<Pair>{
                 {"copy", "kopieren", false}, {"if ", "wenn ", false}, {"a\rb", "x\ry", false}}));
@@ -74,8 +75,8 @@ TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
 TEST(LoadDictionary, EmptyFromDictionaryGivesNoEntries) {
   EXPECT_TRUE(testing::dictionary_of("", "surplus\nlines\n").entries.empty());
   EXPECT_TRUE(testing::dictionary_of("\x1A"
-                   "if\n",
-                   "wenn\n")
+                                     "if\n",
+                                     "wenn\n")
                   .entries.empty());
 }
 

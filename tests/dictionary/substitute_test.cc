@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/reference_substitute.h"
 #include "dictionary/dictionary_fixture.h"
+#include "dictionary/reference_substitute.h"
 #include "support/files.h"
 
 namespace keyswap {
@@ -88,7 +88,8 @@ TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
 // Feeding a text in pieces, as the text mode does, must give exactly what
 // the whole text gives, wherever the pieces are cut.
 TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
-  Dictionary d = testing::dictionary_of("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
+  Dictionary d =
+      testing::dictionary_of("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
   std::string text = "go to x go\n{copy A1}{COPY}gogo end if end iff GO TO go\n to go";
   std::string whole = text;
   substitute_keywords(d, whole);

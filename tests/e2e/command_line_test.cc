@@ -80,5 +80,34 @@ TEST(CommandLine, LoneTextArgument) {
   EXPECT_EQ(run.files(), (std::map<std::string, std::string>{{"in.txt", "text"}}));
 }
 
+TEST(CommandLine, AbsentMessagesAreWrittenAsEmptyTexts) {
+  // A catalogue may lack any group; such a message is an empty text, and the
+  // run goes on exactly as with a complete catalogue: the line end before a
+  // message is still written and the exit status is unchanged.
+  struct Case {
+    std::string catalogue;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const std::string no_groups("\x9C\xAD\x01\x00\x01\x00\x01\x00\x00\x00", 10);
+  const std::vector<Case> cases = {
+      {no_groups, {}, USAGE, 0},
+      {no_groups, {"a", "b"}, "\n", 1},
+      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {}, USAGE, 0},
+      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {"a", "b"}, BAD_ARGS, 1},
+      {catalogue_bytes({{0x0200, "BANNER"}}), {"a", "b"}, BANNER + "\n", 1},
+      {catalogue_bytes({{0x0200, "BANNER"}}), {"-absent", "o", "f", "t"}, BANNER + "\n", 1},
+  };
+  for (const Case& c : cases) {
+    KeyswapRun run;
+    run.file("Keyswap.ri", c.catalogue);
+    CommandResult result = run.run(c.args);
+    EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.err, "") << ::testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace
 }  // namespace keyswap::testing

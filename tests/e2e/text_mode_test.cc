@@ -131,5 +131,34 @@ TEST(TextMode, ReadAndWriteFailuresEndTheRun) {
   }
 }
 
+TEST(TextMode, DictionaryLineEndsAtItsFirstNul) {
+  // Keywords and replacements are NUL-terminated texts: the bytes of a
+  // dictionary line from its first NUL on are not part of the entry, and a
+  // line that begins with a NUL is an empty line.
+  struct Case {
+    std::string from;
+    std::string to;
+    std::string input;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {std::string("ab\0cd\n", 6), "ZZ\n", "ab x", "ZZ x"},
+      {"ab\n", std::string("Z\0Q\n", 4), "ab x", "Z x"},
+      {"Ab\n", std::string("\0Q\n", 3), "ab x", "Ab x"},
+      {std::string("\0ab\nif\n", 7), "X\nwenn\n", "ab if", "ab wenn"},
+  };
+  for (const Case& c : cases) {
+    KeyswapRun run;
+    run.file("f.dic", c.from);
+    run.file("t.dic", c.to);
+    run.file("in.txt", c.input);
+    CommandResult result = run.run({"-in.txt", "out.txt", "f.dic", "t.dic"});
+    EXPECT_EQ(result.out, BANNER);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(run.read("out.txt"), c.output)
+        << ::testing::PrintToString(c.from) << " / " << ::testing::PrintToString(c.to);
+  }
+}
+
 }  // namespace
 }  // namespace keyswap::testing

@@ -183,5 +183,20 @@ TEST(WorksheetRun, EmptyDictionaryGivesTheInputBack) {
   EXPECT_EQ(run.read("out.wk"), input);
 }
 
+TEST(WorksheetRun, ReplacementWithNulDoesNotSplitALabel) {
+  // A NUL inside a to-line would otherwise end the label text early and
+  // turn the rest of the replacement into bytes after the text.
+  KeyswapRun run;
+  std::string input = version_record(VERSION_16) + label_record(LABEL_V16, "copy") + end_record();
+  run.file("in.wk", input);
+  run.file("f.dic", "copy\n");
+  run.file("t.dic", std::string("ko\0pie\n", 7));
+  CommandResult result = run.run({"in.wk", "out.wk", "f.dic", "t.dic"});
+  EXPECT_EQ(result.out, BANNER);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(run.read("out.wk"),
+            version_record(VERSION_16) + label_record(LABEL_V16, "ko") + end_record());
+}
+
 }  // namespace
 }  // namespace keyswap::testing

@@ -9,8 +9,8 @@
 
 #include "catalogue/catalogue.h"
 #include "dictionary/dictionary.h"
-#include "support/catalogue_bytes.h"
 #include "dictionary/dictionary_fixture.h"
+#include "support/catalogue_bytes.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
@@ -21,8 +21,8 @@ namespace keyswap {
 namespace {
 
 using testing::bytes;
-using testing::dictionary_of;
 using testing::DEFAULT_LEADING;
+using testing::dictionary_of;
 using testing::end_record;
 using testing::label_record;
 using testing::LABEL_V16;
