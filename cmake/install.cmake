@@ -22,7 +22,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         FILES_MATCHING
         PATTERN "*.txt"
         PATTERN "*.dic"
-        PATTERN "*.wk4"
+        PATTERN "*.wsf"
         PATTERN "run")
 
 # The sources let a translator start from the shipped texts; the compiled

@@ -208,8 +208,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/keyswap-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) finding("cannot make a temporary directory");
   paths.dir = pattern;
-  paths.worksheet = pattern + "/sheet.wk4";
-  paths.translated = pattern + "/out.wk4";
+  paths.worksheet = pattern + "/sheet.wsf";
+  paths.translated = pattern + "/out.wsf";
   paths.listing = pattern + "/sheet.lst";
   paths.from = pattern + "/from.dic";
   paths.to = pattern + "/to.dic";

@@ -90,7 +90,7 @@ void substitute_seeds(const fs::path& dir, const fs::path& examples) {
 
 void worksheet_seeds(const fs::path& dir, const fs::path& examples) {
   std::string example;
-  if (read_example(examples / "macros.wk4", example)) write_seed(dir, "macros_wk4", example);
+  if (read_example(examples / "macros.wsf", example)) write_seed(dir, "macros_wsf", example);
   const std::string v4 = version_record(VERSION_4);
   const std::string v16 = version_record(VERSION_16);
   const std::map<std::string, std::string> seeds = {

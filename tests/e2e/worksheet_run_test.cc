@@ -40,15 +40,15 @@ Files with_inputs(Files files) {
 
 TEST(WorksheetRun, TranslatesTheWorkedExampleByteForByte) {
   KeyswapRun run;
-  add_files(run, {{"report.wk4", SMALL_V4}});
-  CommandResult result = run.run({"report.wk4", "out.wk4", "en.dic", "de.dic"});
+  add_files(run, {{"report.wsf", SMALL_V4}});
+  CommandResult result = run.run({"report.wsf", "out.wsf", "en.dic", "de.dic"});
   EXPECT_EQ(result.out, BANNER);
   EXPECT_EQ(result.status, 0);
   std::string expected = bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04,  //
                                 0x0F, 0x00, 0x10, 0x00, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x7B,
                                 0x6B, 0x6F, 0x70, 0x69, 0x65, 0x72, 0x65, 0x6E, 0x7D, 0x00,  //
                                 0x01, 0x00, 0x00, 0x00});
-  EXPECT_EQ(run.files(), with_inputs({{"report.wk4", SMALL_V4}, {"out.wk4", expected}}));
+  EXPECT_EQ(run.files(), with_inputs({{"report.wsf", SMALL_V4}, {"out.wsf", expected}}));
 }
 
 TEST(WorksheetRun, ListsTheWorkedExampleByteForByte) {
@@ -83,12 +83,12 @@ TEST(WorksheetRun, VersionDecidesLabelTypeAndCharacterSet) {
   for (const Case& c : cases) {
     std::string input = version_record(c.version) + labels + end_record();
     KeyswapRun run;
-    add_files(run, {{"in.wk", input}});
-    EXPECT_EQ(run.run({"in.wk", "out.wk", "en.dic", "de.dic"}).status, 0);
-    EXPECT_EQ(run.run({"in.wk"}).status, 0);
+    add_files(run, {{"in.wsf", input}});
+    EXPECT_EQ(run.run({"in.wsf", "out.wsf", "en.dic", "de.dic"}).status, 0);
+    EXPECT_EQ(run.run({"in.wsf"}).status, 0);
     EXPECT_EQ(run.files(),
-              with_inputs({{"in.wk", input},
-                           {"out.wk", version_record(c.version) + c.translated + end_record()},
+              with_inputs({{"in.wsf", input},
+                           {"out.wsf", version_record(c.version) + c.translated + end_record()},
                            {"in.lst", c.listing}}))
         << "version " << c.version;
   }
@@ -102,24 +102,24 @@ TEST(WorksheetRun, FilesThatCannotBeOpenedOrAreRefused) {
     Files created;
   };
   const std::vector<Case> cases = {
-      {{"absent.wk"}, BANNER + NO_INPUT, {}},
-      {{"absent.wk", "out.wk", "en.dic", "de.dic"}, BANNER + NO_INPUT, {}},
-      {{"v6.wk"}, BANNER + UNSUPPORTED, {}},
-      {{"v6.wk", "out.wk", "en.dic", "de.dic"}, BANNER + UNSUPPORTED, {}},
-      {{"in.wk", "no/such/dir/out.wk", "en.dic", "de.dic"}, BANNER + NO_FILE, {}},
-      {{"in.wk", "out.wk", "absent.dic", "de.dic"}, BANNER + NO_FILE, {{"out.wk", ""}}},
-      {{"in.wk", "out.wk", "en.dic", "absent.dic"}, BANNER + NO_FILE, {{"out.wk", ""}}},
-      // The listing of blocked.wk would be blocked.lst, which is a directory.
-      {{"blocked.wk"}, BANNER + NO_FILE, {}},
+      {{"absent.wsf"}, BANNER + NO_INPUT, {}},
+      {{"absent.wsf", "out.wsf", "en.dic", "de.dic"}, BANNER + NO_INPUT, {}},
+      {{"v6.wsf"}, BANNER + UNSUPPORTED, {}},
+      {{"v6.wsf", "out.wsf", "en.dic", "de.dic"}, BANNER + UNSUPPORTED, {}},
+      {{"in.wsf", "no/such/dir/out.wsf", "en.dic", "de.dic"}, BANNER + NO_FILE, {}},
+      {{"in.wsf", "out.wsf", "absent.dic", "de.dic"}, BANNER + NO_FILE, {{"out.wsf", ""}}},
+      {{"in.wsf", "out.wsf", "en.dic", "absent.dic"}, BANNER + NO_FILE, {{"out.wsf", ""}}},
+      // The listing of blocked.wsf would be blocked.lst, which is a directory.
+      {{"blocked.wsf"}, BANNER + NO_FILE, {}},
   };
   for (const Case& c : cases) {
     KeyswapRun run;
-    add_files(run, {{"in.wk", SMALL_V4}, {"v6.wk", v6}, {"blocked.wk", SMALL_V4}});
+    add_files(run, {{"in.wsf", SMALL_V4}, {"v6.wsf", v6}, {"blocked.wsf", SMALL_V4}});
     ::mkdir(run.dir.path("blocked.lst").c_str(), 0755);
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
-    Files expected = with_inputs({{"in.wk", SMALL_V4}, {"v6.wk", v6}, {"blocked.wk", SMALL_V4}});
+    Files expected = with_inputs({{"in.wsf", SMALL_V4}, {"v6.wsf", v6}, {"blocked.wsf", SMALL_V4}});
     expected.insert(c.created.begin(), c.created.end());
     EXPECT_EQ(run.files(), expected) << ::testing::PrintToString(c.args);
   }
@@ -127,19 +127,19 @@ TEST(WorksheetRun, FilesThatCannotBeOpenedOrAreRefused) {
 
 TEST(WorksheetRun, RefusesToOverwriteWhatItReads) {
   const std::vector<std::vector<std::string>> cases = {
-      {"in.wk", "in.wk", "en.dic", "de.dic"},
-      {"in.wk", "./in.wk", "en.dic", "de.dic"},
-      {"in.wk", "hard.wk", "en.dic", "de.dic"},
-      {"in.wk", "soft.wk", "en.dic", "de.dic"},
-      {"in.wk", "en.dic", "en.dic", "de.dic"},
-      {"in.wk", "de.dic", "en.dic", "de.dic"},
+      {"in.wsf", "in.wsf", "en.dic", "de.dic"},
+      {"in.wsf", "./in.wsf", "en.dic", "de.dic"},
+      {"in.wsf", "hard.wsf", "en.dic", "de.dic"},
+      {"in.wsf", "soft.wsf", "en.dic", "de.dic"},
+      {"in.wsf", "en.dic", "en.dic", "de.dic"},
+      {"in.wsf", "de.dic", "en.dic", "de.dic"},
       {"report.lst"},
   };
   for (const auto& args : cases) {
     KeyswapRun run;
-    add_files(run, {{"in.wk", SMALL_V4}, {"report.lst", SMALL_V4}});
-    ASSERT_EQ(::link(run.dir.path("in.wk").c_str(), run.dir.path("hard.wk").c_str()), 0);
-    ASSERT_EQ(::symlink("in.wk", run.dir.path("soft.wk").c_str()), 0);
+    add_files(run, {{"in.wsf", SMALL_V4}, {"report.lst", SMALL_V4}});
+    ASSERT_EQ(::link(run.dir.path("in.wsf").c_str(), run.dir.path("hard.wsf").c_str()), 0);
+    ASSERT_EQ(::symlink("in.wsf", run.dir.path("soft.wsf").c_str()), 0);
     Files before = run.files();
     CommandResult result = run.run(args);
     EXPECT_EQ(result.out, BANNER + NO_FILE) << ::testing::PrintToString(args);
@@ -153,18 +153,18 @@ TEST(WorksheetRun, WorksheetWithoutEndRecord) {
   std::string cut = version_record(VERSION_4) + label_record(LABEL_V4, "{copy}") +
                     record_bytes(14, "\x01\x02\x03");
   KeyswapRun run;
-  add_files(run, {{"cut.wk", cut}});
-  CommandResult translated = run.run({"cut.wk", "out.wk", "en.dic", "de.dic"});
+  add_files(run, {{"cut.wsf", cut}});
+  CommandResult translated = run.run({"cut.wsf", "out.wsf", "en.dic", "de.dic"});
   EXPECT_EQ(translated.out, BANNER + "File Read Error\n");
   EXPECT_EQ(translated.status, 1);
-  CommandResult listed = run.run({"cut.wk"});
+  CommandResult listed = run.run({"cut.wsf"});
   EXPECT_EQ(listed.out, BANNER + "File Read Error\n");
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(
       run.files(),
-      with_inputs({{"cut.wk", cut},
-                   {"out.wk", version_record(VERSION_4) + label_record(LABEL_V4, "{kopieren}") +
-                                  record_bytes(14, "\x01\x02\x03")},
+      with_inputs({{"cut.wsf", cut},
+                   {"out.wsf", version_record(VERSION_4) + label_record(LABEL_V4, "{kopieren}") +
+                                   record_bytes(14, "\x01\x02\x03")},
                    {"cut.lst", "{copy}\r\n\r\n"}}));
 }
 
@@ -177,10 +177,10 @@ TEST(WorksheetRun, EmptyDictionaryGivesTheInputBack) {
                       record_bytes(14, std::string(1200, '\x7F')) + label_record(LABEL_V4, "") +
                       end_record();
   KeyswapRun run;
-  add_files(run, {{"in.wk", input + "after the end"}, {"empty.dic", ""}});
-  CommandResult result = run.run({"in.wk", "out.wk", "empty.dic", "empty.dic"});
+  add_files(run, {{"in.wsf", input + "after the end"}, {"empty.dic", ""}});
+  CommandResult result = run.run({"in.wsf", "out.wsf", "empty.dic", "empty.dic"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(run.read("out.wk"), input);
+  EXPECT_EQ(run.read("out.wsf"), input);
 }
 
 TEST(WorksheetRun, ReplacementWithNulDoesNotSplitALabel) {
@@ -188,13 +188,13 @@ TEST(WorksheetRun, ReplacementWithNulDoesNotSplitALabel) {
   // turn the rest of the replacement into bytes after the text.
   KeyswapRun run;
   std::string input = version_record(VERSION_16) + label_record(LABEL_V16, "copy") + end_record();
-  run.file("in.wk", input);
+  run.file("in.wsf", input);
   run.file("f.dic", "copy\n");
   run.file("t.dic", std::string("ko\0pie\n", 7));
-  CommandResult result = run.run({"in.wk", "out.wk", "f.dic", "t.dic"});
+  CommandResult result = run.run({"in.wsf", "out.wsf", "f.dic", "t.dic"});
   EXPECT_EQ(result.out, BANNER);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(run.read("out.wk"),
+  EXPECT_EQ(run.read("out.wsf"),
             version_record(VERSION_16) + label_record(LABEL_V16, "ko") + end_record());
 }
 

@@ -32,7 +32,7 @@ const std::string TEXT = "{goto}B7~{copy A1..B5}\r\ntotal\r\n";
 void prepare(const KeyswapRun& run) {
   run.file("en.dic", FROM);
   run.file("de.dic", TO);
-  run.file("in.wk4", SHEET);
+  run.file("in.wsf", SHEET);
   run.file("in.txt", TEXT);
 }
 
@@ -61,8 +61,8 @@ NormalRun normal_run(const std::vector<std::string>& args) {
 TEST(AllocationFailure, EveryAllocationThatFailsEndsTheRunCleanly) {
   const std::vector<std::vector<std::string>> runs = {
       {"-in.txt", "out.txt", "en.dic", "de.dic"},
-      {"in.wk4", "out.wk4", "en.dic", "de.dic"},
-      {"in.wk4"},
+      {"in.wsf", "out.wsf", "en.dic", "de.dic"},
+      {"in.wsf"},
   };
   std::set<std::string> messages;
   for (const auto& args : runs) {

@@ -45,18 +45,18 @@ void run_cases(const std::vector<Case>& cases) {
     KeyswapRun run;
     run.file("en.dic", FROM);
     run.file("de.dic", TO);
-    run.file("small.wk4", SMALL_SHEET);
-    run.file("large.wk4", large);
+    run.file("small.wsf", SMALL_SHEET);
+    run.file("large.wsf", large);
     run.file("large.txt", std::string(3 << 20, 'z') + " {copy}\n");
     ASSERT_EQ(::mkdir(run.dir.path("subdir").c_str(), 0755), 0);
-    // The listing of small.wk4 and of large.wk4 goes to the full device.
+    // The listing of small.wsf and of large.wsf goes to the full device.
     ASSERT_EQ(::symlink("/dev/full", run.dir.path("small.lst").c_str()), 0);
     ASSERT_EQ(::symlink("/dev/full", run.dir.path("large.lst").c_str()), 0);
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_EQ(result.signal, 0) << c.name;
-    EXPECT_EQ(run.read("small.wk4"), SMALL_SHEET) << c.name;
+    EXPECT_EQ(run.read("small.wsf"), SMALL_SHEET) << c.name;
     EXPECT_EQ(run.read("en.dic"), FROM) << c.name;
   }
 }
@@ -66,22 +66,22 @@ TEST(WriteFailure, FullDeviceEndsTheRunWithAWriteError) {
       {"text output, on close", {"-en.dic", "/dev/full", "en.dic", "de.dic"}, WRITE_ERROR},
       {"text output, mid-stream", {"-large.txt", "/dev/full", "en.dic", "de.dic"}, WRITE_ERROR},
       {"translated worksheet, on close",
-       {"small.wk4", "/dev/full", "en.dic", "de.dic"},
+       {"small.wsf", "/dev/full", "en.dic", "de.dic"},
        WRITE_ERROR},
       {"translated worksheet, mid-walk",
-       {"large.wk4", "/dev/full", "en.dic", "de.dic"},
+       {"large.wsf", "/dev/full", "en.dic", "de.dic"},
        WRITE_ERROR},
-      {"listing, on close", {"small.wk4"}, WRITE_ERROR},
-      {"listing, mid-walk", {"large.wk4"}, WRITE_ERROR},
+      {"listing, on close", {"small.wsf"}, WRITE_ERROR},
+      {"listing, mid-walk", {"large.wsf"}, WRITE_ERROR},
   });
 }
 
 TEST(ReadFailure, DirectoryAsAnInputEndsTheRunWithAReadError) {
   // A directory opens for reading on Linux and fails on its first read.
   run_cases({
-      {"worksheet to translate", {"subdir", "out.wk4", "en.dic", "de.dic"}, READ_ERROR},
-      {"from dictionary", {"small.wk4", "out.wk4", "subdir", "de.dic"}, READ_ERROR},
-      {"to dictionary", {"small.wk4", "out.wk4", "en.dic", "subdir"}, READ_ERROR},
+      {"worksheet to translate", {"subdir", "out.wsf", "en.dic", "de.dic"}, READ_ERROR},
+      {"from dictionary", {"small.wsf", "out.wsf", "subdir", "de.dic"}, READ_ERROR},
+      {"to dictionary", {"small.wsf", "out.wsf", "en.dic", "subdir"}, READ_ERROR},
       {"worksheet to list", {"subdir"}, READ_ERROR},
   });
 }

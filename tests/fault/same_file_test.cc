@@ -20,13 +20,13 @@ const std::string SHEET =
 
 // Every other name in the directory reaches one of the three inputs.
 void add_aliases(const KeyswapRun& run) {
-  run.file("in.wk4", SHEET);
+  run.file("in.wsf", SHEET);
   run.file("en.dic", "{copy\r\n");
   run.file("de.dic", "{kopieren\r\n");
   EXPECT_EQ(::mkdir(run.dir.path("sub").c_str(), 0755), 0);
   EXPECT_EQ(::link(run.dir.path("en.dic").c_str(), run.dir.path("hard-en.dic").c_str()), 0);
   EXPECT_EQ(::symlink("de.dic", run.dir.path("soft-de.dic").c_str()), 0);
-  EXPECT_EQ(::symlink("../in.wk4", run.dir.path("sub/soft.wk4").c_str()), 0);
+  EXPECT_EQ(::symlink("../in.wsf", run.dir.path("sub/soft.wsf").c_str()), 0);
 }
 
 void expect_refused(const std::vector<std::string>& args, const KeyswapRun& run) {
@@ -38,17 +38,17 @@ void expect_refused(const std::vector<std::string>& args, const KeyswapRun& run)
 }
 
 TEST(SameFile, TranslationRefusesAnOutputThatItReads) {
-  for (const std::string out : {"sub/../in.wk4", "sub/soft.wk4", "./en.dic", "hard-en.dic",
+  for (const std::string out : {"sub/../in.wsf", "sub/soft.wsf", "./en.dic", "hard-en.dic",
                                 "soft-de.dic", "sub/../de.dic"}) {
     KeyswapRun run;
     add_aliases(run);
-    expect_refused({"in.wk4", out, "en.dic", "de.dic"}, run);
+    expect_refused({"in.wsf", out, "en.dic", "de.dic"}, run);
   }
   // The dictionaries named through their aliases, the output by its name.
   KeyswapRun run;
   add_aliases(run);
-  expect_refused({"in.wk4", "en.dic", "hard-en.dic", "soft-de.dic"}, run);
-  expect_refused({"in.wk4", "de.dic", "./en.dic", "sub/../soft-de.dic"}, run);
+  expect_refused({"in.wsf", "en.dic", "hard-en.dic", "soft-de.dic"}, run);
+  expect_refused({"in.wsf", "de.dic", "./en.dic", "sub/../soft-de.dic"}, run);
 }
 
 TEST(SameFile, ListingRefusesAListingNameThatIsTheWorksheet) {
@@ -58,16 +58,16 @@ TEST(SameFile, ListingRefusesAListingNameThatIsTheWorksheet) {
     bool hard = false;
   };
   // `keyswap report.lst` lists into report.lst itself; the other cases give
-  // the listing name of report.wk4 as a link to the worksheet.
+  // the listing name of report.wsf as a link to the worksheet.
   const std::vector<Case> cases = {
       {"report.lst", "", false},           {"./report.lst", "", false},
-      {"sub/../report.lst", "", false},    {"report.wk4", "report.wk4", true},
-      {"report.wk4", "report.wk4", false},
+      {"sub/../report.lst", "", false},    {"report.wsf", "report.wsf", true},
+      {"report.wsf", "report.wsf", false},
   };
   for (const Case& c : cases) {
     KeyswapRun run;
     add_aliases(run);
-    run.file(c.worksheet == "report.wk4" ? "report.wk4" : "report.lst", SHEET);
+    run.file(c.worksheet == "report.wsf" ? "report.wsf" : "report.lst", SHEET);
     if (!c.link_target.empty()) {
       const std::string target = run.dir.path(c.link_target);
       const std::string name = run.dir.path("report.lst");

@@ -29,7 +29,7 @@ std::size_t end_of_end_record(const std::string& sheet) {
 }
 
 TEST(Truncation, ExampleWorksheetCutAtEveryOffset) {
-  const std::string example = read_file(KEYSWAP_EXAMPLES_DIR "/macros.wk4");
+  const std::string example = read_file(KEYSWAP_EXAMPLES_DIR "/macros.wsf");
   const std::size_t end = end_of_end_record(example);
   ASSERT_LE(end, example.size()) << "the example has no end record";
   const std::string sheet = example.substr(0, end) + "bytes after the end record";
@@ -39,14 +39,14 @@ TEST(Truncation, ExampleWorksheetCutAtEveryOffset) {
   auto prepare = [&](const KeyswapRun& run, const std::string& bytes) {
     run.file("en.dic", english);
     run.file("de.dic", german);
-    run.file("sheet.wk4", bytes);
+    run.file("sheet.wsf", bytes);
   };
   // The whole file's results, which every cut past the end record must match.
   KeyswapRun whole;
   prepare(whole, sheet);
-  ASSERT_EQ(whole.run({"sheet.wk4", "out.wk4", "en.dic", "de.dic"}).status, 0);
-  ASSERT_EQ(whole.run({"sheet.wk4"}).status, 0);
-  const std::string translated = whole.read("out.wk4");
+  ASSERT_EQ(whole.run({"sheet.wsf", "out.wsf", "en.dic", "de.dic"}).status, 0);
+  ASSERT_EQ(whole.run({"sheet.wsf"}).status, 0);
+  const std::string translated = whole.read("out.wsf");
   const std::string listing = whole.read("sheet.lst");
   ASSERT_NE(translated, example.substr(0, end)) << "the example should hold keywords";
 
@@ -54,8 +54,8 @@ TEST(Truncation, ExampleWorksheetCutAtEveryOffset) {
     const std::string bytes = sheet.substr(0, cut);
     KeyswapRun run;
     prepare(run, bytes);
-    CommandResult translation = run.run({"sheet.wk4", "out.wk4", "en.dic", "de.dic"});
-    CommandResult listed = run.run({"sheet.wk4"});
+    CommandResult translation = run.run({"sheet.wsf", "out.wsf", "en.dic", "de.dic"});
+    CommandResult listed = run.run({"sheet.wsf"});
     EXPECT_EQ(translation.signal, 0) << "cut at " << cut;
     EXPECT_EQ(listed.signal, 0) << "cut at " << cut;
     if (cut < end) {
@@ -66,11 +66,11 @@ TEST(Truncation, ExampleWorksheetCutAtEveryOffset) {
     } else {
       EXPECT_EQ(translation.out, BANNER) << "cut at " << cut;
       EXPECT_EQ(translation.status, 0) << "cut at " << cut;
-      EXPECT_EQ(run.read("out.wk4"), translated) << "cut at " << cut;
+      EXPECT_EQ(run.read("out.wsf"), translated) << "cut at " << cut;
       EXPECT_EQ(listed.status, 0) << "cut at " << cut;
       EXPECT_EQ(run.read("sheet.lst"), listing) << "cut at " << cut;
     }
-    EXPECT_EQ(run.read("sheet.wk4"), bytes) << "cut at " << cut;
+    EXPECT_EQ(run.read("sheet.wsf"), bytes) << "cut at " << cut;
   }
 }
 

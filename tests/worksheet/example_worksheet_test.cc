@@ -17,9 +17,9 @@ TEST(ExampleWorksheet, IsWhatTheGeneratorWritesAndWalksToItsEnd) {
   testing::TempDir dir;
   testing::CommandResult result = testing::run_command(MAKE_EXAMPLE_WORKSHEET, {dir.path("out")});
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::string committed = testing::read_file(EXAMPLES_DIR "/macros.wk4");
+  const std::string committed = testing::read_file(EXAMPLES_DIR "/macros.wsf");
   EXPECT_EQ(testing::read_file(dir.path("out")), committed)
-      << "regenerate with: make_example_worksheet examples/macros.wk4";
+      << "regenerate with: make_example_worksheet examples/macros.wsf";
 
   std::FILE* in = testing::stream_of(committed);
   ASSERT_EQ(detect_worksheet_kind(in), KIND_VERSION_4);

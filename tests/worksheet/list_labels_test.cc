@@ -86,8 +86,8 @@ TEST(ListLabels, WritesEachLabelTextAndTwoLineEnds) {
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
-    write_file(dir.path("sheet.wk"), c.first + c.records + end_record());
-    testing::ChildResult result = list_in_child(dir, dir.path("sheet.wk"));
+    write_file(dir.path("sheet.wsf"), c.first + c.records + end_record());
+    testing::ChildResult result = list_in_child(dir, dir.path("sheet.wsf"));
     EXPECT_EQ(result.status, 0) << c.what;
     EXPECT_EQ(read_file(dir.path("sheet.lst")), c.listing) << c.what;
   }
@@ -98,8 +98,8 @@ TEST(ListLabels, FailuresEndTheRunWithStatusOne) {
   {
     // A read failure keeps every label listed before it.
     testing::TempDir dir;
-    write_file(dir.path("cut.wk"), first + label_record(LABEL_V4, "kept") + record_bytes(14, ""));
-    testing::ChildResult result = list_in_child(dir, dir.path("cut.wk"));
+    write_file(dir.path("cut.wsf"), first + label_record(LABEL_V4, "kept") + record_bytes(14, ""));
+    testing::ChildResult result = list_in_child(dir, dir.path("cut.wsf"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "File Read Error\n");
     EXPECT_EQ(read_file(dir.path("cut.lst")), "kept\r\n\r\n");
@@ -107,9 +107,9 @@ TEST(ListLabels, FailuresEndTheRunWithStatusOne) {
   {
     // The listing cannot be created where a directory has its name.
     testing::TempDir dir;
-    write_file(dir.path("sheet.wk"), first + end_record());
+    write_file(dir.path("sheet.wsf"), first + end_record());
     std::filesystem::create_directory(dir.path("sheet.lst"));
-    testing::ChildResult result = list_in_child(dir, dir.path("sheet.wk"));
+    testing::ChildResult result = list_in_child(dir, dir.path("sheet.wsf"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "\nNO-FILE");
   }
@@ -146,7 +146,7 @@ TEST(NameWithExtension, ReplacesOnlyTheLastComponentsExtension) {
         Case{"report.", "report.lst"}, Case{"report", "report.lst"},
         Case{"C:\\data\\report", "C:\\data\\report.lst"}, Case{"..\\report", "..\\report.lst"},
         Case{"a.b\\report", "a.b\\report.lst"}, Case{".profile", ".lst"},
-        Case{"dir.d/report", "dir.d/report.lst"}, Case{"dir.d/report.wk4", "dir.d/report.lst"},
+        Case{"dir.d/report", "dir.d/report.lst"}, Case{"dir.d/report.wsf", "dir.d/report.lst"},
         Case{"C:", "C:.lst"}, Case{"", ".lst"}}) {
     EXPECT_EQ(name_with_extension(c.name, ".lst"), c.listing) << c.name;
   }

@@ -16,7 +16,7 @@ fail() {
 run_examples() {
   local work="$1" bin="$2" examples="$3"
   mkdir -p "$work"
-  cp "$examples/english.dic" "$examples/german.dic" "$examples/macros.wk4" \
+  cp "$examples/english.dic" "$examples/german.dic" "$examples/macros.wsf" \
     "$examples/letter.txt" "$work/"
   (
     cd "$work" || exit 1
@@ -32,9 +32,9 @@ run_examples() {
     }
     run usage
     run text -letter.txt letter-de.txt english.dic german.dic
-    run translate macros.wk4 macros-de.wk4 english.dic german.dic
-    run list macros.wk4
-    run list-de macros-de.wk4
+    run translate macros.wsf macros-de.wsf english.dic german.dic
+    run list macros.wsf
+    run list-de macros-de.wsf
   )
 }
 
@@ -66,11 +66,11 @@ check_installed_command() {
   grep -qF '{kopieren A1..B5}{setze C1,3}' "$installed/letter-de.txt" ||
     fail "the text translation did not replace the macro keywords"
   grep -qF "'{copy A1..B5}{let C1,3}" "$installed/macros.lst" ||
-    fail "the listing of macros.wk4 lacks its macro label"
+    fail "the listing of macros.wsf lacks its macro label"
   grep -qF "'{kopieren A1..B5}{setze C1,3}" "$installed/macros-de.lst" ||
     fail "the translated worksheet lacks the translated macro label"
   grep -q $'\r$' "$installed/macros.lst" || fail "the listing does not end its lines with CR LF"
-  cmp -s "$installed/macros.wk4" "$installed/macros-de.wk4" && fail "the worksheet came back unchanged"
+  cmp -s "$installed/macros.wsf" "$installed/macros-de.wsf" && fail "the worksheet came back unchanged"
 
   # Without the installed bin/ on PATH the same command finds no catalogue:
   # PATH is what led it to the one installed beside it.

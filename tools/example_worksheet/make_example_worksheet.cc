@@ -1,7 +1,7 @@
 // make_example_worksheet OUTPUT: writes the small version-4 worksheet that
 // keyswap bundles as its example: macro labels and ordinary labels with
 // number records between them, ended by the end record. Regenerate with
-//   make_example_worksheet examples/macros.wk4
+//   make_example_worksheet examples/macros.wsf
 #include <cstdint>
 #include <cstdio>
 #include <string>
