@@ -59,9 +59,16 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
   dictionary.entries = std::move(entries);
   // The substitution looks back at most one keyword length, so a ring of
   // the next power of two above it never reuses a slot still undecided.
-  std::size_t ring = 2;
+  std::size_t ring = 64;
   while (ring < dictionary.index.longest + 2) ring *= 2;
-  dictionary.slots.assign(ring, SubstitutionSlot{});
+  SubstitutionScratch& scratch = dictionary.scratch;
+  scratch.slots.assign(ring, SubstitutionSlot{});
+  scratch.noted.assign(ring / 64, 0);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    scratch.plain.byte_class[byte] = dictionary.index.byte_class[byte];
+    scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+  }
+  scratch.mapped_by = nullptr;
 }
 
 void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
@@ -81,7 +88,7 @@ void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
 void free_dictionary(Dictionary& dictionary) {
   dictionary.entries = {};
   dictionary.index = {};
-  dictionary.slots = {};
+  dictionary.scratch = {};
 }
 
 }  // namespace keyswap

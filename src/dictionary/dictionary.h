@@ -2,6 +2,7 @@
 // keyword pairs, longest keyword first, and the index that finds them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +26,29 @@ struct SubstitutionSlot {
   std::uint32_t entry = 0;   // its entry in Dictionary::entries
 };
 
+// How the bytes of a text are read while matching: the automaton's class of
+// each byte and whether it belongs to a word.
+struct MatchAlphabet {
+  std::array<std::uint8_t, 256> byte_class{};
+  std::array<bool, 256> in_word{};
+};
+
+// Working area of substitute_span, sized once when the index is built: per
+// start position (in a ring as long as the longest keyword allows) the
+// keyword noted there, and a bit for each position that has one.
+struct SubstitutionScratch {
+  std::vector<SubstitutionSlot> slots;
+  std::vector<std::uint64_t> noted;
+  MatchAlphabet plain;   // bytes as they are
+  MatchAlphabet mapped;  // bytes read through `mapped_by`
+  const std::array<unsigned char, 256>* mapped_by = nullptr;
+};
+
 struct Dictionary {
   // Longest keyword first; keywords of equal length in dictionary-line order.
   std::vector<DictEntry> entries;
   KeywordIndex index;
-  // Working area of substitute_span, sized once when the index is built.
-  std::vector<SubstitutionSlot> slots;
+  SubstitutionScratch scratch;
 };
 
 // Reads one entry: a from-line and the to-line of the same number. Returns

@@ -1,6 +1,7 @@
 #include "dictionary/substitute.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace keyswap {
@@ -8,15 +9,6 @@ namespace keyswap {
 namespace {
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
-
-// Letters and digits, as one lookup per byte.
-constexpr std::array<bool, 256> WORD_BYTES = [] {
-  std::array<bool, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    table[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
-  }
-  return table;
-}();
 
 // One pass over a text. The automaton reports, at each end position, every
 // keyword that ends there having passed its start test; each one that also
@@ -28,6 +20,7 @@ struct Pass {
   Dictionary& dictionary;
   const SubstitutionText& text;
   std::string& out;
+  const MatchAlphabet& alphabet;
   const unsigned char* match;
   std::size_t size;
   std::size_t mask;
@@ -36,8 +29,47 @@ struct Pass {
   std::size_t copied = 0;      // first source byte not yet in `out`
 };
 
+// The alphabet for reading `text`: the plain one, or the one seen through
+// its map, worked out once for each map in a row.
+const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordIndex& index,
+                                  const ByteMap* map) {
+  if (map == nullptr) return scratch.plain;
+  if (scratch.mapped_by != map) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      unsigned char seen = (*map)[byte];
+      scratch.mapped.byte_class[byte] = index.byte_class[seen];
+      scratch.mapped.in_word[byte] = is_alphanumeric(seen);
+    }
+    scratch.mapped_by = map;
+  }
+  return scratch.mapped;
+}
+
 SubstitutionSlot& slot_at(Pass& pass, std::size_t start) {
-  return pass.dictionary.slots[start & pass.mask];
+  return pass.dictionary.scratch.slots[start & pass.mask];
+}
+
+void mark_noted(Pass& pass, std::size_t start, bool noted) {
+  std::size_t bit = start & pass.mask;
+  std::uint64_t& word = pass.dictionary.scratch.noted[bit >> 6];
+  std::uint64_t flag = std::uint64_t{1} << (bit & 63);
+  word = noted ? (word | flag) : (word & ~flag);
+}
+
+// The first noted start in [from, to], or NONE. The ring is longer than any
+// such range, so positions and bits run in the same order.
+std::size_t next_noted(const Pass& pass, std::size_t from, std::size_t to) {
+  const std::vector<std::uint64_t>& noted = pass.dictionary.scratch.noted;
+  for (std::size_t position = from; position <= to;) {
+    std::size_t bit = position & pass.mask;
+    std::uint64_t word = noted[bit >> 6] >> (bit & 63);
+    if (word != 0) {
+      position += static_cast<std::size_t>(std::countr_zero(word));
+      return position <= to ? position : NONE;
+    }
+    position += 64 - (bit & 63);
+  }
+  return NONE;
 }
 
 void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
@@ -48,7 +80,10 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
     std::uint32_t length = index.keyword_length[found];
     std::size_t start = end + 1 - length;
     SubstitutionSlot& slot = slot_at(pass, start);
-    if (length > slot.length) slot = SubstitutionSlot{length, index.entry[found]};
+    if (length > slot.length) {
+      slot = SubstitutionSlot{length, index.entry[found]};
+      mark_noted(pass, start, true);
+    }
     if (start < pass.pending) pass.pending = start;
     found = index.next_output[found];
   }
@@ -73,18 +108,13 @@ void decide_pending(Pass& pass, std::size_t end) {
   std::size_t start = pass.pending;
   SubstitutionSlot slot = slot_at(pass, start);
   slot_at(pass, start) = SubstitutionSlot{};
+  mark_noted(pass, start, false);
   if (start >= pass.resume) {
     pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
     append_replacement(pass, start, slot);
     pass.resume = pass.copied = start + slot.length;
   }
-  pass.pending = NONE;
-  for (std::size_t next = start + 1; next <= end; ++next) {
-    if (slot_at(pass, next).length != 0) {
-      pass.pending = next;
-      break;
-    }
-  }
+  pass.pending = next_noted(pass, start + 1, end);
 }
 
 // Decides every pending start whose keywords have all been seen by `end`.
@@ -96,16 +126,16 @@ void decide_final(Pass& pass, std::size_t end) {
 // The keywords ending at `end` count only if the byte after them does not
 // continue a word; the end of the text does not.
 bool ends_word(const Pass& pass, std::size_t end) {
-  return end + 1 >= pass.size || !WORD_BYTES[pass.match[end + 1]];
+  return end + 1 >= pass.size || !pass.alphabet.in_word[pass.match[end + 1]];
 }
 
 // Steps through the complete table from `end` until a state where a
 // keyword ends, or until `limit`; returns the position after the last byte
 // read. Kept free of calls so that its state stays in registers.
-inline std::size_t run_table(const KeywordIndex& index, const unsigned char* match, std::size_t end,
-                             std::size_t limit, std::uint32_t& row) {
+inline std::size_t run_table(const KeywordIndex& index, const std::uint8_t* byte_class,
+                             const unsigned char* match, std::size_t end, std::size_t limit,
+                             std::uint32_t& row) {
   const std::uint32_t* table = index.table.data();
-  const std::uint8_t* byte_class = index.byte_class.data();
   const std::uint32_t output_rows_from = index.output_rows_from;
   std::uint32_t current = row;
   while (end < limit) {
@@ -120,14 +150,14 @@ inline std::size_t run_table(const KeywordIndex& index, const unsigned char* mat
 // byte.
 void scan_table(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const KeywordIndex& index = pass.dictionary.index;
-  const bool after_word = begin > 0 && WORD_BYTES[pass.match[begin - 1]];
+  const bool after_word = begin > 0 && pass.alphabet.in_word[pass.match[begin - 1]];
   std::uint32_t row = after_word ? index.word_root_row : 0;
   std::size_t next = begin;
   while (next < scan_end) {
     // Run no further than where the pending start becomes final.
     std::size_t limit = scan_end;
     if (pass.pending != NONE) limit = std::min(limit, pass.pending + index.longest);
-    next = run_table(index, pass.match, next, limit, row);
+    next = run_table(index, pass.alphabet.byte_class.data(), pass.match, next, limit, row);
     std::size_t end = next - 1;
     if (row >= index.output_rows_from && ends_word(pass, end)) {
       note_keywords_ending_at(pass, end, index.row_state[row / index.class_count]);
@@ -140,15 +170,16 @@ void scan_table(Pass& pass, std::size_t begin, std::size_t scan_end) {
 // large for a complete table.
 void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const KeywordIndex& index = pass.dictionary.index;
+  const MatchAlphabet& alphabet = pass.alphabet;
   const unsigned char* match = pass.match;
   std::uint32_t state = 0;
-  bool previous_in_word = begin > 0 && WORD_BYTES[match[begin - 1]];
+  bool previous_in_word = begin > 0 && alphabet.in_word[match[begin - 1]];
   for (std::size_t end = begin; end < scan_end; ++end) {
     const unsigned char byte = match[end];
-    const bool in_word = WORD_BYTES[byte];
+    const bool in_word = alphabet.in_word[byte];
     if (in_word && !previous_in_word) state = trie_step(index, state, index.boundary_class);
     previous_in_word = in_word;
-    state = trie_step(index, state, index.byte_class[byte]);
+    state = trie_step(index, state, alphabet.byte_class[byte]);
     if (index.has_output[state] != 0 && ends_word(pass, end)) {
       note_keywords_ending_at(pass, end, state);
     }
@@ -167,9 +198,13 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
     out.append(text.source.substr(begin));
     return size;
   }
-  Pass pass{dictionary, text,
-            out,        reinterpret_cast<const unsigned char*>(text.match.data()),
-            size,       dictionary.slots.size() - 1};
+  Pass pass{dictionary,
+            text,
+            out,
+            alphabet_for(dictionary.scratch, index, text.match_map),
+            reinterpret_cast<const unsigned char*>(text.match.data()),
+            size,
+            dictionary.scratch.slots.size() - 1};
   pass.resume = pass.copied = begin;
   // With more text to come, the last byte's successor is unknown, so no
   // keyword may be judged to end there.
@@ -188,6 +223,7 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
     // The next call sees these starts afresh.
     for (std::size_t start = undecided; start < scan_end; ++start) {
       slot_at(pass, start) = SubstitutionSlot{};
+      mark_noted(pass, start, false);
     }
   } else {
     while (pass.pending != NONE) decide_pending(pass, scan_end - 1);

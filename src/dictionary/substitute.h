@@ -21,6 +21,9 @@ struct SubstitutionText {
   std::string_view source;
   // Applied to each byte of an inserted replacement; null inserts it as is.
   const ByteMap* replacement_map = nullptr;
+  // Applied to each byte of `match` before it is compared with keywords,
+  // as if the text had been converted first; null compares bytes as they are.
+  const ByteMap* match_map = nullptr;
 };
 
 // Translates `text` from position `begin` on and appends the result to

@@ -21,17 +21,11 @@ void append_header(std::string& record, std::uint16_t type, std::size_t length) 
   record += static_cast<char>((length >> 8) & 0xFF);
 }
 
-// The strings one label after another is built in; they keep their
-// capacity, so a walk allocates only when a label outgrows every earlier one.
-struct LabelWork {
-  std::string match;   // the text as keywords are looked for in it
-  std::string record;  // the label record to be written, header first
-};
-
-// Builds the record for the label held in `buffer` into `work.record`.
-void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, LabelWork& work) {
+// Builds the record for the label held in `buffer` into `record`, which
+// keeps its capacity from one label to the next: a walk allocates only when
+// a label outgrows every earlier one.
+void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::string& record) {
   const LabelBody label = split_label_body(buffer);
-  std::string& record = work.record;
   record.clear();
   if (!label.terminated || label.text.empty()) {
     // Nothing to translate: the record goes back exactly as it was read.
@@ -40,20 +34,16 @@ void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, LabelWork
     return;
   }
   const bool convert = worksheet_settings.convert_charset == 1;
-  std::string_view match = label.text;
-  if (convert) {
-    translate_text(sheet_to_pc, label.text, work.match);
-    match = work.match;
-  }
   append_header(record, worksheet_settings.label_record_type, 0);
   record.append(label.leading);
-  // Keywords are found in the PC form, but every byte that is not replaced
-  // comes from the label as stored, so an untouched label is unchanged;
-  // only inserted replacements are brought into the worksheet set.
+  // Keywords are found in the PC form of the text, but every byte that is
+  // not replaced comes from the label as stored, so an untouched label is
+  // unchanged; only inserted replacements are brought into the worksheet set.
   try {
     substitute_span(dictionary,
-                    SubstitutionText{match, label.text, convert ? &pc_to_sheet : nullptr}, 0, false,
-                    record);
+                    SubstitutionText{label.text, label.text, convert ? &pc_to_sheet : nullptr,
+                                     convert ? &sheet_to_pc : nullptr},
+                    0, false, record);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
@@ -69,18 +59,17 @@ void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, LabelWork
 
 void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
   RecordBuffer buffer = make_record_buffer();
-  LabelWork work;
+  std::string record;
   try {
-    work.match.reserve(MAX_RECORD_LENGTH);
-    work.record.reserve(MAX_RECORD_LENGTH + 4);
+    record.reserve(MAX_RECORD_LENGTH + 4);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
   // Detection has read past the first record's header.
   if (std::fseek(in, 0, SEEK_SET) != 0) fatal_error(FILE_READ_ERROR);
   while (next_label_record(in, out, buffer) == 1) {
-    rewrite_label(buffer, dictionary, work);
-    if (std::fwrite(work.record.data(), 1, work.record.size(), out) != work.record.size()) {
+    rewrite_label(buffer, dictionary, record);
+    if (std::fwrite(record.data(), 1, record.size(), out) != record.size()) {
       fatal_error(FILE_WRITE_ERROR);
     }
   }

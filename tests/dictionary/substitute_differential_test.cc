@@ -45,6 +45,16 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
   std::mt19937 rng(20261222);
   ByteMap shifted{};
   for (int i = 0; i < 256; ++i) shifted[i] = static_cast<unsigned char>(i ^ 0x20);
+  // Folds the alphabet onto itself: letters become other letters, a digit a
+  // blank, a blank a brace, and high bytes letters, so that words change.
+  ByteMap folded{};
+  for (int i = 0; i < 256; ++i) folded[i] = static_cast<unsigned char>(i);
+  folded['a'] = 'b';
+  folded['B'] = 'a';
+  folded['1'] = ' ';
+  folded[' '] = '{';
+  folded[0x80] = 'A';
+  folded[0xE9] = '1';
   for (int round = 0; round < 3000; ++round) {
     Dictionary d;
     build_dictionary(d, random_entries(rng));
@@ -68,6 +78,15 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
       std::string out;
       substitute_span(d, SubstitutionText{text, source, &shifted}, 0, false, out);
       ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
+          << "round " << round << " text " << ::testing::PrintToString(text);
+
+      // Matching a text as seen through a map, which must equal matching
+      // the converted text.
+      std::string seen = text;
+      for (char& c : seen) c = static_cast<char>(folded[static_cast<unsigned char>(c)]);
+      out.clear();
+      substitute_span(d, SubstitutionText{text, text, &shifted, &folded}, 0, false, out);
+      ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, &shifted))
           << "round " << round << " text " << ::testing::PrintToString(text);
     }
   }
