@@ -37,20 +37,19 @@ std::string_view take_part(std::string_view& rest) {
 }
 
 // The lines of a dictionary file: everything from a 0x1A on is not text, a
-// line ends at LF, a CR directly before that LF is dropped, and a last line
-// without a line end is still a line.
+// line ends at LF, a CR directly before that LF is dropped, a last line
+// without a line end is still a line, and an entry's text ends at its first
+// NUL.
 std::vector<std::string> model_lines(std::string_view file) {
   file = file.substr(0, file.find('\x1A'));
   std::vector<std::string> lines;
   while (!file.empty()) {
     std::size_t lf = file.find('\n');
     std::string line(file.substr(0, lf));
-    if (lf == std::string_view::npos) {
-      lines.push_back(line);
-      break;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(std::min(line.size(), line.find('\0')));
     lines.push_back(line);
+    if (lf == std::string_view::npos) break;
     file.remove_prefix(lf + 1);
   }
   return lines;
