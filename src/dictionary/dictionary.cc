@@ -61,14 +61,15 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
   // the next power of two above it never reuses a slot still undecided.
   std::size_t ring = 64;
   while (ring < dictionary.index.longest + 2) ring *= 2;
-  SubstitutionScratch& scratch = dictionary.scratch;
-  scratch.slots.assign(ring, SubstitutionSlot{});
-  scratch.noted.assign(ring / 64, 0);
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    scratch.plain.byte_class[byte] = dictionary.index.byte_class[byte];
-    scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+  for (SubstitutionScratch& scratch : dictionary.scratch) {
+    scratch.slots.assign(ring, SubstitutionSlot{});
+    scratch.noted.assign(ring / 64, 0);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      scratch.plain.byte_class[byte] = dictionary.index.byte_class[byte];
+      scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+    }
+    scratch.mapped_by = nullptr;
   }
-  scratch.mapped_by = nullptr;
 }
 
 void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {

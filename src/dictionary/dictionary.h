@@ -48,7 +48,8 @@ struct Dictionary {
   // Longest keyword first; keywords of equal length in dictionary-line order.
   std::vector<DictEntry> entries;
   KeywordIndex index;
-  SubstitutionScratch scratch;
+  // One working area for each text translated at the same time.
+  std::array<SubstitutionScratch, 2> scratch;
 };
 
 // Reads one entry: a from-line and the to-line of the same number. Returns

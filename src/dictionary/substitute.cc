@@ -18,6 +18,7 @@ constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 // replacement already made covers it.
 struct Pass {
   Dictionary& dictionary;
+  SubstitutionScratch& scratch;
   const SubstitutionText& text;
   std::string& out;
   const MatchAlphabet& alphabet;
@@ -46,12 +47,12 @@ const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordInd
 }
 
 SubstitutionSlot& slot_at(Pass& pass, std::size_t start) {
-  return pass.dictionary.scratch.slots[start & pass.mask];
+  return pass.scratch.slots[start & pass.mask];
 }
 
 void mark_noted(Pass& pass, std::size_t start, bool noted) {
   std::size_t bit = start & pass.mask;
-  std::uint64_t& word = pass.dictionary.scratch.noted[bit >> 6];
+  std::uint64_t& word = pass.scratch.noted[bit >> 6];
   std::uint64_t flag = std::uint64_t{1} << (bit & 63);
   word = noted ? (word | flag) : (word & ~flag);
 }
@@ -59,7 +60,7 @@ void mark_noted(Pass& pass, std::size_t start, bool noted) {
 // The first noted start in [from, to], or NONE. The ring is longer than any
 // such range, so positions and bits run in the same order.
 std::size_t next_noted(const Pass& pass, std::size_t from, std::size_t to) {
-  const std::vector<std::uint64_t>& noted = pass.dictionary.scratch.noted;
+  const std::vector<std::uint64_t>& noted = pass.scratch.noted;
   for (std::size_t position = from; position <= to;) {
     std::size_t bit = position & pass.mask;
     std::uint64_t word = noted[bit >> 6] >> (bit & 63);
@@ -146,24 +147,63 @@ inline std::size_t run_table(const KeywordIndex& index, const std::uint8_t* byte
   return end;
 }
 
-// Reads match[begin, scan_end) through the complete table, one lookup per
-// byte.
-void scan_table(Pass& pass, std::size_t begin, std::size_t scan_end) {
+// Handles what the scan met at `end`, the last byte read: the keywords
+// ending there, and the starts that have become final.
+void settle(Pass& pass, std::size_t end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
-  const bool after_word = begin > 0 && pass.alphabet.in_word[pass.match[begin - 1]];
-  std::uint32_t row = after_word ? index.word_root_row : 0;
-  std::size_t next = begin;
-  while (next < scan_end) {
-    // Run no further than where the pending start becomes final.
-    std::size_t limit = scan_end;
-    if (pass.pending != NONE) limit = std::min(limit, pass.pending + index.longest);
-    next = run_table(index, pass.alphabet.byte_class.data(), pass.match, next, limit, row);
-    std::size_t end = next - 1;
-    if (row >= index.output_rows_from && ends_word(pass, end)) {
-      note_keywords_ending_at(pass, end, index.row_state[row / index.class_count]);
-    }
-    decide_final(pass, end);
+  if (row >= index.output_rows_from && ends_word(pass, end)) {
+    note_keywords_ending_at(pass, end, index.row_state[row / index.class_count]);
   }
+  decide_final(pass, end);
+}
+
+// The furthest a scan may run before the pending start becomes final.
+std::size_t scan_limit(const Pass& pass, std::size_t scan_end) {
+  if (pass.pending == NONE) return scan_end;
+  return std::min(scan_end, pass.pending + pass.dictionary.index.longest);
+}
+
+std::uint32_t first_row(const Pass& pass, std::size_t begin) {
+  const bool after_word = begin > 0 && pass.alphabet.in_word[pass.match[begin - 1]];
+  return after_word ? pass.dictionary.index.word_root_row : 0;
+}
+
+// Reads match[next, scan_end) through the complete table, one lookup per
+// byte, from the state `row`.
+void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_t row) {
+  const KeywordIndex& index = pass.dictionary.index;
+  while (next < scan_end) {
+    next = run_table(index, pass.alphabet.byte_class.data(), pass.match, next,
+                     scan_limit(pass, scan_end), row);
+    settle(pass, next - 1, row);
+  }
+}
+
+// Two texts through the complete table at once. Each byte's lookup depends
+// on the one before it, so a single text keeps the processor waiting on
+// every lookup; two independent texts let it overlap them.
+void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, std::size_t b_next,
+                     std::size_t b_end) {
+  const KeywordIndex& index = a.dictionary.index;
+  const std::uint32_t* table = index.table.data();
+  const std::uint32_t output_rows_from = index.output_rows_from;
+  const std::uint8_t* a_class = a.alphabet.byte_class.data();
+  const std::uint8_t* b_class = b.alphabet.byte_class.data();
+  std::uint32_t a_row = first_row(a, a_next);
+  std::uint32_t b_row = first_row(b, b_next);
+  while (a_next < a_end && b_next < b_end) {
+    const std::size_t a_limit = scan_limit(a, a_end);
+    const std::size_t b_limit = scan_limit(b, b_end);
+    while (a_next < a_limit && b_next < b_limit) {
+      a_row = table[a_row + a_class[a.match[a_next++]]];
+      b_row = table[b_row + b_class[b.match[b_next++]]];
+      if ((a_row >= output_rows_from) || (b_row >= output_rows_from)) break;
+    }
+    settle(a, a_next - 1, a_row);
+    settle(b, b_next - 1, b_row);
+  }
+  scan_table(a, a_next, a_end, a_row);
+  scan_table(b, b_next, b_end, b_row);
 }
 
 // The same through the trie and its failure links, for dictionaries too
@@ -189,36 +229,37 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
 
 }  // namespace
 
-std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
-                            bool more_follows, std::string& out) {
-  const KeywordIndex& index = dictionary.index;
-  const std::size_t size = text.match.size();
-  if (begin >= size) return size;
-  if (index.longest == 0) {
-    out.append(text.source.substr(begin));
-    return size;
-  }
+namespace {
+
+Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const SubstitutionJob& job) {
   Pass pass{dictionary,
-            text,
-            out,
-            alphabet_for(dictionary.scratch, index, text.match_map),
-            reinterpret_cast<const unsigned char*>(text.match.data()),
-            size,
-            dictionary.scratch.slots.size() - 1};
-  pass.resume = pass.copied = begin;
-  // With more text to come, the last byte's successor is unknown, so no
-  // keyword may be judged to end there.
-  const std::size_t scan_end = more_follows ? size - 1 : size;
-  if (!index.table.empty()) {
-    scan_table(pass, begin, scan_end);
-  } else {
-    scan_trie(pass, begin, scan_end);
-  }
+            scratch,
+            job.text,
+            job.out,
+            alphabet_for(scratch, dictionary.index, job.text.match_map),
+            reinterpret_cast<const unsigned char*>(job.text.match.data()),
+            job.text.match.size(),
+            scratch.slots.size() - 1};
+  pass.resume = pass.copied = job.begin;
+  return pass;
+}
+
+// Where the scan of a job ends: with more text to come, the last byte's
+// successor is unknown, so no keyword may be judged to end there.
+std::size_t scan_end_of(const SubstitutionJob& job) {
+  return job.more_follows ? job.text.match.size() - 1 : job.text.match.size();
+}
+
+// Decides what is left after the scan, writes the rest of the output and
+// returns where translation stopped.
+std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
+  const std::size_t longest = pass.dictionary.index.longest;
+  const std::size_t scan_end = scan_end_of(job);
   // Starts from here on may still gain keywords that end beyond the text.
   const std::size_t undecided =
-      scan_end + 1 >= begin + index.longest ? scan_end + 1 - index.longest : begin;
-  std::size_t stop = size;
-  if (more_follows) {
+      scan_end + 1 >= job.begin + longest ? scan_end + 1 - longest : job.begin;
+  std::size_t stop = pass.size;
+  if (job.more_follows) {
     stop = undecided;
     // The next call sees these starts afresh.
     for (std::size_t start = undecided; start < scan_end; ++start) {
@@ -229,8 +270,63 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
     while (pass.pending != NONE) decide_pending(pass, scan_end - 1);
   }
   if (stop < pass.resume) stop = pass.resume;
-  out.append(text.source.substr(pass.copied, stop - pass.copied));
+  pass.out.append(pass.text.source.substr(pass.copied, stop - pass.copied));
   return stop;
+}
+
+// Jobs with nothing to scan are done at once.
+bool trivial(const Dictionary& dictionary, const SubstitutionJob& job, std::size_t& stop) {
+  const std::size_t size = job.text.match.size();
+  if (job.begin >= size) {
+    stop = size;
+    return true;
+  }
+  if (dictionary.index.longest == 0) {
+    job.out.append(job.text.source.substr(job.begin));
+    stop = size;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
+                            bool more_follows, std::string& out) {
+  const SubstitutionJob job{text, begin, more_follows, out};
+  std::size_t stop = 0;
+  if (trivial(dictionary, job, stop)) return stop;
+  Pass pass = start_pass(dictionary, dictionary.scratch[0], job);
+  if (!dictionary.index.table.empty()) {
+    scan_table(pass, begin, scan_end_of(job), first_row(pass, begin));
+  } else {
+    scan_trie(pass, begin, scan_end_of(job));
+  }
+  return finish_pass(pass, job);
+}
+
+std::pair<std::size_t, std::size_t> substitute_pair(Dictionary& dictionary,
+                                                    const SubstitutionJob& first,
+                                                    const SubstitutionJob& second) {
+  std::size_t first_stop = 0;
+  std::size_t second_stop = 0;
+  const bool first_done = trivial(dictionary, first, first_stop);
+  const bool second_done = trivial(dictionary, second, second_stop);
+  if (first_done || second_done || dictionary.index.table.empty()) {
+    if (!first_done) {
+      first_stop =
+          substitute_span(dictionary, first.text, first.begin, first.more_follows, first.out);
+    }
+    if (!second_done) {
+      second_stop =
+          substitute_span(dictionary, second.text, second.begin, second.more_follows, second.out);
+    }
+    return {first_stop, second_stop};
+  }
+  Pass a = start_pass(dictionary, dictionary.scratch[0], first);
+  Pass b = start_pass(dictionary, dictionary.scratch[1], second);
+  scan_table_pair(a, first.begin, scan_end_of(first), b, second.begin, scan_end_of(second));
+  return {finish_pass(a, first), finish_pass(b, second)};
 }
 
 void substitute_keywords(Dictionary& dictionary, std::string& text) {

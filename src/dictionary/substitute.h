@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dictionary/dictionary.h"
 
@@ -43,6 +44,22 @@ struct SubstitutionText {
 // before that position, with more text behind it.
 std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
                             bool more_follows, std::string& out);
+
+// One call's worth of substitute_span: the text, where to begin, whether
+// more follows, and where the result goes.
+struct SubstitutionJob {
+  const SubstitutionText& text;
+  std::size_t begin = 0;
+  bool more_follows = false;
+  std::string& out;
+};
+
+// Two independent substitute_span calls at once, with the same results; the
+// scans of the two texts are interleaved so that the processor can overlap
+// them. Returns where each stopped.
+std::pair<std::size_t, std::size_t> substitute_pair(Dictionary& dictionary,
+                                                    const SubstitutionJob& first,
+                                                    const SubstitutionJob& second);
 
 // Translates a whole text in place.
 void substitute_keywords(Dictionary& dictionary, std::string& text);

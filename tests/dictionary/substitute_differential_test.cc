@@ -80,6 +80,25 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
       ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
           << "round " << round << " text " << ::testing::PrintToString(text);
 
+      // Two texts at once give what each gives alone, also when the second
+      // is a piece with more to come.
+      std::string other = random_word(rng, 40);
+      bool more = piece(rng) % 2 == 0;
+      std::string alone;
+      std::size_t alone_stop =
+          substitute_span(d, SubstitutionText{other, other, nullptr}, 0, more, alone);
+      std::string first_out;
+      std::string second_out;
+      SubstitutionText first_text{text, text, nullptr};
+      SubstitutionText second_text{other, other, nullptr};
+      auto [first_stop, second_stop] =
+          substitute_pair(d, SubstitutionJob{first_text, 0, false, first_out},
+                          SubstitutionJob{second_text, 0, more, second_out});
+      ASSERT_EQ(first_out, got) << "round " << round;
+      ASSERT_EQ(first_stop, text.size()) << "round " << round;
+      ASSERT_EQ(second_out, alone) << "round " << round;
+      ASSERT_EQ(second_stop, alone_stop) << "round " << round;
+
       // Matching a text as seen through a map, which must equal matching
       // the converted text.
       std::string seen = text;
