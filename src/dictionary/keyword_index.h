@@ -3,7 +3,8 @@
 // ends there, whatever the number of keywords.
 //
 // Bytes are folded to ASCII lower case and then to a small set of classes
-// (the distinct bytes the keywords use, plus one for all others). A keyword
+// (the distinct bytes the keywords use, plus one for the other letters and
+// digits and one for all other bytes). A keyword
 // may begin with a letter or digit only where the text does not have one
 // just before it, so the text is read as if a boundary symbol stood before
 // each letter or digit that follows anything else, and keywords hold the
@@ -28,12 +29,14 @@ namespace keyswap {
 struct KeywordIndex {
   static constexpr std::uint32_t NO_ENTRY = 0xFFFFFFFFU;
   static constexpr std::uint32_t NO_STATE = 0;  // the root is never a child
-  // Largest complete table built, in cells (four bytes each): past it the
-  // table would no longer stay in the processor's caches anyway.
+  // Largest complete table built, in cells of four bytes (64 MiB): larger
+  // dictionaries are matched through the trie alone, whose memory grows only
+  // with the keywords.
   static constexpr std::size_t MAX_TABLE_CELLS = std::size_t{1} << 24;
 
-  std::array<std::uint8_t, 256> byte_class{};  // 0: no keyword uses the byte
-  std::uint8_t boundary_class = 1;             // the symbol before a word
+  // 0: a byte outside words that no keyword uses.
+  std::array<std::uint8_t, 256> byte_class{};
+  std::uint8_t boundary_class = 1;  // the symbol before a word
   std::uint32_t class_count = 2;
 
   // The trie, one element per state; state 0 is the root.
