@@ -17,19 +17,11 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary/substitute.h"
+#include "random.h"
 
 namespace {
 
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  std::size_t below(std::size_t bound) { return next() % bound; }
-};
+using keyswap::bench::Random;
 
 constexpr std::array<std::string_view, 20> ONSETS = {"",  "b",  "c",  "d",  "f",  "g", "k",
                                                      "l", "m",  "n",  "p",  "r",  "s", "t",

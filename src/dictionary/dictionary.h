@@ -13,6 +13,8 @@
 
 namespace keyswap {
 
+struct TextReader;
+
 struct DictEntry {
   std::string from_word;  // the keyword, lowercased; an empty one never matches
   std::string to_word;    // the replacement exactly as written
@@ -55,7 +57,6 @@ struct Dictionary {
 // Reads one entry: a from-line and the to-line of the same number. Returns
 // false when the from dictionary has no further line. A read failure of
 // either file ends the run with "File Read Error".
-struct TextReader;
 bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry);
 
 // Puts `entries`, given in dictionary-line order, into list order (longest

@@ -26,8 +26,9 @@ struct Pass {
   std::size_t size;
   std::size_t mask;
   std::size_t pending = NONE;  // earliest start noted and not yet decided
-  std::size_t resume = 0;      // first position not consumed by a replacement
-  std::size_t copied = 0;      // first source byte not yet in `out`
+  // First source byte not yet in `out`: everything before it is copied or
+  // replaced, so no keyword may start before it.
+  std::size_t copied = 0;
 };
 
 // The alphabet for reading `text`: the plain one, or the one seen through
@@ -110,10 +111,10 @@ void decide_pending(Pass& pass, std::size_t end) {
   SubstitutionSlot slot = slot_at(pass, start);
   slot_at(pass, start) = SubstitutionSlot{};
   mark_noted(pass, start, false);
-  if (start >= pass.resume) {
+  if (start >= pass.copied) {
     pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
     append_replacement(pass, start, slot);
-    pass.resume = pass.copied = start + slot.length;
+    pass.copied = start + slot.length;
   }
   pass.pending = next_noted(pass, start + 1, end);
 }
@@ -240,7 +241,7 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             reinterpret_cast<const unsigned char*>(job.text.match.data()),
             job.text.match.size(),
             scratch.slots.size() - 1};
-  pass.resume = pass.copied = job.begin;
+  pass.copied = job.begin;
   return pass;
 }
 
@@ -269,7 +270,7 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
   } else {
     while (pass.pending != NONE) decide_pending(pass, scan_end - 1);
   }
-  if (stop < pass.resume) stop = pass.resume;
+  if (stop < pass.copied) stop = pass.copied;
   pass.out.append(pass.text.source.substr(pass.copied, stop - pass.copied));
   return stop;
 }

@@ -1,7 +1,6 @@
 #include "main/worksheet_runs.h"
 
 #include "catalogue/message_output.h"
-#include "platform/console.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
 

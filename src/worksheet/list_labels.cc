@@ -4,7 +4,6 @@
 
 #include "catalogue/message_output.h"
 #include "fatal/fatal_error.h"
-#include "platform/console.h"
 #include "platform/text_writer.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"

@@ -5,7 +5,6 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/substitute.h"
 #include "fatal/fatal_error.h"
-#include "platform/console.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
 #include "worksheet/worksheet.h"
