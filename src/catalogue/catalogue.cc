@@ -14,6 +14,7 @@ namespace {
 // The one catalogue of the process: filled by load_catalogue, read by
 // message_text, kept until the process ends.
 MessageCatalogue process_catalogue;
+std::string process_catalogue_file;
 
 std::uint16_t word_at(const unsigned char* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -155,7 +156,9 @@ std::vector<std::string> catalogue_candidates(std::string_view name, const char*
 int load_catalogue(const char* name) {
   // Whatever the outcome, no texts of an earlier load survive a failed one.
   process_catalogue = MessageCatalogue{};
+  process_catalogue_file.clear();
   FilePtr file;
+  std::string opened = name;
   // PATH is consulted only when the plain name does not open.
   if (!opens(name, file)) {
     const char* path = std::getenv("PATH");
@@ -167,15 +170,20 @@ int load_catalogue(const char* name) {
       return CATALOGUE_NO_MEMORY;  // not even the names to try could be held
     }
     bool found = false;
-    for (std::size_t i = 1; i < candidates.size() && !found; ++i)
+    for (std::size_t i = 1; i < candidates.size() && !found; ++i) {
       found = opens(candidates[i], file);
+      if (found) opened = std::move(candidates[i]);
+    }
     if (!found) return CATALOGUE_NOT_FOUND;
   }
   // The first file that opens decides, whether or not it is a catalogue.
   int result = parse_catalogue(file.get(), process_catalogue);
   close_file(file);
+  if (result == CATALOGUE_OK) process_catalogue_file = std::move(opened);
   return result;
 }
+
+const std::string& loaded_catalogue_file() { return process_catalogue_file; }
 
 std::string_view message_text(MessageId id) { return catalogue_text(process_catalogue, id); }
 

@@ -64,6 +64,10 @@ std::vector<std::string> catalogue_candidates(std::string_view name, const char*
 // it holds the texts until the process ends.
 int load_catalogue(const char* name);
 
+// The name under which the last successful load_catalogue opened its file
+// (empty before one): runs use it to keep their outputs off the catalogue.
+const std::string& loaded_catalogue_file();
+
 // The text of `id` in the process-wide catalogue (empty where absent).
 std::string_view message_text(MessageId id);
 
