@@ -1,0 +1,22 @@
+// What a failed run tells a person: one line on standard error in the usual
+// form "keyswap: NAME: reason", beside the catalogue message or fatal text
+// that standard output carries byte for byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace keyswap {
+
+// Writes "keyswap: SUBJECT: REASON" and a line end to standard error; with an
+// empty subject, "keyswap: REASON". Never fails the run.
+void write_diagnostic(std::string_view subject, std::string_view reason);
+
+// The system's text for an errno value ("No such file or directory").
+std::string system_reason(int errno_value);
+
+// fatal_error, with the diagnostic line written first.
+[[noreturn]] void fatal_error_about(std::string_view text, std::string_view subject,
+                                    std::string_view reason);
+
+}  // namespace keyswap
