@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "fatal/fatal_error.h"
 
@@ -9,15 +10,19 @@ namespace keyswap {
 
 void write_diagnostic(std::string_view subject, std::string_view reason) {
   // One buffer, one write: the line arrives whole even when other runs share
-  // the same standard error.
-  std::string line = "keyswap: ";
-  if (!subject.empty()) {
-    line += subject;
-    line += ": ";
+  // the same standard error. Out of memory, it goes out in pieces.
+  const std::string_view program = "keyswap: ";
+  const std::string_view separator = subject.empty() ? "" : ": ";
+  try {
+    std::string line;
+    line.reserve(program.size() + subject.size() + separator.size() + reason.size() + 1);
+    line.append(program).append(subject).append(separator).append(reason) += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (const std::bad_alloc&) {
+    for (std::string_view piece : {program, subject, separator, reason, std::string_view("\n")}) {
+      if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stderr);
+    }
   }
-  line += reason;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 std::string system_reason(int errno_value) { return std::strerror(errno_value); }
