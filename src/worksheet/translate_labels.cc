@@ -20,10 +20,10 @@ void append_header(std::string& record, std::uint16_t type, std::size_t length) 
   record += static_cast<char>((length >> 8) & 0xFF);
 }
 
-// Builds the record for the label held in `buffer` into `record`, which
-// keeps its capacity from one label to the next: a walk allocates only when
-// a label outgrows every earlier one.
-void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::string& record) {
+}  // namespace
+
+void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::string& record,
+                   std::vector<Replacement>* replacements) {
   const LabelBody label = split_label_body(buffer);
   record.clear();
   if (!label.terminated || label.text.empty()) {
@@ -38,23 +38,25 @@ void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::stri
   // Keywords are found in the PC form of the text, but every byte that is
   // not replaced comes from the label as stored, so an untouched label is
   // unchanged; only inserted replacements are brought into the worksheet set.
+  SubstitutionText text{label.text, label.text, convert ? &pc_to_sheet : nullptr,
+                        convert ? &sheet_to_pc : nullptr};
+  // The record may not pass the largest body with the NUL and the trailing
+  // bytes still to come: a label stops growing there, however much its
+  // replacements would expand it.
+  text.output_limit = 4 + MAX_RECORD_LENGTH - 1 - label.trailing.size();
+  text.replacements = replacements;
   try {
-    substitute_span(dictionary,
-                    SubstitutionText{label.text, label.text, convert ? &pc_to_sheet : nullptr,
-                                     convert ? &sheet_to_pc : nullptr},
-                    0, false, record);
+    substitute_span(dictionary, text, 0, false, record);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
+  if (record.size() > text.output_limit) fatal_error(LABEL_TOO_LONG);
   record += '\0';
   record.append(label.trailing);
   const std::size_t body_length = record.size() - 4;
-  if (body_length > MAX_RECORD_LENGTH) fatal_error(LABEL_TOO_LONG);
   record[2] = static_cast<char>(body_length & 0xFF);
   record[3] = static_cast<char>(body_length >> 8);
 }
-
-}  // namespace
 
 void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
   RecordBuffer buffer = make_record_buffer();

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
 namespace keyswap {
 
 struct Dictionary;
+struct Replacement;
 
 enum WorksheetKind {
   KIND_VERSION_4 = 0,
@@ -75,6 +77,15 @@ int next_label_record(std::FILE* in, std::FILE* out, RecordBuffer& buffer);
 // before anything is opened or truncated.
 bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
                          const char* to_name);
+
+// Builds into `record` (header and body) the label record held in `buffer`
+// with its text translated; `record` keeps its capacity from one label to the
+// next, so a walk allocates only when a label outgrows every earlier one. A
+// body that would pass the largest record length ends the run with "Label
+// too long" as soon as it would. Each replacement made is appended to
+// `replacements` when given.
+void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::string& record,
+                   std::vector<Replacement>* replacements = nullptr);
 
 // Rewinds `in` and walks it to its end record, copying every record to
 // `out` and writing each label record anew with its text translated.
