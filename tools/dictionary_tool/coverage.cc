@@ -11,9 +11,18 @@ namespace keyswap {
 
 namespace {
 
-void tally_text(Coverage& coverage, const Dictionary& dictionary, const TranslatedText& text) {
-  for (const Replacement& replacement : text.replacements) ++coverage.replaced[replacement.entry];
+// Counts the replacements made; an occurrence of a keyword that has no
+// replacement line is left as it stands, so it counts as none.
+std::uint64_t tally_text(Coverage& coverage, const Dictionary& dictionary,
+                         const TranslatedText& text) {
+  std::uint64_t made = 0;
+  for (const Replacement& replacement : text.replacements) {
+    if (dictionary.entries[replacement.entry].keeps_occurrence) continue;
+    ++coverage.replaced[replacement.entry];
+    ++made;
+  }
   count_uncovered_words(coverage, dictionary, text);
+  return made;
 }
 
 void note_long_label(Coverage& coverage, const InputWalk& walk, const TranslatedText& text) {
@@ -223,8 +232,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   std::uint64_t replacements = 0;
   while (next_translated_text(walk, dictionary, text)) {
     if (text.changed) ++changed;
-    replacements += text.replacements.size();
-    tally_text(coverage, dictionary, text);
+    replacements += tally_text(coverage, dictionary, text);
     note_long_label(coverage, walk, text);
   }
   FileCoverage& file = coverage.files.back();

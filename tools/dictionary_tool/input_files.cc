@@ -137,8 +137,8 @@ std::string worksheet_structure_fault(std::FILE* in) {
         return "is not a complete worksheet: it ends inside the header of " + record;
       case ScanStep::cut_body:
         return "is not a complete worksheet: " + record + " declares " +
-               std::to_string(header.length) + " bytes but the file ends after " +
-               std::to_string(scan.offset - at - 4);
+               std::to_string(header.length) + " body bytes, but the file ends " +
+               std::to_string(scan.offset - at - 4) + " bytes into them";
       case ScanStep::read_error: return std::string("cannot be read: ") + std::strerror(errno);
     }
   }

@@ -52,7 +52,10 @@ ChangedText mark(const Marker& marker, const TranslatedText& text) {
   std::size_t after = 0;   // the same place in text.after
   for (const Replacement& replacement : text.replacements) {
     const DictEntry& entry = marker.dictionary.entries[replacement.entry];
-    const std::size_t inserted = entry.keeps_occurrence ? replacement.length : entry.to_word.size();
+    // A keyword without a replacement line leaves its occurrence as it
+    // stands: nothing to mark, the bytes pass with the text around them.
+    if (entry.keeps_occurrence) continue;
+    const std::size_t inserted = entry.to_word.size();
     const std::string between =
         shown(marker, text.before.substr(copied, replacement.start - copied));
     const std::string old_word =
