@@ -30,3 +30,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
 file(GLOB KEYSWAP_MESSAGE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/messages/*.msg)
 install(FILES ${KEYSWAP_MESSAGE_SOURCES} ${PROJECT_BINARY_DIR}/messages/Keyswap.de.ri
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/messages)
+
+# keyswap-dict, which checks dictionaries and measures their coverage, and
+# its manual page; bin/ and share/man/man1/ beside keyswap's.
+install(TARGETS keyswap-dict RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/keyswap-dict.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
