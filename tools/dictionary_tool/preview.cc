@@ -64,12 +64,14 @@ ChangedText mark(const Marker& marker, const TranslatedText& text) {
     const std::string new_word = shown(marker, text.after.substr(after, inserted));
     after += inserted;
     copied = replacement.start + replacement.length;
+    changed.before.append(between);
+    changed.after.append(between);
     if (colour) {
-      changed.before += between + std::string(RED) + old_word + std::string(NORMAL);
-      changed.after += between + std::string(GREEN) + new_word + std::string(NORMAL);
+      changed.before.append(RED).append(old_word).append(NORMAL);
+      changed.after.append(GREEN).append(new_word).append(NORMAL);
     } else {
-      changed.before += between + old_word;
-      changed.after += between + "[" + old_word + std::string(ARROW) + new_word + "]";
+      changed.before.append(old_word);
+      changed.after.append("[").append(old_word).append(ARROW).append(new_word).append("]");
     }
   }
   const std::string rest = shown(marker, without_line_end(text.before.substr(copied)));
@@ -91,6 +93,7 @@ void write_preview(std::FILE* out, InputWalk& walk, Dictionary& dictionary, Prev
   std::vector<std::uint64_t> numbers;
   if (!walk.text_file && !changed.empty()) {
     std::vector<std::uint64_t> ordinals;
+    ordinals.reserve(changed.size());
     for (const ChangedText& one : changed) ordinals.push_back(one.number);
     numbers = label_record_numbers(walk.in.get(), walk.settings.label_record_type, ordinals);
   }
