@@ -225,7 +225,6 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     coverage.files.back().fault = std::move(fault);
     return;
   }
-  coverage.files.back().text_file = walk.text_file;
   Dictionary& dictionary = numbered.dictionary;
   TranslatedText text;
   std::uint64_t changed = 0;

@@ -14,8 +14,7 @@
 namespace keyswap {
 
 struct FileCoverage {
-  std::string name;  // as given, "-NAME" for a text file
-  bool text_file = false;
+  std::string name;           // as given, "-NAME" for a text file
   std::uint64_t texts = 0;    // labels, or lines of a text file
   std::uint64_t changed = 0;  // of them, those the translation rewrites
   std::uint64_t replacements = 0;

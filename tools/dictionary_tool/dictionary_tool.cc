@@ -211,8 +211,7 @@ int coverage_command(const Arguments& arguments) {
     cover_input(coverage, numbered, arguments.operands[i]);
     const FileCoverage& file = coverage.files.back();
     if (!file.fault.empty()) {
-      say(file.text_file || file.name.starts_with("-") ? file.name.substr(1) : file.name,
-          file.fault);
+      say(input_file_name(file.name), file.fault);
       status = EXIT_TROUBLE;
     }
   }

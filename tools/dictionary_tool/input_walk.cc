@@ -136,9 +136,17 @@ bool next_text_line(InputWalk& walk, Dictionary& dictionary, TranslatedText& tex
 
 }  // namespace
 
+bool names_text_file(const std::string& argument) {
+  return argument.size() > 1 && argument[0] == '-';
+}
+
+std::string input_file_name(const std::string& argument) {
+  return names_text_file(argument) ? argument.substr(1) : argument;
+}
+
 std::string open_input_walk(const std::string& argument, InputWalk& walk) {
-  walk.text_file = argument.size() > 1 && argument[0] == '-';
-  walk.name = walk.text_file ? argument.substr(1) : argument;
+  walk.text_file = names_text_file(argument);
+  walk.name = input_file_name(argument);
   std::string reason = unreadable_reason(walk.name.c_str());
   if (!reason.empty()) return reason;
   walk.in = open_file(walk.name.c_str(), "rb");

@@ -45,6 +45,11 @@ struct TranslatedText {
   std::uint64_t number = 0;  // label or line, counted from 0
 };
 
+// Whether `argument` names a text file ("-NAME", as keyswap takes it), and
+// the name of the file it names.
+bool names_text_file(const std::string& argument);
+std::string input_file_name(const std::string& argument);
+
 // Opens `argument` (a worksheet, or "-NAME" for the text file NAME) and
 // checks what can be checked before a walk: a readable regular file, for a
 // worksheet a version keyswap translates and records that reach the end
