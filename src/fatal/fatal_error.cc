@@ -1,13 +1,16 @@
 #include "fatal/fatal_error.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/console.h"
 
 namespace keyswap {
 
 void fatal_error(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  // On a terminal the text gets a line of its own, not the banner's.
+  end_stdout_line_on_terminal();
+  write_stdout(text);
+  write_stdout("\n");
   std::exit(1);
 }
 
