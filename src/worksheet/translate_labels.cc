@@ -20,6 +20,16 @@ void append_header(std::string& record, std::uint16_t type, std::size_t length) 
   record += static_cast<char>((length >> 8) & 0xFF);
 }
 
+// A label body where the walk found it.
+struct RecordBuffer {
+  std::string_view bytes;
+  std::size_t length = 0;
+};
+
+LabelBody split_label_body(const RecordBuffer& buffer) {
+  return keyswap::split_label_body(buffer.bytes.substr(0, buffer.length));
+}
+
 // Builds the record for the label held in `buffer` into `record`, which
 // keeps its capacity from one label to the next: a walk allocates only when
 // a label outgrows every earlier one.
@@ -56,21 +66,19 @@ void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::stri
 
 }  // namespace
 
-void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
-  RecordBuffer buffer = make_record_buffer();
+void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                      Dictionary& dictionary) {
+  RecordWalk walk = start_walk(in, name, out);
   std::string record;
   try {
     record.reserve(MAX_RECORD_LENGTH + 4);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
-  // Detection has read past the first record's header.
-  if (std::fseek(in, 0, SEEK_SET) != 0) fatal_error(FILE_READ_ERROR);
-  while (next_label_record(in, out, buffer) == 1) {
-    rewrite_label(buffer, dictionary, record);
-    if (std::fwrite(record.data(), 1, record.size(), out) != record.size()) {
-      fatal_error(FILE_WRITE_ERROR);
-    }
+  std::string_view body;
+  while (next_label_record(walk, body)) {
+    rewrite_label(RecordBuffer{body, body.size()}, dictionary, record);
+    walk.output.append(record);
   }
 }
 

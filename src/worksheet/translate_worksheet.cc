@@ -5,8 +5,8 @@
 
 namespace keyswap {
 
-bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
-                         const char* to_name) {
+bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
+                         const char* from_name, const char* to_name) {
   if (output_is_an_input(out_name, in.get(), from_name, to_name)) {
     write_message(MSG_NO_FILE);
     close_file(in);
@@ -38,7 +38,7 @@ bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name
   load_dictionary(dictionary, from.get(), to.get());
   close_file(from);
   close_file(to);
-  translate_labels(in.get(), out.get(), dictionary);
+  translate_labels(in.get(), in_name, out.get(), dictionary);
   free_dictionary(dictionary);
   close_file(in);
   close_output(out);
