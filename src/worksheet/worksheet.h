@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
 namespace keyswap {
 
 struct Dictionary;
+struct Replacement;
 
 enum WorksheetKind {
   KIND_VERSION_4 = 0,
@@ -88,6 +90,18 @@ bool next_label_record(RecordWalk& walk, std::string_view& body);
 // diagnostics.
 bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
                          const char* from_name, const char* to_name);
+
+// Appends to `out` the label record whose body is `body`, with its text
+// translated (header and body). A body that would pass the largest record
+// length ends the run with "Label too long" as soon as it would. Each
+// replacement made is appended to `replacements` when given.
+void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::string& out,
+                            std::vector<Replacement>* replacements = nullptr);
+
+// The same into `record` alone, which keeps its capacity from one label to
+// the next, so a walk allocates only when a label outgrows every earlier one.
+void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& record,
+                   std::vector<Replacement>* replacements = nullptr);
 
 // Rewinds `in` and walks it to its end record, copying every record to
 // `out` and writing each label record anew with its text translated. `name`

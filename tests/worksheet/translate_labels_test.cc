@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,31 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
     Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
+                     dictionary);
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Label too long\n");
+}
+
+TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  // 10,000 keywords in one label, each to become 1 MB: the label passes the
+  // largest record at its first replacement, and the run ends there instead
+  // of building 10 GB first.
+  std::string text;
+  for (int i = 0; i < 10'000; ++i) text += "{copy}";
+  const std::string first = version_record(testing::VERSION_4);
+  testing::TempDir dir;
+  const std::string out_path = dir.path("out");
+  testing::ChildResult result = testing::run_in_child([&] {
+    const rlimit limit{512u << 20, 512u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    worksheet_settings = settings_for_kind(KIND_VERSION_4);
+    Dictionary dictionary = dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
+    std::FILE* out = std::fopen(out_path.c_str(), "wb");
+    translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
                      dictionary);
   });
   EXPECT_EQ(result.status, 1);
