@@ -33,9 +33,4 @@ void write_diagnostic(std::string_view subject, std::string_view reason) {
 
 std::string system_reason(int errno_value) { return std::strerror(errno_value); }
 
-void fatal_error_about(std::string_view text, std::string_view subject, std::string_view reason) {
-  write_diagnostic(subject, reason);
-  fatal_error(text);
-}
-
 }  // namespace keyswap

@@ -80,7 +80,12 @@ TEST(Terminal, EveryRunEndsItsLastLineAndFatalTextsStartOnTheirOwn) {
        BANNER + NO_INPUT,
        BANNER + NO_INPUT + "\nkeyswap: absent: No such file or directory\n",
        1},
-      {{"letter.txt"}, BANNER + "File Read Error\n", BANNER + "\nFile Read Error\n", 1},
+      {{"letter.txt"},
+       BANNER + "File Read Error\n",
+       BANNER + "\nFile Read Error\nkeyswap: letter.txt: record at byte 0 runs past the end of "
+                "the file; not a worksheet? text files are translated with keyswap "
+                "-letter.txt ...\n",
+       1},
       {{"sheet.wsf"}, BANNER, BANNER + "\n", 0},
   };
   for (const Case& c : cases) {
