@@ -1,5 +1,6 @@
 #include "main/command_line.h"
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "main/worksheet_runs.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/standard_output.h"
 
 namespace keyswap {
 
@@ -17,8 +19,11 @@ namespace {
 
 // Opens the input named by a "-" argument, as the text mode does.
 FilePtr open_text_input(const char* name) {
-  FilePtr in = open_file(name, "rb");
-  if (!in) write_message(MSG_NO_INPUT);
+  FilePtr in = open_input_file(name);
+  if (!in) {
+    write_message(MSG_NO_INPUT);
+    write_diagnostic(name, open_failure_reason(errno));
+  }
   return in;
 }
 
@@ -74,9 +79,16 @@ bool is_lone_option(int argc, char** argv, std::string_view option) {
   return argc == 2 && argv[1] == option;
 }
 
-}  // namespace
+// A run whose messages did not all reach standard output has failed,
+// whatever it did besides.
+int with_standard_output_closed(int status) {
+  end_stdout_line_on_terminal();
+  if (close_standard_output()) return status;
+  write_diagnostic("standard output", system_reason(errno));
+  return 1;
+}
 
-int run_command_line(int argc, char** argv) {
+int run_invocation(int argc, char** argv) {
   // The version is the program's own, so it needs no catalogue.
   if (is_lone_option(argc, argv, "--version")) {
     write_stdout(VERSION_TEXT);
@@ -106,6 +118,12 @@ int run_command_line(int argc, char** argv) {
   if (text_mode) return arguments == 4 ? run_text_mode(argv) : run_lone_text_argument(argv);
   if (arguments == 1) return list_worksheet(argv[1]);
   return translate_worksheet_file(argv[1], argv[2], argv[3], argv[4]);
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+  return with_standard_output_closed(run_invocation(argc, argv));
 }
 
 }  // namespace keyswap

@@ -165,15 +165,20 @@ TEST(CommandLine, AbsentMessagesAreWrittenAsEmptyTexts) {
     std::vector<std::string> args;
     std::string out;
     int status;
+    std::string err;  // what standard error says, which no catalogue text changes
   };
   const std::string no_groups("\x9C\xAD\x01\x00\x01\x00\x01\x00\x00\x00", 10);
   const std::vector<Case> cases = {
-      {no_groups, {}, USAGE, 0},
-      {no_groups, {"a", "b"}, "\n", 1},
-      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {}, USAGE, 0},
-      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {"a", "b"}, BAD_ARGS, 1},
-      {catalogue_bytes({{0x0200, "BANNER"}}), {"a", "b"}, BANNER + "\n", 1},
-      {catalogue_bytes({{0x0200, "BANNER"}}), {"-absent", "o", "f", "t"}, BANNER + "\n", 1},
+      {no_groups, {}, USAGE, 0, ""},
+      {no_groups, {"a", "b"}, "\n", 1, ""},
+      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {}, USAGE, 0, ""},
+      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {"a", "b"}, BAD_ARGS, 1, ""},
+      {catalogue_bytes({{0x0200, "BANNER"}}), {"a", "b"}, BANNER + "\n", 1, ""},
+      {catalogue_bytes({{0x0200, "BANNER"}}),
+       {"-absent", "o", "f", "t"},
+       BANNER + "\n",
+       1,
+       "keyswap: absent: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     KeyswapRun run;
@@ -181,7 +186,7 @@ TEST(CommandLine, AbsentMessagesAreWrittenAsEmptyTexts) {
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(result.err, "") << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.err, c.err) << ::testing::PrintToString(c.args);
   }
 }
 

@@ -74,8 +74,18 @@ TEST(Terminal, EveryRunEndsItsLastLineAndFatalTextsStartOnTheirOwn) {
   const std::vector<Case> cases = {
       {{}, BANNER + usage, BANNER + usage + "\n", 0},
       {{"a", "b"}, BANNER + BAD_ARGS, BANNER + BAD_ARGS + "\n", 1},
-      {{"-absent", "o", "f", "t"}, BANNER + NO_INPUT, BANNER + NO_INPUT + "\n", 1},
-      {{"letter.txt"}, BANNER + "File Read Error\n", BANNER + "\nFile Read Error\n", 1},
+      // The terminal shows standard error too: the diagnostic line follows
+      // the message it explains.
+      {{"-absent", "o", "f", "t"},
+       BANNER + NO_INPUT,
+       BANNER + NO_INPUT + "\nkeyswap: absent: No such file or directory\n",
+       1},
+      {{"letter.txt"},
+       BANNER + "File Read Error\n",
+       BANNER + "\nFile Read Error\nkeyswap: letter.txt: record at byte 0 runs past the end of "
+                "the file; not a worksheet? text files are translated with keyswap "
+                "-letter.txt ...\n",
+       1},
       {{"sheet.wsf"}, BANNER, BANNER + "\n", 0},
   };
   for (const Case& c : cases) {
