@@ -236,15 +236,15 @@ TEST(InterruptedRun, SignalWhileTheTextInputWaitsLeavesTheOldOutput) {
 
 TEST(ConcurrentRuns, OneOutputHoldsExactlyOneRunsResult) {
   constexpr int RUNS = 8;
-  const std::string sheet = large_worksheet(under_wrapper() ? 1 << 18 : 8 << 20);
+  const std::string sheet = large_worksheet(under_wrapper() ? 1 << 18 : 32 << 20);
   KeyswapRun run;
   run.file("en.dic", FROM);
   run.file("sheet.wsf", sheet);
-  // Each run has a replacement of its own, so every result is different.
+  // Each run has a replacement of its own length, so every result differs.
   std::set<std::string> results;
   for (int i = 0; i < RUNS; ++i) {
     const std::string to = "de" + std::to_string(i) + ".dic";
-    run.file(to, "{kopieren" + std::to_string(i) + "\r\n{lass\r\n");
+    run.file(to, "{kopieren" + std::string(static_cast<std::size_t>(i), '!') + "\r\n{lass\r\n");
     const std::string alone = "alone" + std::to_string(i) + ".wsf";
     ASSERT_EQ(run.run({"sheet.wsf", alone, "en.dic", to}).status, 0);
     results.insert(run.read(alone));
