@@ -29,6 +29,8 @@ struct Pass {
   // First source byte not yet in `out`: everything before it is copied or
   // replaced, so no keyword may start before it.
   std::size_t copied = 0;
+  // The output has passed the text's limit: the pass stops at `copied`.
+  bool full = false;
 };
 
 // The alphabet for reading `text`: the plain one, or the one seen through
@@ -115,6 +117,13 @@ void decide_pending(Pass& pass, std::size_t end) {
     pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
     append_replacement(pass, start, slot);
     pass.copied = start + slot.length;
+    if (pass.text.replacements != nullptr) {
+      pass.text.replacements->push_back(Replacement{start, slot.length, slot.entry});
+    }
+    if (pass.out.size() > pass.text.output_limit) {
+      pass.full = true;
+      return;
+    }
   }
   pass.pending = next_noted(pass, start + 1, end);
 }
@@ -122,7 +131,22 @@ void decide_pending(Pass& pass, std::size_t end) {
 // Decides every pending start whose keywords have all been seen by `end`.
 void decide_final(Pass& pass, std::size_t end) {
   const std::size_t longest = pass.dictionary.index.longest;
-  while (pass.pending != NONE && end >= pass.pending + longest - 1) decide_pending(pass, end);
+  while (!pass.full && pass.pending != NONE && end >= pass.pending + longest - 1) {
+    decide_pending(pass, end);
+  }
+}
+
+// Forgets every start still noted, so that the next call on the same
+// scratch begins from a clean ring.
+void clear_noted(Pass& pass) {
+  std::vector<std::uint64_t>& noted = pass.scratch.noted;
+  for (std::size_t word = 0; word < noted.size(); ++word) {
+    for (std::uint64_t bits = noted[word]; bits != 0; bits &= bits - 1) {
+      pass.scratch.slots[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = {};
+    }
+    noted[word] = 0;
+  }
+  pass.pending = NONE;
 }
 
 // The keywords ending at `end` count only if the byte after them does not
@@ -173,7 +197,7 @@ std::uint32_t first_row(const Pass& pass, std::size_t begin) {
 // byte, from the state `row`.
 void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
-  while (next < scan_end) {
+  while (next < scan_end && !pass.full) {
     next = run_table(index, pass.alphabet.byte_class.data(), pass.match, next,
                      scan_limit(pass, scan_end), row);
     settle(pass, next - 1, row);
@@ -192,7 +216,7 @@ void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, st
   const std::uint8_t* b_class = b.alphabet.byte_class.data();
   std::uint32_t a_row = first_row(a, a_next);
   std::uint32_t b_row = first_row(b, b_next);
-  while (a_next < a_end && b_next < b_end) {
+  while (a_next < a_end && b_next < b_end && !a.full && !b.full) {
     const std::size_t a_limit = scan_limit(a, a_end);
     const std::size_t b_limit = scan_limit(b, b_end);
     while (a_next < a_limit && b_next < b_limit) {
@@ -215,7 +239,7 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const unsigned char* match = pass.match;
   std::uint32_t state = 0;
   bool previous_in_word = begin > 0 && alphabet.in_word[match[begin - 1]];
-  for (std::size_t end = begin; end < scan_end; ++end) {
+  for (std::size_t end = begin; end < scan_end && !pass.full; ++end) {
     const unsigned char byte = match[end];
     const bool in_word = alphabet.in_word[byte];
     if (in_word && !previous_in_word) state = trie_step(index, state, index.boundary_class);
@@ -254,6 +278,10 @@ std::size_t scan_end_of(const SubstitutionJob& job) {
 // Decides what is left after the scan, writes the rest of the output and
 // returns where translation stopped.
 std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
+  if (pass.full) {
+    clear_noted(pass);
+    return pass.copied;
+  }
   const std::size_t longest = pass.dictionary.index.longest;
   const std::size_t scan_end = scan_end_of(job);
   // Starts from here on may still gain keywords that end beyond the text.
@@ -268,7 +296,11 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
       mark_noted(pass, start, false);
     }
   } else {
-    while (pass.pending != NONE) decide_pending(pass, scan_end - 1);
+    while (pass.pending != NONE && !pass.full) decide_pending(pass, scan_end - 1);
+    if (pass.full) {
+      clear_noted(pass);
+      return pass.copied;
+    }
   }
   if (stop < pass.copied) stop = pass.copied;
   pass.out.append(pass.text.source.substr(pass.copied, stop - pass.copied));

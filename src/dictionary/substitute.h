@@ -3,15 +3,26 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dictionary/dictionary.h"
 
 namespace keyswap {
 
 using ByteMap = std::array<unsigned char, 256>;
+
+// One keyword occurrence that a translation replaced: where it stood in the
+// matched text, how long it was, and its entry in Dictionary::entries.
+struct Replacement {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  std::uint32_t entry = 0;
+};
 
 // A text to translate, seen twice: `match` is where keywords are looked for
 // and boundaries judged, `source` supplies every byte outside a replaced
@@ -25,6 +36,14 @@ struct SubstitutionText {
   // Applied to each byte of `match` before it is compared with keywords,
   // as if the text had been converted first; null compares bytes as they are.
   const ByteMap* match_map = nullptr;
+  // Once a replacement makes the output longer than this, translation stops
+  // right after that replacement, as if the text ended there with more to
+  // follow: the caller can write out what it has and present the rest again.
+  // So however much the replacements expand a text, the output holds at most
+  // this plus one replacement.
+  std::size_t output_limit = std::numeric_limits<std::size_t>::max();
+  // When set, each replacement made is appended here, in text order.
+  std::vector<Replacement>* replacements = nullptr;
 };
 
 // Translates `text` from position `begin` on and appends the result to
@@ -41,7 +60,9 @@ struct SubstitutionText {
 // text goes on beyond `match`: only positions whose outcome cannot depend on
 // bytes still to come are translated, and the result is the position where
 // translation stopped; the caller presents the rest again, from one byte
-// before that position, with more text behind it.
+// before that position, with more text behind it. A translation cut short by
+// the output limit returns the same way, whatever `more_follows` says; the
+// caller tells it apart by the output having passed the limit.
 std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
                             bool more_follows, std::string& out);
 

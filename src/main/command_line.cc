@@ -1,6 +1,9 @@
 #include "main/command_line.h"
 
 #include <cerrno>
+#include <new>
+#include <string>
+#include <string_view>
 
 #include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
@@ -40,18 +43,66 @@ int run_lone_text_argument(char** argv) {
   return 1;
 }
 
+// The standard error line for a catalogue that did not load: the file that
+// opened and what is wrong with it, or, when none opened, every place tried.
+void report_catalogue_failure(int result) {
+  const std::string& opened = opened_catalogue_file();
+  if (result != CATALOGUE_NOT_FOUND) {
+    write_diagnostic(opened.empty() ? CATALOGUE_NAME : opened, catalogue_failure_reason(result));
+    return;
+  }
+  try {
+    std::string tried = "not found; tried";
+    std::string_view separator = " ";
+    for (const std::string& place : catalogue_search_places(CATALOGUE_NAME)) {
+      tried.append(separator).append(place);
+      separator = ", ";
+    }
+    write_diagnostic(CATALOGUE_NAME, tried);
+  } catch (const std::bad_alloc&) {
+    write_diagnostic(CATALOGUE_NAME, catalogue_failure_reason(result));
+  }
+}
+
+// keyswap --help: the three parts of the help text, each on lines of its
+// own, with an empty line between them.
+void write_help() {
+  write_stdout(message_text(MSG_HELP_USAGE));
+  write_stdout("\n\n");
+  write_stdout(message_text(MSG_HELP_CATALOGUE));
+  write_stdout("\n\n");
+  write_stdout(message_text(MSG_HELP_STATUS));
+  write_stdout("\n");
+}
+
+bool is_lone_option(int argc, char** argv, std::string_view option) {
+  return argc == 2 && argv[1] == option;
+}
+
 // A run whose messages did not all reach standard output has failed,
 // whatever it did besides.
 int with_standard_output_closed(int status) {
+  end_stdout_line_on_terminal();
   if (close_standard_output()) return status;
   write_diagnostic("standard output", system_reason(errno));
   return 1;
 }
 
 int run_invocation(int argc, char** argv) {
-  if (load_catalogue(CATALOGUE_NAME) != CATALOGUE_OK) {
+  // The version is the program's own, so it needs no catalogue.
+  if (is_lone_option(argc, argv, "--version")) {
+    write_stdout(VERSION_TEXT);
+    return 0;
+  }
+  int loaded = load_catalogue(CATALOGUE_NAME);
+  if (loaded != CATALOGUE_OK) {
     write_stdout(LOAD_FAILURE_TEXT);
+    report_catalogue_failure(loaded);
     return 1;
+  }
+  if (is_lone_option(argc, argv, "--help")) {
+    write_help();
+    return 0;
   }
   write_stdout(message_text(MSG_BANNER));
   int arguments = argc - 1;

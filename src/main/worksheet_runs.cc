@@ -45,7 +45,7 @@ int translate_worksheet_file(const char* worksheet, const char* out_name, const 
                              const char* to_name) {
   FilePtr in = open_worksheet(worksheet);
   if (!in) return 1;
-  return translate_worksheet(std::move(in), out_name, from_name, to_name) ? 0 : 1;
+  return translate_worksheet(std::move(in), worksheet, out_name, from_name, to_name) ? 0 : 1;
 }
 
 }  // namespace keyswap

@@ -59,7 +59,6 @@ void write_label_line(std::FILE* listing, std::string_view text) {
 }
 
 void list_labels(FilePtr in, const char* worksheet_name) {
-  RecordBuffer buffer = make_record_buffer();
   std::string converted;
   std::string listing_name;
   try {
@@ -76,8 +75,10 @@ void list_labels(FilePtr in, const char* worksheet_name) {
   ReplacedOutput listing;
   open_listing(in, listing_name, listing);
   const bool convert = worksheet_settings.convert_charset == 1;
-  while (next_label_record(in.get(), nullptr, buffer) == 1) {
-    std::string_view text = split_label_body(buffer).text;
+  RecordWalk walk = start_walk(in.get(), worksheet_name, nullptr);
+  std::string_view body;
+  while (next_label_record(walk, body)) {
+    std::string_view text = split_label_body(body).text;
     if (convert) {
       translate_text(sheet_to_pc, text, converted);
       text = converted;

@@ -6,8 +6,8 @@
 
 namespace keyswap {
 
-bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
-                         const char* to_name) {
+bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
+                         const char* from_name, const char* to_name) {
   const TranslationNames names{in.get(), "the input worksheet",          out_name, from_name,
                                to_name,  loaded_catalogue_file().c_str()};
   TranslationFiles files;
@@ -21,7 +21,7 @@ bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name
   Dictionary dictionary;
   load_dictionary(dictionary, files.from_reader, files.to_reader);
   close_dictionaries(files);
-  translate_labels(in.get(), files.out.file.get(), dictionary);
+  translate_labels(in.get(), in_name, files.out.file.get(), dictionary);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

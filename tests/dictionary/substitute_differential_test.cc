@@ -4,6 +4,7 @@
 // begin or end with a non-alphanumeric byte all turn up often.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,56 @@ std::vector<DictEntry> random_entries(std::mt19937& rng) {
   return entries;
 }
 
+// The output that `made` describes: `text` with each recorded occurrence
+// replaced as its entry says.
+std::string apply_replacements(const Dictionary& d, const std::string& text,
+                               const std::vector<Replacement>& made) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const Replacement& r : made) {
+    const DictEntry& entry = d.entries[r.entry];
+    EXPECT_EQ(r.length, entry.from_word.size());
+    out.append(text, copied, r.start - copied);
+    out += entry.keeps_occurrence ? text.substr(r.start, r.length) : entry.to_word;
+    copied = r.start + r.length;
+  }
+  return out + text.substr(copied);
+}
+
+// Translates `text` with at most `limit` output bytes per call, writing out
+// after each call and presenting the rest again, as a stream is written.
+// A call holds no more than the limit, one replacement and its own text:
+// never the whole of what the replacements would expand to.
+std::string substitute_with_limit(Dictionary& d, const std::string& text, std::size_t limit,
+                                  std::vector<Replacement>& made) {
+  std::size_t longest_replacement = 0;
+  for (const DictEntry& entry : d.entries) {
+    longest_replacement =
+        std::max({longest_replacement, entry.to_word.size(), entry.from_word.size()});
+  }
+  std::string all;
+  std::string out;
+  std::vector<Replacement> in_call;
+  std::size_t offset = 0;
+  std::size_t begin = 0;
+  do {
+    std::string_view window = std::string_view(text).substr(offset);
+    SubstitutionText piece{window, window, nullptr};
+    piece.output_limit = limit;
+    piece.replacements = &in_call;
+    out.clear();
+    in_call.clear();
+    std::size_t stop = substitute_span(d, piece, begin, false, out);
+    EXPECT_LE(out.size(), limit + longest_replacement + window.size());
+    all += out;
+    for (Replacement r : in_call) made.push_back({r.start + offset, r.length, r.entry});
+    if (out.size() <= limit) break;
+    offset += stop - 1;
+    begin = 1;
+  } while (true);
+  return all;
+}
+
 TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
   std::mt19937 rng(20261222);
   ByteMap shifted{};
@@ -71,6 +122,21 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
       std::uniform_int_distribution<std::size_t> piece(1, 8);
       ASSERT_EQ(testing::substitute_in_pieces(d, text, piece(rng)), got)
           << "round " << round << " text " << ::testing::PrintToString(text);
+
+      // The replacements recorded describe the translation, and a small
+      // output limit changes only how it is cut, not what it gives.
+      std::vector<Replacement> made;
+      std::string whole;
+      SubstitutionText recorded{text, text, nullptr};
+      recorded.replacements = &made;
+      substitute_span(d, recorded, 0, false, whole);
+      ASSERT_EQ(whole, got) << "round " << round;
+      ASSERT_EQ(apply_replacements(d, text, made), got)
+          << "round " << round << " text " << ::testing::PrintToString(text);
+      std::vector<Replacement> made_limited;
+      ASSERT_EQ(substitute_with_limit(d, text, piece(rng) - 1, made_limited), got)
+          << "round " << round << " text " << ::testing::PrintToString(text);
+      ASSERT_EQ(apply_replacements(d, text, made_limited), got) << "round " << round;
 
       // Matching one text while copying another of the same length.
       std::string source = random_word(rng, 0) + text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,23 +39,98 @@ TEST(CommandLine, ArgumentCounts) {
   }
 }
 
+// A copy of the built command in `dir`/bin, with no catalogue beside it
+// or in a share/keyswap above it: only the current directory and PATH
+// can lead it to one.
+std::string lone_copy_of_keyswap(const TempDir& dir) {
+  std::filesystem::create_directories(dir.path("bin"));
+  std::filesystem::copy_file(KEYSWAP_BINARY, dir.path("bin/keyswap"));
+  return dir.path("bin/keyswap");
+}
+
 TEST(CommandLine, CatalogueThatCannotBeLoadedIsTheOnlyOutput) {
-  for (const std::string& catalogue :
-       {std::string("missing"), std::string("\x9C\xAD\x02\x00", 4), std::string("\x9C\xAD", 2)}) {
+  struct Case {
+    std::string catalogue;  // empty: none
+    std::string reason;     // what standard error says after "keyswap: "
+  };
+  const std::vector<Case> cases = {
+      {"", "Keyswap.ri: not found; tried Keyswap.ri, "},
+      {std::string("\x9C\xAD\x02\x00", 4), "Keyswap.ri: not a message catalogue"},
+      {std::string("\x9C\xAD", 2), "Keyswap.ri: ends inside its header"},
+  };
+  TempDir install;
+  const std::string keyswap = lone_copy_of_keyswap(install);
+  for (const Case& c : cases) {
     KeyswapRun run;
-    if (catalogue == "missing") {
+    if (c.catalogue.empty()) {
       std::remove(run.dir.path("Keyswap.ri").c_str());
     } else {
-      run.file("Keyswap.ri", catalogue);
+      run.file("Keyswap.ri", c.catalogue);
     }
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"-in", "out", "f", "t"}}) {
-      CommandResult result = run.run(args);
+         {std::vector<std::string>{}, std::vector<std::string>{"-in", "out", "f", "t"},
+          std::vector<std::string>{"--help"}}) {
+      CommandResult result =
+          run_command(keyswap, args, {run.dir.root, {{"PATH", UNSET}, {"LANG", UNSET}}});
       EXPECT_EQ(result.out, LOAD_FAILURE);
       EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err.rfind("keyswap: " + c.reason, 0), 0u) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     }
     EXPECT_TRUE(run.files().empty());
   }
+}
+
+TEST(CommandLine, CatalogueNotFoundNamesEveryPlaceTried) {
+  TempDir install;
+  const std::string keyswap = lone_copy_of_keyswap(install);
+  const std::string bin = std::filesystem::canonical(install.path("bin")).string();
+  const std::string prefix = std::filesystem::path(bin).parent_path().string();
+  TempDir work;
+  CommandResult result = run_command(
+      keyswap, {}, {work.root, {{"PATH", "/nowhere:/neither"}, {"LC_ALL", "de_AT@euro"}}});
+  EXPECT_EQ(result.out, LOAD_FAILURE);
+  EXPECT_EQ(result.err,
+            "keyswap: Keyswap.ri: not found; tried Keyswap.ri, "
+            "/nowhere:/neither\\Keyswap.ri, /nowhere/Keyswap.ri, /neither/Keyswap.ri, " +
+                prefix + "/share/keyswap/de/Keyswap.ri, " + prefix + "/share/keyswap/Keyswap.ri, " +
+                bin + "/Keyswap.ri\n");
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const std::string help_catalogue = catalogue_bytes({{0x0200, "BANNER"},
+                                                      {0x0302, "BAD-ARGS"},
+                                                      {0x0400, "USAGE\nFORMS"},
+                                                      {0x0401, "PLACES"},
+                                                      {0x0402, "STATUSES"}});
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, "USAGE\nFORMS\n\nPLACES\n\nSTATUSES\n", 0},
+      {{"--version"}, "keyswap " KEYSWAP_VERSION "\n", 0},
+      // Only a lone option is one; anything else is read as before.
+      {{"--help", "x"}, BANNER + BAD_ARGS, 1},
+      {{"--version", "a", "b", "c", "d"}, BANNER + BAD_ARGS, 1},
+      {{"--helpful"}, BANNER + "\n", 1},
+  };
+  for (const Case& c : cases) {
+    KeyswapRun run;
+    run.file("Keyswap.ri", help_catalogue);
+    CommandResult result = run.run(c.args);
+    EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(run.files().empty());
+  }
+  // The version is the program's own: it needs no catalogue.
+  TempDir install;
+  CommandResult version =
+      run_command(lone_copy_of_keyswap(install), {"--version"}, {install.root, {{"PATH", UNSET}}});
+  EXPECT_EQ(version.out, "keyswap " KEYSWAP_VERSION "\n");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
 }
 
 TEST(CommandLine, CatalogueFoundAlongPath) {

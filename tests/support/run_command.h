@@ -24,7 +24,7 @@ struct CommandOptions {
   std::map<std::string, std::string> environment;
   // When set, standard output goes to this file (appended to, created if
   // missing) instead of being captured.
-  std::string stdout_file;
+  std::string stdout_file = {};
   // When not negative, the largest file the program may write (RLIMIT_FSIZE).
   long long file_size_limit = -1;
 };

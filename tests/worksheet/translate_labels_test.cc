@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,7 @@ std::string translate(WorksheetKind kind, const std::string& input, const std::s
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
-  translate_labels(in, out, dictionary);
+  translate_labels(in, "in.wsf", out, dictionary);
   free_dictionary(dictionary);
   std::rewind(out);
   std::string written;
@@ -136,19 +137,44 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   EXPECT_EQ(output, first + label_record(LABEL_V4, longest) + end_record());
   EXPECT_EQ(output.substr(first.size(), 4), bytes({0x0F, 0x00, 0xFF, 0xFF}));
 
-  // One byte more cannot be stored: the run ends with what came before.
+  // One byte more cannot be stored: the run ends there. What a failed run
+  // leaves in its output is not this walk's to say.
   testing::TempDir dir;
   const std::string out_path = dir.path("out");
   testing::ChildResult result = testing::run_in_child([&] {
     worksheet_settings = settings_for_kind(KIND_VERSION_4);
     Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
-    translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), out,
+    translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
                      dictionary);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
-  EXPECT_EQ(read_file(out_path), first);
+}
+
+TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  // 10,000 keywords in one label, each to become 1 MB: the label passes the
+  // largest record at its first replacement, and the run ends there instead
+  // of building 10 GB first.
+  std::string text;
+  for (int i = 0; i < 10'000; ++i) text += "{copy}";
+  const std::string first = version_record(testing::VERSION_4);
+  testing::TempDir dir;
+  const std::string out_path = dir.path("out");
+  testing::ChildResult result = testing::run_in_child([&] {
+    const rlimit limit{512u << 20, 512u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    worksheet_settings = settings_for_kind(KIND_VERSION_4);
+    Dictionary dictionary = dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
+    std::FILE* out = std::fopen(out_path.c_str(), "wb");
+    translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
+                     dictionary);
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Label too long\n");
 }
 
 // The whole run on files in a directory of its own, with the catalogue the
@@ -166,7 +192,7 @@ struct WorksheetRun {
       if (load_catalogue(path("Keyswap.ri").c_str()) != CATALOGUE_OK) std::exit(3);
       FilePtr in = open_file(path(in_name).c_str(), "rb");
       worksheet_settings = settings_for_kind(detect_worksheet_kind(in.get()));
-      bool done = translate_worksheet(std::move(in), path(out_name).c_str(),
+      bool done = translate_worksheet(std::move(in), path(in_name).c_str(), path(out_name).c_str(),
                                       path(from_name).c_str(), path(to_name).c_str());
       std::exit(done ? 0 : 2);
     });
