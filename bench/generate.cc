@@ -3,8 +3,10 @@
 // every smaller dictionary, and a version-4 worksheet made mostly of labels.
 //
 //   generate text SIZE OUT            a text of SIZE bytes (suffixes k, m, g)
+//   generate text SIZE OUT N          the same with keywords drawn evenly from
+//                                     the first N dictionary lines only
 //   generate dict N FROM TO           N keyword pairs, one per line
-//   generate sheet SIZE OUT           a worksheet of about SIZE bytes
+//   generate sheet SIZE OUT [N]       a worksheet of about SIZE bytes
 //
 // Every output depends on its arguments alone: the same command writes the
 // same bytes on any machine, and a smaller text is a prefix of a larger one.
@@ -183,10 +185,13 @@ void close_or_die(Output& out) {
 // Produces words of English-like prose: sentences of common and rare words,
 // about one in five a keyword of the 10,000-pair dictionary. A keyword is
 // drawn from the first 100, 1,000 or 10,000 with equal odds, so the smaller
-// dictionaries find fewer of them.
+// dictionaries find fewer of them; with `keywords` set, from the first
+// `keywords` lines alone, evenly, as a text written for that dictionary
+// uses every one of its entries.
 struct Prose {
   const Words& words;
   Random random;
+  std::uint32_t keywords = 0;  // 0: the three tiers above
   std::uint32_t left_in_sentence = 0;
   std::string word;
 
@@ -197,7 +202,8 @@ struct Prose {
     --left_in_sentence;
     word.clear();
     if (random.one_in(5)) {
-      std::uint32_t tier = KEYWORD_TIERS[random.below(KEYWORD_TIERS.size())];
+      std::uint32_t tier =
+          keywords != 0 ? keywords : KEYWORD_TIERS[random.below(KEYWORD_TIERS.size())];
       word = words.keywords[random.below(tier)];
       std::uint32_t shape = random.below(20);
       if (shape == 0) {
@@ -228,9 +234,9 @@ struct Prose {
 
 // Lines of 60 to 100 bytes, with one line in a hundred a paragraph of up to
 // 4 KB; every line ends with an LF.
-void write_text(std::uint64_t size, const char* name) {
+void write_text(std::uint64_t size, const char* name, std::uint32_t keywords) {
   Words words = make_words();
-  Prose prose{words, Random{77}, 0, {}};
+  Prose prose{words, Random{77}, keywords, 0, {}};
   Random lines{5};
   Output out{open_or_die(name), {}, 0};
   std::string line;
@@ -273,9 +279,9 @@ void put_u16(std::string& bytes, std::uint32_t value) {
 // a label (format, column, row, an alignment prefix and the text, NUL)
 // holds prose of 2 to 12 words. So three records in four are labels, and
 // they hold nearly all the bytes. The end record closes the file.
-void write_sheet(std::uint64_t size, const char* name) {
+void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords) {
   Words words = make_words();
-  Prose prose{words, Random{91}, 0, {}};
+  Prose prose{words, Random{91}, keywords, 0, {}};
   Random cells{13};
   Output out{open_or_die(name), {}, 0};
   std::string record;
@@ -329,7 +335,7 @@ std::uint64_t parse_size(const char* text) {
 }
 
 int usage() {
-  std::fputs("usage: generate text SIZE OUT | dict N FROM TO | sheet SIZE OUT\n", stderr);
+  std::fputs("usage: generate text SIZE OUT [N] | dict N FROM TO | sheet SIZE OUT [N]\n", stderr);
   return 2;
 }
 
@@ -338,12 +344,16 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string_view what = argv[1];
-  if (what == "text" && argc == 4) {
-    write_text(parse_size(argv[2]), argv[3]);
+  // The optional last argument: keywords drawn evenly from the first N.
+  auto keywords = [&](int at) {
+    return argc > at ? static_cast<std::uint32_t>(parse_size(argv[at])) : 0U;
+  };
+  if (what == "text" && (argc == 4 || argc == 5)) {
+    write_text(parse_size(argv[2]), argv[3], keywords(4));
   } else if (what == "dict" && argc == 5) {
     write_dictionary(parse_size(argv[2]), argv[3], argv[4]);
-  } else if (what == "sheet" && argc == 4) {
-    write_sheet(parse_size(argv[2]), argv[3]);
+  } else if (what == "sheet" && (argc == 4 || argc == 5)) {
+    write_sheet(parse_size(argv[2]), argv[3], keywords(4));
   } else {
     return usage();
   }

@@ -1,6 +1,9 @@
 #include "main/worksheet_runs.h"
 
+#include <cerrno>
+
 #include "catalogue/message_output.h"
+#include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
 
@@ -11,15 +14,17 @@ namespace {
 // Opens and classifies the worksheet and sets the run settings; null when
 // it cannot be opened or is of a version that is refused (both reported).
 FilePtr open_worksheet(const char* worksheet) {
-  FilePtr in = open_file(worksheet, "rb");
+  FilePtr in = open_input_file(worksheet);
   if (!in) {
     write_message(MSG_NO_INPUT);
+    write_diagnostic(worksheet, open_failure_reason(errno));
     return in;
   }
   use_large_buffer(in.get());  // before the first read, as setvbuf requires
   WorksheetKind kind = detect_worksheet_kind(in.get());
   if (kind == KIND_VERSION_6) {
     write_message(MSG_UNSUPPORTED);
+    write_diagnostic(worksheet, "is a version-6 worksheet, which cannot be translated");
     close_file(in);
     return in;
   }
@@ -40,7 +45,7 @@ int translate_worksheet_file(const char* worksheet, const char* out_name, const 
                              const char* to_name) {
   FilePtr in = open_worksheet(worksheet);
   if (!in) return 1;
-  return translate_worksheet(std::move(in), out_name, from_name, to_name) ? 0 : 1;
+  return translate_worksheet(std::move(in), worksheet, out_name, from_name, to_name) ? 0 : 1;
 }
 
 }  // namespace keyswap

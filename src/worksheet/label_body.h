@@ -15,11 +15,10 @@ struct LabelBody {
   bool terminated = false;    // a NUL stands at or after byte 5
 };
 
-// Splits the label body held in `buffer`. A body with no NUL at or after
-// byte 5 is not terminated; its text runs to the end of the body (empty for
-// bodies of 5 bytes or fewer).
-inline LabelBody split_label_body(const RecordBuffer& buffer) {
-  std::string_view body(buffer.bytes.data(), buffer.length);
+// Splits a label record's body. A body with no NUL at or after byte 5 is
+// not terminated; its text runs to the end of the body (empty for bodies of
+// 5 bytes or fewer).
+inline LabelBody split_label_body(std::string_view body) {
   LabelBody parts;
   if (body.size() <= LABEL_TEXT_OFFSET) {
     parts.leading = body;

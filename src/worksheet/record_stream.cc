@@ -1,5 +1,9 @@
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <string>
 
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "worksheet/worksheet.h"
 
@@ -24,59 +28,120 @@ WorksheetKind detect_worksheet_kind(std::FILE* in) {
   return KIND_OTHER;
 }
 
-RecordBuffer make_record_buffer() {
-  RecordBuffer buffer;
-  try {
-    // Room for the longest body a record can declare, so a label of any
-    // length is read in one request and nothing is allocated during a walk.
-    buffer.bytes.resize(MAX_RECORD_LENGTH);
-  } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
-  }
-  return buffer;
-}
-
 namespace {
 
-void read_exactly(std::FILE* in, char* into, std::size_t count) {
-  if (std::fread(into, 1, count, in) != count) fatal_error(FILE_READ_ERROR);
+constexpr std::size_t HEADER_SIZE = 4;
+// Input is read this much at a time; the output is written once it holds
+// this much.
+constexpr std::size_t WALK_BLOCK_SIZE = std::size_t{1} << 20;
+// Room for one block behind the unwalked rest of the one before, which is
+// at most one record.
+constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + HEADER_SIZE + MAX_RECORD_LENGTH;
+
+// Both words are stored low byte first, whatever the host's order.
+RecordHeader header_at(const char* at) {
+  const auto* raw = reinterpret_cast<const unsigned char*>(at);
+  return RecordHeader{static_cast<std::uint16_t>(raw[0] | (raw[1] << 8)),
+                      static_cast<std::uint16_t>(raw[2] | (raw[3] << 8))};
 }
 
-void write_exactly(std::FILE* out, const char* from, std::size_t count) {
-  if (std::fwrite(from, 1, count, out) != count) fatal_error(FILE_WRITE_ERROR);
+[[noreturn]] void fail_cut_short(const RecordWalk& walk) {
+  const std::uint64_t at = walk.block_offset + walk.position;
+  std::string reason =
+      walk.position == walk.filled
+          ? "the file ends at byte " + std::to_string(at) + " before its end record"
+          : "record at byte " + std::to_string(at) + " runs past the end of the file";
+  reason += "; not a worksheet? text files are translated with keyswap -";
+  reason += walk.name;
+  reason += " ...";
+  fatal_error_about(FILE_READ_ERROR, walk.name, reason);
 }
 
-// Moves `length` body bytes from `in` to `out` (or drops them) through the
-// buffer. Each chunk is read before it is written, so a body cut short in
-// the input leaves its earlier chunks in the output.
-void copy_body(std::FILE* in, std::FILE* out, RecordBuffer& buffer, std::size_t length) {
-  std::size_t moved = 0;
-  while (moved < length) {
-    const std::size_t remaining = length - moved;
-    const std::size_t chunk = remaining > RECORD_BUFFER_SIZE ? COPY_CHUNK_SIZE : remaining;
-    read_exactly(in, buffer.bytes.data(), chunk);
-    if (out != nullptr) write_exactly(out, buffer.bytes.data(), chunk);
-    moved += chunk;
+void write_output(RecordWalk& walk) {
+  if (walk.out == nullptr || walk.output.empty()) return;
+  if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
+    fatal_error(FILE_WRITE_ERROR);
   }
+  walk.output.clear();
+}
+
+// Copies block[from, walk.position), whole records that are not labels.
+void copy_run(RecordWalk& walk, std::size_t from) {
+  if (walk.out != nullptr && walk.position > from) {
+    walk.output.append(walk.block, from, walk.position - from);
+  }
+}
+
+// Moves the unwalked rest to the front of the block and reads the next
+// block behind it. Returns false when the input has no further byte.
+bool read_more(RecordWalk& walk) {
+  if (walk.input_ended) return false;
+  const std::size_t rest = walk.filled - walk.position;
+  std::memmove(walk.block.data(), walk.block.data() + walk.position, rest);
+  walk.block_offset += walk.position;
+  walk.position = 0;
+  const std::size_t got = std::fread(walk.block.data() + rest, 1, BLOCK_CAPACITY - rest, walk.in);
+  walk.filled = rest + got;
+  if (got < BLOCK_CAPACITY - rest) {
+    if (std::ferror(walk.in) != 0) {
+      fatal_error_about(FILE_READ_ERROR, walk.name, system_reason(errno));
+    }
+    walk.input_ended = true;
+  }
+  return got > 0;
 }
 
 }  // namespace
 
-int next_label_record(std::FILE* in, std::FILE* out, RecordBuffer& buffer) {
+RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out) {
+  if (std::fseek(in, 0, SEEK_SET) != 0) {
+    fatal_error_about(FILE_READ_ERROR, name, "a worksheet must be a file that can be read twice");
+  }
+  RecordWalk walk;
+  walk.in = in;
+  walk.name = name;
+  walk.out = out;
+  try {
+    walk.block.resize(BLOCK_CAPACITY);
+    if (out != nullptr) walk.output.reserve(2 * WALK_BLOCK_SIZE + 2 * BLOCK_CAPACITY);
+  } catch (const std::bad_alloc&) {
+    fatal_error(OUT_OF_MEMORY);
+  }
+  return walk;
+}
+
+bool next_label_record(RecordWalk& walk, std::string_view& body) {
+  if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
+  const std::uint16_t label_type = worksheet_settings.label_record_type;
+  std::size_t run_from = walk.position;
   for (;;) {
-    unsigned char raw[4];
-    read_exactly(in, reinterpret_cast<char*>(raw), sizeof raw);
-    // Both words are stored low byte first, whatever the host's order.
-    const RecordHeader header{static_cast<std::uint16_t>(raw[0] | (raw[1] << 8)),
-                              static_cast<std::uint16_t>(raw[2] | (raw[3] << 8))};
-    if (header.type == worksheet_settings.label_record_type) {
-      read_exactly(in, buffer.bytes.data(), header.length);
-      buffer.length = header.length;
-      return 1;
+    // The records that lie whole in the block.
+    const char* bytes = walk.block.data();
+    while (walk.filled - walk.position >= HEADER_SIZE) {
+      const RecordHeader header = header_at(bytes + walk.position);
+      const std::size_t record_end = walk.position + HEADER_SIZE + header.length;
+      if (record_end > walk.filled) break;
+      if (header.type == label_type) {
+        copy_run(walk, run_from);
+        body = std::string_view(bytes + walk.position + HEADER_SIZE, header.length);
+        walk.position = record_end;
+        return true;
+      }
+      walk.position = record_end;
+      if (header.type == END_RECORD_TYPE) {
+        copy_run(walk, run_from);
+        write_output(walk);
+        return false;
+      }
     }
-    if (out != nullptr) write_exactly(out, reinterpret_cast<const char*>(raw), sizeof raw);
-    copy_body(in, out, buffer, header.length);
-    if (header.type == END_RECORD_TYPE) return 0;
+    copy_run(walk, run_from);
+    if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
+    if (!read_more(walk)) {
+      // What came before the broken record reaches the output first.
+      write_output(walk);
+      fail_cut_short(walk);
+    }
+    run_from = walk.position;
   }
 }
 

@@ -13,28 +13,30 @@ namespace keyswap {
 
 namespace {
 
-void append_header(std::string& record, std::uint16_t type, std::size_t length) {
-  record += static_cast<char>(type & 0xFF);
-  record += static_cast<char>(type >> 8);
-  record += static_cast<char>(length & 0xFF);
-  record += static_cast<char>((length >> 8) & 0xFF);
+constexpr std::size_t HEADER_SIZE = 4;
+
+void append_header(std::string& out, std::uint16_t type, std::size_t length) {
+  const char header[HEADER_SIZE] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
+                                    static_cast<char>(length & 0xFF),
+                                    static_cast<char>((length >> 8) & 0xFF)};
+  out.append(header, HEADER_SIZE);
 }
 
 }  // namespace
 
-void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::string& record,
-                   std::vector<Replacement>* replacements) {
-  const LabelBody label = split_label_body(buffer);
-  record.clear();
+void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::string& out,
+                            std::vector<Replacement>* replacements) {
+  const LabelBody label = split_label_body(body);
   if (!label.terminated || label.text.empty()) {
     // Nothing to translate: the record goes back exactly as it was read.
-    append_header(record, worksheet_settings.label_record_type, buffer.length);
-    record.append(buffer.bytes.data(), buffer.length);
+    append_header(out, worksheet_settings.label_record_type, body.size());
+    out.append(body);
     return;
   }
   const bool convert = worksheet_settings.convert_charset == 1;
-  append_header(record, worksheet_settings.label_record_type, 0);
-  record.append(label.leading);
+  const std::size_t record_start = out.size();
+  append_header(out, worksheet_settings.label_record_type, 0);
+  out.append(label.leading);
   // Keywords are found in the PC form of the text, but every byte that is
   // not replaced comes from the label as stored, so an untouched label is
   // unchanged; only inserted replacements are brought into the worksheet set.
@@ -43,37 +45,32 @@ void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::stri
   // The record may not pass the largest body with the NUL and the trailing
   // bytes still to come: a label stops growing there, however much its
   // replacements would expand it.
-  text.output_limit = 4 + MAX_RECORD_LENGTH - 1 - label.trailing.size();
+  text.output_limit = record_start + HEADER_SIZE + MAX_RECORD_LENGTH - 1 - label.trailing.size();
   text.replacements = replacements;
   try {
-    substitute_span(dictionary, text, 0, false, record);
+    substitute_span(dictionary, text, 0, false, out);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
-  if (record.size() > text.output_limit) fatal_error(LABEL_TOO_LONG);
-  record += '\0';
-  record.append(label.trailing);
-  const std::size_t body_length = record.size() - 4;
-  record[2] = static_cast<char>(body_length & 0xFF);
-  record[3] = static_cast<char>(body_length >> 8);
+  if (out.size() > text.output_limit) fatal_error(LABEL_TOO_LONG);
+  out += '\0';
+  out.append(label.trailing);
+  const std::size_t body_length = out.size() - record_start - HEADER_SIZE;
+  out[record_start + 2] = static_cast<char>(body_length & 0xFF);
+  out[record_start + 3] = static_cast<char>(body_length >> 8);
 }
 
-void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
-  RecordBuffer buffer = make_record_buffer();
-  std::string record;
-  try {
-    record.reserve(MAX_RECORD_LENGTH + 4);
-  } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
-  }
-  // Detection has read past the first record's header.
-  if (std::fseek(in, 0, SEEK_SET) != 0) fatal_error(FILE_READ_ERROR);
-  while (next_label_record(in, out, buffer) == 1) {
-    rewrite_label(buffer, dictionary, record);
-    if (std::fwrite(record.data(), 1, record.size(), out) != record.size()) {
-      fatal_error(FILE_WRITE_ERROR);
-    }
-  }
+void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& record,
+                   std::vector<Replacement>* replacements) {
+  record.clear();
+  append_rewritten_label(body, dictionary, record, replacements);
+}
+
+void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                      Dictionary& dictionary) {
+  RecordWalk walk = start_walk(in, name, out);
+  std::string_view body;
+  while (next_label_record(walk, body)) append_rewritten_label(body, dictionary, walk.output);
 }
 
 }  // namespace keyswap

@@ -26,8 +26,6 @@ enum WorksheetKind {
 
 inline constexpr std::uint16_t END_RECORD_TYPE = 1;
 inline constexpr std::size_t LABEL_TEXT_OFFSET = 5;
-inline constexpr std::size_t RECORD_BUFFER_SIZE = 515;
-inline constexpr std::size_t COPY_CHUNK_SIZE = 500;
 inline constexpr std::size_t MAX_RECORD_LENGTH = 0xFFFF;
 
 struct RecordHeader {
@@ -52,44 +50,63 @@ WorksheetSettings settings_for_kind(WorksheetKind kind);
 // fails; a stream too short to hold the version word is KIND_OTHER.
 WorksheetKind detect_worksheet_kind(std::FILE* in);
 
-// Holds one label body, up to the largest record length, for a whole walk,
-// and carries the bodies of other records through in chunks.
-struct RecordBuffer {
-  std::string bytes;       // MAX_RECORD_LENGTH bytes, allocated once
-  std::size_t length = 0;  // body length of the label just read
+// A walk over a worksheet's records, from byte 0 to the end record. The
+// input is read in large blocks and records are found in memory: runs of
+// records that are not labels go to the output with one copy each, label
+// bodies are handed out where they lie in the block, and the output is
+// gathered in `output` (where callers write their rewritten labels too) and
+// written in large pieces. Nothing is read, written or allocated per record.
+struct RecordWalk {
+  std::FILE* in = nullptr;
+  std::string_view name;           // the worksheet as named on the command line
+  std::FILE* out = nullptr;        // null: records that are not labels are dropped
+  std::string block;               // input bytes; capacity fixed for the walk
+  std::size_t position = 0;        // first byte of `block` not walked yet
+  std::size_t filled = 0;          // bytes of `block` that hold input
+  std::uint64_t block_offset = 0;  // file offset of block[0]
+  bool input_ended = false;
+  std::string output;  // bytes for `out` not written yet
 };
 
-// A buffer for a whole walk; running out of memory ends the run with
-// "Out of memory".
-RecordBuffer make_record_buffer();
+// Rewinds `in` (detection has read past its first record's header) and
+// makes the walk's buffers. An input that cannot be rewound ends the run with
+// "File Read Error", running out of memory with "Out of memory".
+RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out);
 
-// Walks from the start of a record to the next label record: every other
-// record goes to `out` byte for byte (or is dropped when `out` is null).
-// Returns 1 with the label body in `buffer`, or 0 after the end record.
-// Failures end the run ("File Read Error", "File write Error").
-int next_label_record(std::FILE* in, std::FILE* out, RecordBuffer& buffer);
+// Walks to the next label record: every other record goes to the output
+// byte for byte. Returns true with `body` the label's body, valid until the
+// next call, or false once the end record is copied and every byte of the
+// output written. Failures end the run: "File Read Error" for an input that
+// ends before its end record (one line on standard error says where),
+// "File write Error".
+bool next_label_record(RecordWalk& walk, std::string_view& body);
 
 // The translation run: creates the output, loads the dictionary, rewrites
 // every label record and copies every other record. Reports its own open
 // failures ("\n" and MSG_NO_FILE) and returns false after them; true once
 // the translation is complete and every file is closed. An output that is
 // the worksheet itself or one of the dictionaries is refused the same way,
-// before anything is opened or truncated.
-bool translate_worksheet(FilePtr in, const char* out_name, const char* from_name,
-                         const char* to_name);
+// before anything is opened or truncated. `in_name` names the worksheet in
+// diagnostics.
+bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
+                         const char* from_name, const char* to_name);
 
-// Builds into `record` (header and body) the label record held in `buffer`
-// with its text translated; `record` keeps its capacity from one label to the
-// next, so a walk allocates only when a label outgrows every earlier one. A
-// body that would pass the largest record length ends the run with "Label
-// too long" as soon as it would. Each replacement made is appended to
-// `replacements` when given.
-void rewrite_label(const RecordBuffer& buffer, Dictionary& dictionary, std::string& record,
+// Appends to `out` the label record whose body is `body`, with its text
+// translated (header and body). A body that would pass the largest record
+// length ends the run with "Label too long" as soon as it would. Each
+// replacement made is appended to `replacements` when given.
+void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::string& out,
+                            std::vector<Replacement>* replacements = nullptr);
+
+// The same into `record` alone, which keeps its capacity from one label to
+// the next, so a walk allocates only when a label outgrows every earlier one.
+void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& record,
                    std::vector<Replacement>* replacements = nullptr);
 
 // Rewinds `in` and walks it to its end record, copying every record to
-// `out` and writing each label record anew with its text translated.
-void translate_labels(std::FILE* in, std::FILE* out, Dictionary& dictionary);
+// `out` and writing each label record anew with its text translated. `name`
+// is the worksheet's name for diagnostics.
+void translate_labels(std::FILE* in, std::string_view name, std::FILE* out, Dictionary& dictionary);
 
 // The listing run: writes every label text, followed by two line ends, to
 // the worksheet's name with the extension ".lst". Returns once the listing

@@ -24,12 +24,12 @@ TEST(ExampleWorksheet, IsWhatTheGeneratorWritesAndWalksToItsEnd) {
   std::FILE* in = testing::stream_of(committed);
   ASSERT_EQ(detect_worksheet_kind(in), KIND_VERSION_4);
   worksheet_settings = settings_for_kind(KIND_VERSION_4);
-  std::rewind(in);
-  RecordBuffer buffer = make_record_buffer();
+  RecordWalk walk = start_walk(in, "macros.wsf", nullptr);
+  std::string_view body;
   int labels = 0;
-  while (next_label_record(in, nullptr, buffer) == 1) ++labels;
+  while (next_label_record(walk, body)) ++labels;
   EXPECT_EQ(labels, 11);
-  EXPECT_EQ(std::fgetc(in), EOF);
+  EXPECT_EQ(walk.block_offset + walk.position, committed.size());
   std::fclose(in);
   worksheet_settings = WorksheetSettings{};
 }

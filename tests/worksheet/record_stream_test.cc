@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "support/files.h"
@@ -80,8 +82,9 @@ std::string body_of(std::size_t length) {
   return body;
 }
 
-// Reads everything written to `out` so far.
-std::string contents(std::FILE* out) {
+// Everything the walk has given its output so far: what it wrote to `out`
+// and what it still holds.
+std::string written(std::FILE* out, const RecordWalk& walk) {
   std::fflush(out);
   std::rewind(out);
   std::string all;
@@ -89,8 +92,10 @@ std::string contents(std::FILE* out) {
   std::size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, out)) > 0) all.append(block, got);
   std::fseek(out, 0, SEEK_END);
-  return all;
+  return all + walk.output;
 }
+
+std::uint64_t walked(const RecordWalk& walk) { return walk.block_offset + walk.position; }
 
 // In both kinds the record type of the other kind's labels is an ordinary
 // record; long, empty and end-record bodies are copied whole.
@@ -110,23 +115,26 @@ TEST_F(RecordStream, CopiesEveryRecordButTheLabelAndStopsAfterTheEndRecord) {
     const std::string input = before + label + after + "bytes after the end";
 
     std::FILE* in = stream_of(input);
+    std::fgetc(in);  // the walk rewinds for itself
     std::FILE* out = std::tmpfile();
-    RecordBuffer buffer = make_record_buffer();
-    ASSERT_EQ(next_label_record(in, out, buffer), 1) << c.kind;
-    EXPECT_EQ(std::string(buffer.bytes.data(), buffer.length), label.substr(4));
-    EXPECT_EQ(contents(out), before);
-    EXPECT_EQ(std::ftell(in), static_cast<long>(before.size() + label.size()));
+    RecordWalk walk = start_walk(in, "in.wsf", out);
+    std::string_view body;
+    ASSERT_TRUE(next_label_record(walk, body)) << c.kind;
+    EXPECT_EQ(body, label.substr(4));
+    EXPECT_EQ(written(out, walk), before);
+    EXPECT_EQ(walked(walk), before.size() + label.size());
 
-    ASSERT_EQ(next_label_record(in, out, buffer), 0);
-    EXPECT_EQ(contents(out), before + after);
-    EXPECT_EQ(std::ftell(in), static_cast<long>(before.size() + label.size() + after.size()));
+    ASSERT_FALSE(next_label_record(walk, body));
+    EXPECT_EQ(written(out, walk), before + after);
+    EXPECT_TRUE(walk.output.empty()) << "the end writes everything";
+    EXPECT_EQ(walked(walk), before.size() + label.size() + after.size());
 
     // Without an output the same records are read and dropped.
-    std::rewind(in);
-    buffer.length = 0;
-    EXPECT_EQ(next_label_record(in, nullptr, buffer), 1);
-    EXPECT_EQ(std::string(buffer.bytes.data(), buffer.length), label.substr(4));
-    EXPECT_EQ(next_label_record(in, nullptr, buffer), 0);
+    RecordWalk dropping = start_walk(in, "in.wsf", nullptr);
+    ASSERT_TRUE(next_label_record(dropping, body));
+    EXPECT_EQ(body, label.substr(4));
+    EXPECT_FALSE(next_label_record(dropping, body));
+    EXPECT_TRUE(dropping.output.empty());
     std::fclose(in);
     std::fclose(out);
   }
@@ -136,62 +144,141 @@ TEST_F(RecordStream, ReadsLabelBodiesOfAnyLengthWhole) {
   for (std::size_t length : {std::size_t{0}, std::size_t{516}, MAX_RECORD_LENGTH}) {
     const std::string body = body_of(length);
     std::FILE* in = stream_of(record_bytes(15, body) + end_record());
-    RecordBuffer buffer = make_record_buffer();
-    ASSERT_EQ(next_label_record(in, nullptr, buffer), 1) << length;
-    EXPECT_EQ(std::string(buffer.bytes.data(), buffer.length), body);
-    EXPECT_EQ(next_label_record(in, nullptr, buffer), 0);
+    RecordWalk walk = start_walk(in, "in.wsf", nullptr);
+    std::string_view label;
+    ASSERT_TRUE(next_label_record(walk, label)) << length;
+    EXPECT_EQ(label, body);
+    EXPECT_FALSE(next_label_record(walk, label));
     std::fclose(in);
   }
 }
 
-// Walks `input` to its end with the output going to `out_path`; the child
-// ends through fatal_error or, after the end record, with status 0.
-testing::ChildResult walk_in_child(const std::string& input, const std::string& out_path,
-                                   const char* out_mode = "wb") {
-  return testing::run_in_child([&] {
-    std::FILE* in = stream_of(input);
-    std::FILE* out = std::fopen(out_path.c_str(), out_mode);
-    RecordBuffer buffer = make_record_buffer();
-    while (next_label_record(in, out, buffer) == 1) {
+// Records of every size, labels among them, across many blocks: records
+// and label bodies that straddle the end of a block come out whole and in
+// order, runs of other records are copied exactly.
+TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
+  worksheet_settings = settings_for_kind(KIND_VERSION_4);
+  std::string input = version_record(testing::VERSION_4);
+  std::string expected_output = input;
+  std::vector<std::string> expected_labels;
+  std::uint32_t seed = 1;
+  auto next = [&] { return seed = seed * 1103515245U + 12345U; };
+  while (input.size() < (std::size_t{9} << 20) / 2) {
+    const std::uint32_t pick = next() >> 16;
+    // Mostly short records, some of the largest length, some empty.
+    const std::size_t length = pick % 13 == 0  ? MAX_RECORD_LENGTH - (pick % 3)
+                               : pick % 7 == 0 ? 0
+                                               : (next() >> 16) % 300;
+    const std::string body = body_of(length + (pick % 5));
+    std::string record = record_bytes(pick % 2 == 0 ? 15 : 14, body.substr(0, length));
+    if (pick % 2 == 0) {
+      expected_labels.push_back(record.substr(4));
+    } else {
+      expected_output += record;
     }
-  });
+    input += record;
+  }
+  input += end_record();
+  expected_output += end_record();
+
+  std::FILE* in = stream_of(input + "trailing");
+  std::FILE* out = std::tmpfile();
+  RecordWalk walk = start_walk(in, "in.wsf", out);
+  std::string_view body;
+  std::size_t labels = 0;
+  while (next_label_record(walk, body)) {
+    ASSERT_LT(labels, expected_labels.size());
+    ASSERT_EQ(body, expected_labels[labels]) << "label " << labels;
+    ++labels;
+  }
+  EXPECT_EQ(labels, expected_labels.size());
+  EXPECT_EQ(written(out, walk), expected_output);
+  EXPECT_EQ(walked(walk), input.size());
+  std::fclose(in);
+  std::fclose(out);
 }
 
-// A body cut short shows which chunks were moved before the read fell
-// short: 500 while more than 515 remain, then the rest in one piece.
-TEST_F(RecordStream, ShortReadsEndTheRunKeepingWhatWasCopied) {
+struct WalkEnd {
+  testing::ChildResult result;
+  std::string err;  // what the walk wrote on standard error
+};
+
+// Walks `input` to its end with the output going to `out_path`; the child
+// ends through fatal_error or, after the end record, with status 0.
+WalkEnd walk_in_child(const std::string& input, const std::string& out_path,
+                      const std::string& err_path, const char* out_mode = "wb") {
+  WalkEnd end;
+  end.result = testing::run_in_child([&] {
+    if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) std::exit(3);
+    std::FILE* in = stream_of(input);
+    std::FILE* out = std::fopen(out_path.c_str(), out_mode);
+    RecordWalk walk = start_walk(in, "letter.txt", out);
+    std::string_view body;
+    while (next_label_record(walk, body)) {
+    }
+  });
+  end.err = testing::read_file(err_path);
+  return end;
+}
+
+// A stream that runs out inside a record, or before its end record, ends
+// the run with "File Read Error"; standard error says where it broke. The
+// records before the broken one reach the output whole.
+TEST_F(RecordStream, AStreamCutShortEndsTheRunAndSaysWhere) {
   const std::string first = version_record(testing::VERSION_4);
+  const std::string hint =
+      "; not a worksheet? text files are translated with keyswap -letter.txt ...\n";
   struct Case {
     const char* what;
     std::string input;
     std::string copied;
+    std::string reason;
   };
-  auto cut_body = [&](std::uint16_t length, std::size_t present, std::size_t copied) {
-    const std::string body = body_of(present);
-    return Case{"cut body", first + record_bytes(14, length, body),
-                first + record_header(14, length) + body.substr(0, copied)};
+  auto cut_body = [&](std::uint16_t length, std::size_t present) {
+    return Case{"cut body", first + record_bytes(14, length, body_of(present)), first,
+                "record at byte 6 runs past the end of the file"};
   };
   const std::vector<Case> cases = {
-      cut_body(1200, 700, 500),
-      cut_body(1200, 1100, 1000),
-      cut_body(515, 510, 0),
-      cut_body(516, 510, 500),
-      cut_body(1015, 1000, 500),
+      cut_body(1200, 700),
+      cut_body(515, 510),
+      cut_body(MAX_RECORD_LENGTH, 0),
       {"no end record", first + record_bytes(14, body_of(13)),
-       first + record_bytes(14, body_of(13))},
-      {"empty stream", "", ""},
-      {"two header bytes", first + bytes({0x0E, 0x00}), first},
-      {"three header bytes", first + bytes({0x0E, 0x00, 0x05}), first},
-      {"cut label body", first + record_bytes(15, 12, "abcde"), first},
+       first + record_bytes(14, body_of(13)), "the file ends at byte 23 before its end record"},
+      {"empty stream", "", "", "the file ends at byte 0 before its end record"},
+      {"two header bytes", first + bytes({0x0E, 0x00}), first,
+       "record at byte 6 runs past the end of the file"},
+      {"three header bytes", first + bytes({0x0E, 0x00, 0x05}), first,
+       "record at byte 6 runs past the end of the file"},
+      {"cut label body", first + record_bytes(15, 12, "abcde"), first,
+       "record at byte 6 runs past the end of the file"},
+      {"text file", "Dear Sir,\nthe figures", "", "record at byte 0 runs past the end of the file"},
   };
   testing::TempDir dir;
   for (const Case& c : cases) {
-    const std::string out_path = dir.path("out");
-    testing::ChildResult result = walk_in_child(c.input, out_path);
-    EXPECT_EQ(result.status, 1) << c.what;
-    EXPECT_EQ(result.out, "File Read Error\n") << c.what;
-    EXPECT_EQ(testing::read_file(out_path), c.copied) << c.what << " " << c.input.size();
+    WalkEnd end = walk_in_child(c.input, dir.path("out"), dir.path("err"));
+    EXPECT_EQ(end.result.status, 1) << c.what;
+    EXPECT_EQ(end.result.out, "File Read Error\n") << c.what;
+    EXPECT_EQ(end.err, "keyswap: letter.txt: " + c.reason + hint) << c.what;
+    EXPECT_EQ(testing::read_file(dir.path("out")), c.copied) << c.what;
   }
+}
+
+TEST_F(RecordStream, AnInputThatCannotBeRewoundIsRefused) {
+  testing::TempDir dir;
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  std::FILE* in = ::fdopen(pipe_ends[0], "rb");
+  ::close(pipe_ends[1]);
+  const std::string err_path = dir.path("err");
+  testing::ChildResult result = testing::run_in_child([&] {
+    if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) std::exit(3);
+    start_walk(in, "-", nullptr);
+  });
+  std::fclose(in);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "File Read Error\n");
+  EXPECT_EQ(testing::read_file(err_path),
+            "keyswap: -: a worksheet must be a file that can be read twice\n");
 }
 
 TEST_F(RecordStream, AShortWriteEndsTheRun) {
@@ -199,10 +286,10 @@ TEST_F(RecordStream, AShortWriteEndsTheRun) {
   const std::string out_path = dir.path("read-only");
   testing::write_file(out_path, "");
   // A stream opened for reading refuses every write.
-  testing::ChildResult result =
-      walk_in_child(version_record(testing::VERSION_4) + end_record(), out_path, "rb");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "File write Error\n");
+  WalkEnd end = walk_in_child(version_record(testing::VERSION_4) + end_record(), out_path,
+                              dir.path("err"), "rb");
+  EXPECT_EQ(end.result.status, 1);
+  EXPECT_EQ(end.result.out, "File write Error\n");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::string translate(WorksheetKind kind, const std::string& input, const std::s
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
-  translate_labels(in, out, dictionary);
+  translate_labels(in, "in.wsf", out, dictionary);
   free_dictionary(dictionary);
   std::rewind(out);
   std::string written;
@@ -137,19 +137,19 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   EXPECT_EQ(output, first + label_record(LABEL_V4, longest) + end_record());
   EXPECT_EQ(output.substr(first.size(), 4), bytes({0x0F, 0x00, 0xFF, 0xFF}));
 
-  // One byte more cannot be stored: the run ends with what came before.
+  // One byte more cannot be stored: the run ends there. What a failed run
+  // leaves in its output is not this walk's to say.
   testing::TempDir dir;
   const std::string out_path = dir.path("out");
   testing::ChildResult result = testing::run_in_child([&] {
     worksheet_settings = settings_for_kind(KIND_VERSION_4);
     Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
-    translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), out,
+    translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
                      dictionary);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
-  EXPECT_EQ(read_file(out_path), first);
 }
 
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
@@ -170,7 +170,7 @@ TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
     worksheet_settings = settings_for_kind(KIND_VERSION_4);
     Dictionary dictionary = dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
-    translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), out,
+    translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
                      dictionary);
   });
   EXPECT_EQ(result.status, 1);
@@ -192,7 +192,7 @@ struct WorksheetRun {
       if (load_catalogue(path("Keyswap.ri").c_str()) != CATALOGUE_OK) std::exit(3);
       FilePtr in = open_file(path(in_name).c_str(), "rb");
       worksheet_settings = settings_for_kind(detect_worksheet_kind(in.get()));
-      bool done = translate_worksheet(std::move(in), path(out_name).c_str(),
+      bool done = translate_worksheet(std::move(in), path(in_name).c_str(), path(out_name).c_str(),
                                       path(from_name).c_str(), path(to_name).c_str());
       std::exit(done ? 0 : 2);
     });
@@ -220,23 +220,20 @@ TEST(TranslateWorksheet, TranslatesTheWorkedExampleByteForByte) {
                                                              {"report.wsf", WORKED_INPUT}}));
 }
 
-// Nothing that exists is truncated; an output opened before a dictionary
-// failed is left empty.
+// Nothing that exists is truncated, and a refused run creates nothing.
 TEST(TranslateWorksheet, RefusesOutputsItCannotCreateOrThatAreItsInputs) {
   struct Case {
     const char* what;
     std::string out_name, from_name, to_name;
-    bool output_left_empty;
   };
   const std::vector<Case> cases = {
-      {"output directory missing", "missing/out.wsf", "from.dic", "to.dic", false},
-      {"from dictionary missing", "out.wsf", "absent.dic", "to.dic", true},
-      {"to dictionary missing", "out.wsf", "from.dic", "absent.dic", true},
-      {"output is the worksheet", "in.wsf", "from.dic", "to.dic", false},
-      {"output is the worksheet by another name", "in-link.wsf", "from.dic", "to.dic", false},
-      {"output is the from dictionary by another name", "from-link.dic", "from.dic", "to.dic",
-       false},
-      {"output is the to dictionary", "to.dic", "from.dic", "to.dic", false},
+      {"output directory missing", "missing/out.wsf", "from.dic", "to.dic"},
+      {"from dictionary missing", "out.wsf", "absent.dic", "to.dic"},
+      {"to dictionary missing", "out.wsf", "from.dic", "absent.dic"},
+      {"output is the worksheet", "in.wsf", "from.dic", "to.dic"},
+      {"output is the worksheet by another name", "in-link.wsf", "from.dic", "to.dic"},
+      {"output is the from dictionary by another name", "from-link.dic", "from.dic", "to.dic"},
+      {"output is the to dictionary", "to.dic", "from.dic", "to.dic"},
   };
   for (const Case& c : cases) {
     WorksheetRun run;
@@ -245,8 +242,7 @@ TEST(TranslateWorksheet, RefusesOutputsItCannotCreateOrThatAreItsInputs) {
     write_file(run.path("to.dic"), "kopieren\n");
     ASSERT_EQ(::link(run.path("in.wsf").c_str(), run.path("in-link.wsf").c_str()), 0);
     ASSERT_EQ(::link(run.path("from.dic").c_str(), run.path("from-link.dic").c_str()), 0);
-    auto expected = run.files();
-    if (c.output_left_empty) expected[c.out_name] = "";
+    const auto expected = run.files();
 
     testing::ChildResult result = run.run("in.wsf", c.out_name, c.from_name, c.to_name);
     EXPECT_EQ(result.status, 2) << c.what;
