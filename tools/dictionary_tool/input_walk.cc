@@ -21,9 +21,8 @@ std::string open_worksheet_walk(InputWalk& walk) {
   if (kind == KIND_VERSION_6) return "is a version-6 worksheet, which keyswap does not translate";
   std::string fault = worksheet_structure_fault(walk.in.get());
   if (!fault.empty()) return fault;
-  if (std::fseek(walk.in.get(), 0, SEEK_SET) != 0) return std::strerror(errno);
   walk.settings = settings_for_kind(kind);
-  walk.buffer = make_record_buffer();
+  walk.records = start_walk(walk.in.get(), walk.name, nullptr);
   return "";
 }
 
@@ -63,8 +62,9 @@ void stop_at_overgrown_label(InputWalk& walk) {
 
 bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
   worksheet_settings = walk.settings;
-  if (next_label_record(walk.in.get(), nullptr, walk.buffer) == 0) return false;
-  const LabelBody label = split_label_body(walk.buffer);
+  std::string_view body;
+  if (!next_label_record(walk.records, body)) return false;
+  const LabelBody label = split_label_body(body);
   if (outgrows_record(walk, dictionary, label)) {
     stop_at_overgrown_label(walk);
     return false;
@@ -72,15 +72,14 @@ bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
   text.number = walk.texts++;
   text.before = label.text;
   text.replacements.clear();
-  rewrite_label(walk.buffer, dictionary, walk.record, &text.replacements);
-  const std::string_view original(walk.buffer.bytes.data(), walk.buffer.length);
-  const std::string_view body = std::string_view(walk.record).substr(4);
-  text.changed = body != original;
+  rewrite_label(body, dictionary, walk.record, &text.replacements);
+  const std::string_view rewritten = std::string_view(walk.record).substr(4);
+  text.changed = rewritten != body;
   if (!label.terminated || label.text.empty()) {
     text.after = text.before;
   } else {
-    text.after =
-        body.substr(LABEL_TEXT_OFFSET, body.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
+    text.after = rewritten.substr(LABEL_TEXT_OFFSET,
+                                  rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
   }
   return true;
 }

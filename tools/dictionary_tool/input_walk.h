@@ -23,7 +23,7 @@ struct InputWalk {
   std::string fault;           // why the walk stopped early, if it did
 
   // A worksheet's walk.
-  RecordBuffer buffer;
+  RecordWalk records;
   std::string record;      // the translated label record
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
