@@ -1,6 +1,7 @@
 #include "dictionary_tool/coverage.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <string_view>
 
@@ -161,7 +162,7 @@ Table unused_table(const Coverage& coverage, const NumberedDictionary& numbered,
   return table;
 }
 
-Table words_table(const Coverage& coverage) {
+Table words_table(Coverage& coverage) {
   Table table{
       "Words no keyword covered, most frequent first", {"word", "count"}, {false, true}, {}};
   for (const auto& [word, count] : words_by_frequency(coverage.uncovered)) {
@@ -182,6 +183,18 @@ Table long_labels_table(const Coverage& coverage) {
   return table;
 }
 
+// Whether each byte is an ASCII letter or digit: a table, since the test
+// runs on every byte of every label.
+constexpr std::array<bool, 256> IN_WORD = [] {
+  std::array<bool, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    table[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+  }
+  return table;
+}();
+
+bool in_word(char c) { return IN_WORD[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
@@ -190,12 +203,12 @@ void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
   auto replacement = text.replacements.begin();
   std::size_t at = 0;
   while (at < before.size()) {
-    if (!is_alphanumeric(static_cast<unsigned char>(before[at]))) {
+    if (!in_word(before[at])) {
       ++at;
       continue;
     }
     std::size_t end = at + 1;
-    while (end < before.size() && is_alphanumeric(static_cast<unsigned char>(before[end]))) ++end;
+    while (end < before.size() && in_word(before[end])) ++end;
     // Replacements lie in text order; those ending before this word are
     // behind us for good.
     while (replacement != text.replacements.end() &&
@@ -242,7 +255,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   if (walk.fault.empty() && !walk.text_file) number_long_labels(coverage, walk);
 }
 
-void write_coverage(std::FILE* out, const Coverage& coverage, const NumberedDictionary& numbered,
+void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,
                     bool tsv) {
   const std::vector<std::size_t> order = entries_by_line(numbered);
   write_table(out, files_table(coverage), tsv, true);

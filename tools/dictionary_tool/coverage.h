@@ -51,7 +51,7 @@ void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
 
 // Writes the report: as aligned tables, or as tab-separated tables (each
 // with a header line, separated by an empty line).
-void write_coverage(std::FILE* out, const Coverage& coverage, const NumberedDictionary& numbered,
+void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,
                     bool tsv);
 
 }  // namespace keyswap

@@ -1,6 +1,7 @@
 #include "dictionary_tool/word_counts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dictionary/substitute.h"
@@ -11,26 +12,51 @@ namespace {
 
 constexpr std::size_t FIRST_TABLE_SIZE = 1024;
 
-// FNV-1a over the lowercased bytes: words are short, so a byte at a time
-// costs little, and it lowercases as it goes.
-std::uint64_t hash_lowercase(std::string_view word) {
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (char c : word) {
-    hash ^= ascii_lower(static_cast<unsigned char>(c));
-    hash *= 0x100000001B3ULL;
-  }
+std::uint64_t mix(std::uint64_t hash) {
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDULL;
+  hash ^= hash >> 33;
   return hash;
 }
 
-bool same_lowercase(const WordCounts& counts, const WordSlot& slot, std::string_view word) {
-  if (slot.length != word.size()) return false;
-  const char* stored = counts.arena.data() + slot.offset;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (stored[i] != static_cast<char>(ascii_lower(static_cast<unsigned char>(word[i])))) {
-      return false;
-    }
-  }
-  return true;
+// The head as two numbers, its first byte lowest, whatever the host's
+// byte order.
+struct HeadWords {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+
+std::uint64_t host_order(std::uint64_t little_endian) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(little_endian);
+  return little_endian;
+}
+
+HeadWords head_words(const std::array<char, WORD_HEAD_SIZE>& head) {
+  HeadWords words;
+  std::memcpy(&words.low, head.data(), 8);
+  std::memcpy(&words.high, head.data() + 8, 8);
+  return HeadWords{host_order(words.low), host_order(words.high)};
+}
+
+std::array<char, WORD_HEAD_SIZE> head_bytes(const HeadWords& words) {
+  std::array<char, WORD_HEAD_SIZE> head;
+  const std::uint64_t low = host_order(words.low);
+  const std::uint64_t high = host_order(words.high);
+  std::memcpy(head.data(), &low, 8);
+  std::memcpy(head.data() + 8, &high, 8);
+  return head;
+}
+
+std::uint64_t hash_of(const HeadWords& head, std::string_view rest, std::uint32_t length) {
+  std::uint64_t hash =
+      (head.low * 0x9E3779B97F4A7C15ULL) ^ (head.high * 0xC2B2AE3D27D4EB4FULL) ^ length;
+  for (char c : rest) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  return mix(hash);
+}
+
+std::string_view rest_of(const WordCounts& counts, const WordSlot& slot) {
+  if (slot.length <= WORD_HEAD_SIZE) return {};
+  return std::string_view(counts.arena).substr(slot.tail, slot.length - WORD_HEAD_SIZE);
 }
 
 WordSlot& free_slot_for(std::vector<WordSlot>& slots, std::uint64_t hash) {
@@ -43,43 +69,95 @@ WordSlot& free_slot_for(std::vector<WordSlot>& slots, std::uint64_t hash) {
 void grow(WordCounts& counts) {
   std::vector<WordSlot> larger(counts.slots.empty() ? FIRST_TABLE_SIZE : counts.slots.size() * 2);
   for (const WordSlot& slot : counts.slots) {
-    if (slot.length != 0) free_slot_for(larger, slot.hash) = slot;
+    if (slot.length == 0) continue;
+    free_slot_for(larger, hash_of(head_words(slot.head), rest_of(counts, slot), slot.length)) =
+        slot;
   }
   counts.slots = std::move(larger);
 }
 
-}  // namespace
+bool same_word(const WordCounts& counts, const WordSlot& slot, const PendingWord& word,
+               std::string_view rest) {
+  return slot.length == word.length && slot.head == word.head &&
+         (word.length <= WORD_HEAD_SIZE || rest_of(counts, slot) == rest);
+}
 
-void count_word(WordCounts& counts, std::string_view word) {
-  if (word.empty()) return;
+void add_word(WordCounts& counts, const PendingWord& word) {
+  const std::string_view rest =
+      word.length > WORD_HEAD_SIZE
+          ? std::string_view(counts.pending_rest).substr(word.rest, word.length - WORD_HEAD_SIZE)
+          : std::string_view();
   if (2 * (counts.used + 1) > counts.slots.size()) grow(counts);
-  const std::uint64_t hash = hash_lowercase(word);
   const std::size_t mask = counts.slots.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = word.hash & mask;; at = (at + 1) & mask) {
     WordSlot& slot = counts.slots[at];
     if (slot.length == 0) {
-      slot.hash = hash;
-      slot.offset = static_cast<std::uint32_t>(counts.arena.size());
-      slot.length = static_cast<std::uint32_t>(word.size());
+      slot.head = word.head;
       slot.count = 1;
-      for (char c : word)
-        counts.arena += static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+      slot.length = word.length;
+      slot.tail = static_cast<std::uint32_t>(counts.arena.size());
+      counts.arena.append(rest);
       ++counts.used;
       return;
     }
-    if (slot.hash == hash && same_lowercase(counts, slot, word)) {
+    if (same_word(counts, slot, word, rest)) {
       ++slot.count;
       return;
     }
   }
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> words_by_frequency(const WordCounts& counts) {
+// Words looked up together: enough for their memory reads to overlap.
+constexpr std::size_t BATCH_SIZE = 32;
+
+}  // namespace
+
+void count_word(WordCounts& counts, std::string_view word) {
+  if (word.empty()) return;
+  if (counts.slots.empty()) grow(counts);
+  PendingWord pending;
+  pending.length = static_cast<std::uint32_t>(word.size());
+  // Letters and digits all have the bit 0x20 set in lower case, digits
+  // already do: setting it lowercases them. The head is gathered in
+  // registers, so that hashing does not wait for bytes just stored.
+  HeadWords head;
+  const std::size_t head_size = std::min(word.size(), WORD_HEAD_SIZE);
+  for (std::size_t i = 0; i < head_size; ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(word[i]) | 0x20U;
+    if (i < 8) {
+      head.low |= byte << (8 * i);
+    } else {
+      head.high |= byte << (8 * (i - 8));
+    }
+  }
+  pending.head = head_bytes(head);
+  std::string_view rest;
+  if (word.size() > WORD_HEAD_SIZE) {
+    pending.rest = static_cast<std::uint32_t>(counts.pending_rest.size());
+    for (char c : word.substr(WORD_HEAD_SIZE)) counts.pending_rest += static_cast<char>(c | 0x20);
+    rest = std::string_view(counts.pending_rest).substr(pending.rest);
+  }
+  pending.hash = hash_of(head, rest, pending.length);
+  __builtin_prefetch(&counts.slots[pending.hash & (counts.slots.size() - 1)]);
+  counts.pending.push_back(pending);
+  if (counts.pending.size() == BATCH_SIZE) flush_words(counts);
+}
+
+void flush_words(WordCounts& counts) {
+  for (const PendingWord& word : counts.pending) add_word(counts, word);
+  counts.pending.clear();
+  counts.pending_rest.clear();
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> words_by_frequency(WordCounts& counts) {
+  flush_words(counts);
   std::vector<std::pair<std::string, std::uint64_t>> words;
   words.reserve(counts.used);
   for (const WordSlot& slot : counts.slots) {
-    if (slot.length != 0)
-      words.emplace_back(counts.arena.substr(slot.offset, slot.length), slot.count);
+    if (slot.length == 0) continue;
+    std::string word(slot.head.data(), std::min<std::size_t>(slot.length, WORD_HEAD_SIZE));
+    word.append(rest_of(counts, slot));
+    words.emplace_back(std::move(word), slot.count);
   }
   std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
