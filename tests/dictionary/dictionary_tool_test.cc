@@ -469,6 +469,35 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
 }
 
+TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
+  // 20,000 keywords x of one byte become three bytes each: 80,000 bytes,
+  // more than a record holds. keyswap stops there; so does the coverage of
+  // that file, and the next file is still reported.
+  ToolRun tool;
+  tool.example("macros.wsf");
+  tool.file("from.dic", "x\n");
+  tool.file("to.dic", "yyy\n");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "x ";
+  tool.file("huge.wsf", testing::version_record(testing::VERSION_16) +
+                            testing::label_record(testing::LABEL_V16, "x") +
+                            testing::label_record(testing::LABEL_V16, text) +
+                            testing::end_record());
+  CommandResult translated = tool.keyswap({"huge.wsf", "out.wsf", "from.dic", "to.dic"});
+  EXPECT_EQ(translated.status, 1);
+  EXPECT_NE(translated.out.find("Label too long"), std::string::npos) << translated.out;
+
+  CommandResult report = tool.dict({"coverage", "from.dic", "to.dic", "huge.wsf", "macros.wsf"});
+  EXPECT_EQ(report.status, 2);
+  EXPECT_EQ(report.err,
+            "keyswap-dict: huge.wsf: the translation of record 3 is longer than a record can be "
+            "(65535 bytes), and keyswap stops there with \"Label too long\"\n");
+  EXPECT_NE(report.out.find("  huge.wsf         1        1             1\n"), std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("  macros.wsf      11        1             1\n"), std::string::npos)
+      << report.out;
+}
+
 TEST(DictionaryTool, UsageErrorsExitWithTwo) {
   ToolRun tool;
   tool.example("english.dic");
