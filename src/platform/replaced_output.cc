@@ -111,8 +111,11 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   }
   if (!exists && errno != ENOENT) return open_in_place(name, output);
   const std::string target = final_link_target(name);
-  // Only a file the run could write in place may be replaced.
-  if (exists && ::access(target.c_str(), W_OK) != 0) return open_in_place(name, output);
+  // Only a file the run could write in place may be replaced, and only one
+  // of its own: a replaced file would change hands.
+  if (exists && (status.st_uid != ::geteuid() || ::access(target.c_str(), W_OK) != 0)) {
+    return open_in_place(name, output);
+  }
   if (open_temp_beside(target, exists ? &status : nullptr, output)) return true;
   return open_in_place(name, output);
 }
