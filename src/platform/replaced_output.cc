@@ -38,7 +38,11 @@ std::string final_link_target(const std::string& name) {
     const ssize_t got = ::readlink(path.c_str(), link.data(), link.size());
     if (got <= 0 || static_cast<std::size_t>(got) >= link.size()) return path;
     const std::string next(link.data(), static_cast<std::size_t>(got));
-    path = next.front() == '/' ? next : folder_prefix(path) + next;
+    if (next.front() == '/') {
+      path = next;
+    } else {
+      path = folder_prefix(path).append(next);
+    }
   }
   return path;
 }
