@@ -11,7 +11,6 @@
 #include "main/worksheet_runs.h"
 #include "platform/console.h"
 #include "platform/file.h"
-#include "platform/standard_output.h"
 
 namespace keyswap {
 
@@ -40,7 +39,15 @@ int run_lone_text_argument(char** argv) {
   if (!in) return 1;
   close_file(in);
   write_message(MSG_BAD_ARGS);
+  write_diagnostic(argv[1] + 1, std::string("a text file is translated with keyswap ") + argv[1] +
+                                    " OUTPUT FROM-DICT TO-DICT");
   return 1;
+}
+
+// The standard error line for a count of arguments no form takes.
+void report_argument_count(int arguments) {
+  write_diagnostic("", std::to_string(arguments) +
+                           " arguments; keyswap takes 4, 1 or none (see keyswap --help)");
 }
 
 // The standard error line for a catalogue that did not load: the file that
@@ -83,7 +90,7 @@ bool is_lone_option(int argc, char** argv, std::string_view option) {
 // whatever it did besides.
 int with_standard_output_closed(int status) {
   end_stdout_line_on_terminal();
-  if (close_standard_output()) return status;
+  if (close_stdout()) return status;
   write_diagnostic("standard output", system_reason(errno));
   return 1;
 }
@@ -112,6 +119,7 @@ int run_invocation(int argc, char** argv) {
   }
   if (arguments != 1 && arguments != 4) {
     write_message(MSG_BAD_ARGS);
+    report_argument_count(arguments);
     return 1;
   }
   bool text_mode = argv[1][0] == '-';

@@ -16,25 +16,32 @@ namespace {
 const std::string LOAD_FAILURE = "\nError Loading Resource Image. ZOPRAX.RI";
 const std::string USAGE = "\nKEYSWAP <in file> <out file> <from dict> <to dict>";
 
+// The standard error line for a count of arguments no form takes.
+std::string count_line(int arguments) {
+  return "keyswap: " + std::to_string(arguments) +
+         " arguments; keyswap takes 4, 1 or none (see keyswap --help)\n";
+}
+
 TEST(CommandLine, ArgumentCounts) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
     int status;
+    std::string err;
   };
   const std::vector<Case> cases = {
-      {{}, BANNER + USAGE, 0},
-      {{"a", "b"}, BANNER + BAD_ARGS, 1},
-      {{"a", "b", "c"}, BANNER + BAD_ARGS, 1},
-      {{"-a", "b", "c", "d", "e"}, BANNER + BAD_ARGS, 1},
-      {{"a", "b", "c", "d", "e", "f", "g"}, BANNER + BAD_ARGS, 1},
+      {{}, BANNER + USAGE, 0, ""},
+      {{"a", "b"}, BANNER + BAD_ARGS, 1, count_line(2)},
+      {{"a", "b", "c"}, BANNER + BAD_ARGS, 1, count_line(3)},
+      {{"-a", "b", "c", "d", "e"}, BANNER + BAD_ARGS, 1, count_line(5)},
+      {{"a", "b", "c", "d", "e", "f", "g"}, BANNER + BAD_ARGS, 1, count_line(7)},
   };
   for (const Case& c : cases) {
     KeyswapRun run;
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.err);
     EXPECT_TRUE(run.files().empty());
   }
 }
@@ -153,6 +160,9 @@ TEST(CommandLine, LoneTextArgument) {
   CommandResult present = run.run({"-in.txt"});
   EXPECT_EQ(present.out, BANNER + BAD_ARGS);
   EXPECT_EQ(present.status, 1);
+  EXPECT_EQ(present.err,
+            "keyswap: in.txt: a text file is translated with keyswap -in.txt OUTPUT FROM-DICT "
+            "TO-DICT\n");
   EXPECT_EQ(run.files(), (std::map<std::string, std::string>{{"in.txt", "text"}}));
 }
 
@@ -170,10 +180,10 @@ TEST(CommandLine, AbsentMessagesAreWrittenAsEmptyTexts) {
   const std::string no_groups("\x9C\xAD\x01\x00\x01\x00\x01\x00\x00\x00", 10);
   const std::vector<Case> cases = {
       {no_groups, {}, USAGE, 0, ""},
-      {no_groups, {"a", "b"}, "\n", 1, ""},
+      {no_groups, {"a", "b"}, "\n", 1, count_line(2)},
       {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {}, USAGE, 0, ""},
-      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {"a", "b"}, BAD_ARGS, 1, ""},
-      {catalogue_bytes({{0x0200, "BANNER"}}), {"a", "b"}, BANNER + "\n", 1, ""},
+      {catalogue_bytes({{0x0302, "BAD-ARGS"}}), {"a", "b"}, BAD_ARGS, 1, count_line(2)},
+      {catalogue_bytes({{0x0200, "BANNER"}}), {"a", "b"}, BANNER + "\n", 1, count_line(2)},
       {catalogue_bytes({{0x0200, "BANNER"}}),
        {"-absent", "o", "f", "t"},
        BANNER + "\n",

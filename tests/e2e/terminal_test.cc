@@ -73,7 +73,11 @@ TEST(Terminal, EveryRunEndsItsLastLineAndFatalTextsStartOnTheirOwn) {
   };
   const std::vector<Case> cases = {
       {{}, BANNER + usage, BANNER + usage + "\n", 0},
-      {{"a", "b"}, BANNER + BAD_ARGS, BANNER + BAD_ARGS + "\n", 1},
+      {{"a", "b"},
+       BANNER + BAD_ARGS,
+       BANNER + BAD_ARGS +
+           "\nkeyswap: 2 arguments; keyswap takes 4, 1 or none (see keyswap --help)\n",
+       1},
       // The terminal shows standard error too: the diagnostic line follows
       // the message it explains.
       {{"-absent", "o", "f", "t"},
