@@ -126,7 +126,12 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
 
 bool commit_output(ReplacedOutput& output) {
   output.committed = true;
-  if (output.temp_name.empty()) return close_file(output.file);
+  if (output.temp_name.empty()) {
+    errno = 0;
+    if (close_file(output.file)) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+  }
   errno = 0;
   bool written = std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0;
   int error = errno;
