@@ -16,7 +16,7 @@ void write_diagnostic(std::string_view subject, std::string_view reason) {
   // or with both streams sent to one file, the line follows the message it
   // explains instead of cutting into it.
   end_stdout_line_on_terminal();
-  std::fflush(stdout);
+  flush_stdout();
   const std::string_view program = "keyswap: ";
   const std::string_view separator = subject.empty() ? "" : ": ";
   try {

@@ -11,7 +11,6 @@
 #include "main/worksheet_runs.h"
 #include "platform/console.h"
 #include "platform/file.h"
-#include "platform/standard_output.h"
 
 namespace keyswap {
 
@@ -91,7 +90,7 @@ bool is_lone_option(int argc, char** argv, std::string_view option) {
 // whatever it did besides.
 int with_standard_output_closed(int status) {
   end_stdout_line_on_terminal();
-  if (close_standard_output()) return status;
+  if (close_stdout()) return status;
   write_diagnostic("standard output", system_reason(errno));
   return 1;
 }

@@ -20,4 +20,13 @@ void end_stdout_line_on_terminal();
 // must come after the last of their output.
 void end_stdout_line_at_exit();
 
+// Flushes standard output, unless it has been closed.
+void flush_stdout();
+
+// Flushes and closes standard output; nothing is written to it afterwards.
+// Returns false, with errno set, when any text written to it, or the flush,
+// or the close failed: a run's messages count as written only once they have
+// reached their file.
+bool close_stdout();
+
 }  // namespace keyswap

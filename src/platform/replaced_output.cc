@@ -38,7 +38,11 @@ std::string final_link_target(const std::string& name) {
     const ssize_t got = ::readlink(path.c_str(), link.data(), link.size());
     if (got <= 0 || static_cast<std::size_t>(got) >= link.size()) return path;
     const std::string next(link.data(), static_cast<std::size_t>(got));
-    path = next.front() == '/' ? next : folder_prefix(path) + next;
+    if (next.front() == '/') {
+      path = next;
+    } else {
+      path = folder_prefix(path).append(next);
+    }
   }
   return path;
 }
@@ -111,15 +115,23 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   }
   if (!exists && errno != ENOENT) return open_in_place(name, output);
   const std::string target = final_link_target(name);
-  // Only a file the run could write in place may be replaced.
-  if (exists && ::access(target.c_str(), W_OK) != 0) return open_in_place(name, output);
+  // Only a file the run could write in place may be replaced, and only one
+  // of its own: a replaced file would change hands.
+  if (exists && (status.st_uid != ::geteuid() || ::access(target.c_str(), W_OK) != 0)) {
+    return open_in_place(name, output);
+  }
   if (open_temp_beside(target, exists ? &status : nullptr, output)) return true;
   return open_in_place(name, output);
 }
 
 bool commit_output(ReplacedOutput& output) {
   output.committed = true;
-  if (output.temp_name.empty()) return close_file(output.file);
+  if (output.temp_name.empty()) {
+    errno = 0;
+    if (close_file(output.file)) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+  }
   errno = 0;
   bool written = std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0;
   int error = errno;

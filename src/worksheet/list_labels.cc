@@ -18,6 +18,11 @@ namespace keyswap {
 
 namespace {
 
+// The label text and its two line ends; false if a write fell short.
+bool write_label_text(std::FILE* listing, std::string_view text) {
+  return write_text(listing, text) && write_text(listing, "\n\n");
+}
+
 [[noreturn]] void refuse_listing(FilePtr& in, const std::string& listing_name,
                                  const std::string& reason) {
   write_message(MSG_NO_FILE);
@@ -37,7 +42,7 @@ void open_listing(FilePtr& in, const std::string& listing_name, ReplacedOutput& 
   const std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
   if (!reason.empty()) refuse_listing(in, listing_name, reason);
   if (!open_replaced_output(listing_name.c_str(), listing)) {
-    refuse_listing(in, listing_name, system_reason(errno));
+    refuse_listing(in, listing_name, open_failure_reason(errno));
   }
   use_large_buffer(listing.file.get());
 }
@@ -55,7 +60,7 @@ std::string name_with_extension(std::string_view name, std::string_view extensio
 }
 
 void write_label_line(std::FILE* listing, std::string_view text) {
-  if (!write_text(listing, text) || !write_text(listing, "\n\n")) fatal_error(FILE_WRITE_ERROR);
+  if (!write_label_text(listing, text)) fatal_error(FILE_WRITE_ERROR);
 }
 
 void list_labels(FilePtr in, const char* worksheet_name) {
@@ -66,11 +71,6 @@ void list_labels(FilePtr in, const char* worksheet_name) {
     listing_name = name_with_extension(worksheet_name, ".lst");
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
-  }
-  // Detection has read past the first record's header.
-  if (std::fseek(in.get(), 0, SEEK_SET) != 0) {
-    fatal_error_about(FILE_READ_ERROR, worksheet_name,
-                      "a worksheet must be a file that can be read twice");
   }
   ReplacedOutput listing;
   open_listing(in, listing_name, listing);
@@ -83,7 +83,9 @@ void list_labels(FilePtr in, const char* worksheet_name) {
       translate_text(sheet_to_pc, text, converted);
       text = converted;
     }
-    write_label_line(listing.file.get(), text);
+    if (!write_label_text(listing.file.get(), text)) {
+      fatal_error_about(FILE_WRITE_ERROR, listing_name, system_reason(errno));
+    }
   }
   commit_output_or_fail(listing);
 }

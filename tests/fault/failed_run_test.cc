@@ -82,6 +82,11 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
        BANNER + NO_FILE,
        "keyswap: absent.dic: No such file or directory\n",
        -1},
+      {"dictionary that cannot be opened",
+       {"small.wsf", "out.wsf", "en.dic", "small.wsf/de.dic"},
+       BANNER + NO_FILE,
+       "keyswap: small.wsf/de.dic: Not a directory\n",
+       -1},
       {"directory as dictionary",
        {"small.wsf", "out.wsf", "en.dic", "subdir"},
        BANNER + NO_FILE,
@@ -109,7 +114,11 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
        WRITE_ERROR,
        "",
        64 << 10},
-      {"file-size limit, listing", {"big.wsf"}, WRITE_ERROR, "", 64 << 10},
+      {"file-size limit, listing",
+       {"big.wsf"},
+       WRITE_ERROR,
+       "keyswap: big.lst: File too large\n",
+       64 << 10},
       {"file-size limit, text",
        {"-big.wsf", "out.txt", "en.dic", "de.dic"},
        WRITE_ERROR,
@@ -240,15 +249,23 @@ TEST(ConcurrentRuns, OneOutputHoldsExactlyOneRunsResult) {
   KeyswapRun run;
   run.file("en.dic", FROM);
   run.file("sheet.wsf", sheet);
-  // Each run has a replacement of its own length, so every result differs.
-  std::set<std::string> results;
+  // Each run has a replacement of its own length, so every result differs;
+  // the later a run starts the shorter its result, so that a late run
+  // writing over an early one cannot pass for one whole result. Their
+  // results alone, each into a file of its own, are made side by side.
+  std::vector<StartedCommand> alone;
   for (int i = 0; i < RUNS; ++i) {
     const std::string to = "de" + std::to_string(i) + ".dic";
-    run.file(to, "{kopieren" + std::string(static_cast<std::size_t>(i), '!') + "\r\n{lass\r\n");
-    const std::string alone = "alone" + std::to_string(i) + ".wsf";
-    ASSERT_EQ(run.run({"sheet.wsf", alone, "en.dic", to}).status, 0);
-    results.insert(run.read(alone));
-    ::unlink(run.dir.path(alone).c_str());
+    run.file(to,
+             "{kopieren" + std::string(static_cast<std::size_t>(RUNS - i), '!') + "\r\n{lass\r\n");
+    alone.push_back(run.start({"sheet.wsf", "alone" + std::to_string(i) + ".wsf", "en.dic", to}));
+  }
+  std::set<std::string> results;
+  for (int i = 0; i < RUNS; ++i) {
+    ASSERT_EQ(finish_command(alone[static_cast<std::size_t>(i)]).status, 0);
+    const std::string name = "alone" + std::to_string(i) + ".wsf";
+    results.insert(run.read(name));
+    ::unlink(run.dir.path(name).c_str());
   }
   ASSERT_EQ(results.size(), static_cast<std::size_t>(RUNS));
   run.file("shared.wsf", PRECIOUS);

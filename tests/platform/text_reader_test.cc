@@ -50,6 +50,21 @@ TEST(ReadTextLine, LinesLongerThanTheReadBlock) {
     EXPECT_EQ(lines[i], long_line + std::string(static_cast<std::size_t>(i), 'y'));
 }
 
+TEST(ReadTextLine, ReadsAMemoryStream) {
+  // A stream without a descriptor is read through the standard library.
+  std::string bytes = "one\r\ntwo\x1Agone";
+  std::FILE* file = ::fmemopen(bytes.data(), bytes.size(), "rb");
+  ASSERT_NE(file, nullptr);
+  TextReader reader = make_text_reader(file);
+  std::string line;
+  ASSERT_EQ(read_text_line(reader, line), LineRead::line);
+  EXPECT_EQ(line, "one");
+  ASSERT_EQ(read_text_line(reader, line), LineRead::line);
+  EXPECT_EQ(line, "two");
+  EXPECT_EQ(read_text_line(reader, line), LineRead::end);
+  std::fclose(file);
+}
+
 TEST(ReadTextLine, ReportsAFailedRead) {
   std::FILE* dir = std::fopen("/", "rb");
   ASSERT_NE(dir, nullptr);
