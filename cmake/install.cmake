@@ -1,5 +1,5 @@
 # Installed layout:
-#   bin/                          keyswap, keyswap-catalogue (programs only)
+#   bin/                          keyswap, keyswap-catalogue, keyswap-dict (programs only)
 #   share/keyswap/Keyswap.ri      the default (English) message catalogue
 #   share/keyswap/LANG/Keyswap.ri the catalogue of language LANG (de)
 #   share/man/man1/               the manual pages, gzip -9n compressed

@@ -30,9 +30,10 @@ version="$(sed -n 's/^project(keyswap VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 [[ "$(field Depends)" == *libc6* ]] || fail "Depends does not name libc6: '$(field Depends)'"
 
 contents="$(dpkg-deb --contents "$deb")"
-for path in ./usr/bin/keyswap ./usr/bin/keyswap-catalogue ./usr/share/keyswap/Keyswap.ri \
-  ./usr/share/keyswap/de/Keyswap.ri ./usr/share/man/man1/keyswap.1.gz \
-  ./usr/share/man/man1/keyswap-catalogue.1.gz ./usr/share/doc/keyswap/copyright \
+for path in ./usr/bin/keyswap ./usr/bin/keyswap-catalogue ./usr/bin/keyswap-dict \
+  ./usr/share/keyswap/Keyswap.ri ./usr/share/keyswap/de/Keyswap.ri ./usr/share/man/man1/keyswap.1.gz \
+  ./usr/share/man/man1/keyswap-catalogue.1.gz ./usr/share/man/man1/keyswap-dict.1.gz \
+  ./usr/share/doc/keyswap/copyright \
   ./usr/share/doc/keyswap/changelog.gz; do
   grep -qE " $path\$" <<<"$contents" || fail "the package lacks $path"
 done

@@ -45,10 +45,11 @@ check_installed_command() {
   local bin="$prefix/bin" doc="$prefix/share/doc/keyswap" data="$prefix/share/keyswap"
   local installed="$scratch/installed" expected="$scratch/expected"
 
-  for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$data/Keyswap.ri" "$data/de/Keyswap.ri" \
+  for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$bin/keyswap-dict" "$data/Keyswap.ri" "$data/de/Keyswap.ri" \
     "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" "$doc/examples/try-keyswap" \
     "$doc/messages/keyswap.en.msg" "$doc/messages/keyswap.de.msg" \
-    "$prefix/share/man/man1/keyswap.1.gz" "$prefix/share/man/man1/keyswap-catalogue.1.gz"; do
+    "$prefix/share/man/man1/keyswap.1.gz" "$prefix/share/man/man1/keyswap-catalogue.1.gz" \
+    "$prefix/share/man/man1/keyswap-dict.1.gz"; do
     [[ -f "$file" ]] || fail "not installed: $file"
   done
   # bin/ holds programs only; examples/run needs a source tree and stays there.
@@ -115,6 +116,9 @@ check_installed_command() {
   [[ "$("$bin/keyswap" --version)" == "keyswap $(sed -n 's/^project(keyswap VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]] ||
     fail "keyswap --version said: $("$bin/keyswap" --version)"
   "$bin/keyswap" --help | grep -q "share/keyswap" || fail "keyswap --help does not say where the catalogue is"
+  # The dictionary tool runs from the install and finds the bundled pair clean.
+  "$bin/keyswap-dict" check "$doc/examples/english.dic" "$doc/examples/german.dic" >&2 ||
+    fail "keyswap-dict check reports the bundled dictionaries"
 
   # The shipped catalogues hold every message keyswap prints.
   "$bin/keyswap-catalogue" check "$data/Keyswap.ri" >&2 || fail "share/keyswap/Keyswap.ri lacks messages"
