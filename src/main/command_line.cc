@@ -7,6 +7,7 @@
 
 #include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
+#include "main/run_input.h"
 #include "main/text_mode.h"
 #include "main/worksheet_runs.h"
 #include "platform/console.h"
@@ -16,18 +17,8 @@ namespace keyswap {
 
 namespace {
 
-// Opens the input named by a "-" argument, as the text mode does.
-FilePtr open_text_input(const char* name) {
-  FilePtr in = open_input_file(name);
-  if (!in) {
-    write_message(MSG_NO_INPUT);
-    write_diagnostic(name, open_failure_reason(errno));
-  }
-  return in;
-}
-
 int run_text_mode(char** argv) {
-  FilePtr in = open_text_input(argv[1] + 1);
+  FilePtr in = open_run_input(argv[1] + 1);
   if (!in) return 1;
   return translate_text_file(std::move(in), argv[2], argv[3], argv[4]) ? 0 : 1;
 }
@@ -35,7 +26,7 @@ int run_text_mode(char** argv) {
 // A lone "-name" has nowhere to write to: the input is checked, then the
 // argument count is reported.
 int run_lone_text_argument(char** argv) {
-  FilePtr in = open_text_input(argv[1] + 1);
+  FilePtr in = open_run_input(argv[1] + 1);
   if (!in) return 1;
   close_file(in);
   write_message(MSG_BAD_ARGS);
