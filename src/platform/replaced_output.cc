@@ -60,6 +60,18 @@ bool open_in_place(const char* name, ReplacedOutput& output) {
   return output.file != nullptr;
 }
 
+// Gives the temporary file the existing output's owner, group and
+// permission bits. False when the owner cannot be given (only the superuser
+// may give a file away): the output must then be written in place. Another
+// group may be out of reach; the file keeps the run's group then.
+bool take_over_attributes(int fd, const struct stat& existing) {
+  const bool own_file = existing.st_uid == ::geteuid();
+  const uid_t owner = own_file ? static_cast<uid_t>(-1) : existing.st_uid;
+  // Owner and group go first: changing them may clear set-id bits.
+  if (::fchown(fd, owner, existing.st_gid) != 0 && !own_file) return false;
+  return ::fchmod(fd, existing.st_mode & 07777) == 0;
+}
+
 // Makes the temporary file beside `target` with the permissions the output
 // keeps (an existing file's) or would get (a new one's); false when the
 // folder takes no new file.
@@ -73,16 +85,9 @@ bool open_temp_beside(const std::string& target, const struct stat* existing,
     if (fd < 0) return false;
     remove_if_run_ends(temp_name);
   }
-  if (existing != nullptr) {
-    // The group goes first: changing it may clear a set-group-id bit.
-    if (::fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0) {
-      // Another group may be out of reach; the file keeps the run's group.
-    }
-    ::fchmod(fd, existing->st_mode & 07777);
-  } else {
-    ::fchmod(fd, mode_of_new_file());
-  }
-  output.file = FilePtr(::fdopen(fd, "wb"));
+  const bool attributes_kept = existing != nullptr ? take_over_attributes(fd, *existing)
+                                                   : ::fchmod(fd, mode_of_new_file()) == 0;
+  if (attributes_kept) output.file = FilePtr(::fdopen(fd, "wb"));
   if (!output.file) {
     ::close(fd);
     remove_pending_file();
@@ -115,9 +120,12 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   }
   if (!exists && errno != ENOENT) return open_in_place(name, output);
   const std::string target = final_link_target(name);
-  // Only a file the run could write in place may be replaced, and only one
-  // of its own: a replaced file would change hands.
-  if (exists && (status.st_uid != ::geteuid() || ::access(target.c_str(), W_OK) != 0)) {
+  // Only a file the run could write in place may be replaced. One of
+  // another owner is replaced only where the replacement can be given to
+  // that owner (by the superuser); otherwise it is written in place.
+  const bool can_give_away = ::geteuid() == 0;
+  if (exists &&
+      ((status.st_uid != ::geteuid() && !can_give_away) || ::access(target.c_str(), W_OK) != 0)) {
     return open_in_place(name, output);
   }
   if (open_temp_beside(target, exists ? &status : nullptr, output)) return true;

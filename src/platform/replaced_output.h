@@ -25,8 +25,9 @@ struct ReplacedOutput {
 
 // Opens the output `name` for writing, as a temporary file beside it.
 // Devices, FIFOs, files with more than one hard link, files of another
-// owner and outputs whose folder takes no new file are written in place, as
-// opening them for writing always did. Returns false, with errno set, when
+// owner (unless the run may give the replacement to that owner) and outputs
+// whose folder takes no new file are written in place, as opening them for
+// writing always did. Returns false, with errno set, when
 // neither can be opened; nothing is created then.
 bool open_replaced_output(const char* name, ReplacedOutput& output);
 

@@ -170,6 +170,31 @@ TEST(FailedRun, UnreadableDictionaryLeavesTheOutputAsItWas) {
   EXPECT_EQ(entry_names(run.dir.root), names);
 }
 
+TEST(FailedRun, AnOutputOfAnotherOwnerSurvivesAndKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another owner";
+  constexpr uid_t OTHER = 65534;
+  KeyswapRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  run.file("small.wsf", SMALL_SHEET);
+  run.file("cut.wsf", SMALL_SHEET.substr(0, SMALL_SHEET.size() - 2));
+  add_precious_outputs(run);
+  const std::string out = run.dir.path("out.wsf");
+  ASSERT_EQ(::chown(out.c_str(), OTHER, OTHER), 0);
+  const auto before = run.files();
+  EXPECT_EQ(run.run({"cut.wsf", "out.wsf", "en.dic", "de.dic"}).status, 1);
+  EXPECT_EQ(run.files(), before);
+
+  EXPECT_EQ(run.run({"small.wsf", "out.wsf", "en.dic", "de.dic"}).status, 0);
+  EXPECT_EQ(run.read("out.wsf"),
+            version_record(VERSION_4) + label_record(LABEL_V4, "{kopieren A1..B5}") + end_record());
+  struct stat status {};
+  ASSERT_EQ(::stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, OTHER);
+  EXPECT_EQ(status.st_gid, OTHER);
+  EXPECT_EQ(status.st_mode & 07777, PRECIOUS_MODE);
+}
+
 // True once a temporary output exists in `dir` (waits up to ten seconds).
 bool temp_file_appears(const std::string& dir) {
   for (int waited = 0; waited < 10000; ++waited) {
