@@ -66,8 +66,9 @@ int read_groups(std::FILE* stream, std::uint16_t count, MessageCatalogue& tables
   return CATALOGUE_OK;
 }
 
+// A directory of the name is no file that opens: the search goes on past it.
 bool opens(const std::string& candidate, FilePtr& file) {
-  file = open_file(candidate.c_str(), "rb");
+  file = open_input_file(candidate.c_str());
   return static_cast<bool>(file);
 }
 

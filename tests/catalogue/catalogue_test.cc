@@ -297,6 +297,13 @@ TEST_F(LoadCatalogue, ThePlainNameComesFirst) {
   EXPECT_EQ(message_text(MSG_BANNER), "here");
 }
 
+TEST_F(LoadCatalogue, ADirectoryOfTheNameIsPassedOver) {
+  std::filesystem::create_directories(dir.path("Keyswap.ri"));
+  file("elsewhere/Keyswap.ri", catalogue_saying("elsewhere"));
+  EXPECT_EQ(load_with_path("elsewhere"), CATALOGUE_OK);
+  EXPECT_EQ(message_text(MSG_BANNER), "elsewhere");
+}
+
 TEST_F(LoadCatalogue, NothingToOpenIsNotFound) {
   for (const char* path :
        {static_cast<const char*>(nullptr), "", ";", ":", "nowhere;also\\", "nowhere:also/"}) {

@@ -2,6 +2,7 @@
 // exits with; and checks the catalogues the build compiles from the
 // bundled message sources.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ TEST(CatalogueTool, DecodeNotesALayoutItWillNotReproduce) {
 TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
   ToolRun tool;
   tool.file("good.msg", SOURCE);
+  ASSERT_EQ(::symlink("good.msg", tool.path("link.ri").c_str()), 0);
   tool.file("bad.msg", "0x0200 banner\n# fine\n0x0300 \\q\n");
   tool.file("short.ri", testing::test_catalogue_bytes().substr(0, 20));
   tool.file("foreign.ri", testing::bytes({0x9C, 0xAD, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00}));
@@ -125,6 +127,8 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
       {{"compile", "bad.msg", "out.ri"}, "bad.msg:3: unknown escape \\q"},
       {{"compile", "good.msg", "no/such/dir/out.ri"}, "cannot create no/such/dir/out.ri"},
       {{"compile", "good.msg", "/dev/full"}, "cannot write /dev/full"},
+      {{"compile", "good.msg", "good.msg"}, "good.msg is the source good.msg"},
+      {{"compile", "good.msg", "link.ri"}, "link.ri is the source good.msg"},
       {{"decode", "missing.ri"}, "cannot open missing.ri"},
       {{"decode", "short.ri"}, "short.ri: ends inside"},
       {{"check", "foreign.ri"}, "foreign.ri: not a message catalogue"},
@@ -137,10 +141,14 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
   EXPECT_FALSE(testing::file_exists(tool.path("out.ri")));
+  EXPECT_EQ(testing::read_file(tool.path("good.msg")), SOURCE);
 
   CommandResult help = tool.run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: keyswap-catalogue compile SOURCE OUTPUT\n", 0), 0u) << help.out;
+  CommandResult version = tool.run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("keyswap-catalogue ", 0), 0u) << version.out;
 }
 
 // The bundled sources, as the build compiles them.

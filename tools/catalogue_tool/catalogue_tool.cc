@@ -16,6 +16,10 @@
 #include "catalogue_tool/message_source.h"
 #include "platform/file.h"
 
+#ifndef KEYSWAP_VERSION
+#define KEYSWAP_VERSION "unknown"
+#endif
+
 namespace keyswap {
 namespace {
 
@@ -26,6 +30,7 @@ constexpr std::string_view USAGE =
     "usage: keyswap-catalogue compile SOURCE OUTPUT\n"
     "       keyswap-catalogue decode CATALOGUE\n"
     "       keyswap-catalogue check CATALOGUE\n"
+    "       keyswap-catalogue --help | --version\n"
     "\n"
     "  compile  write the catalogue for the message source SOURCE to OUTPUT\n"
     "  decode   write the message source of CATALOGUE to standard output\n"
@@ -95,6 +100,11 @@ bool load(const char* name, MessageCatalogue& catalogue) {
 }
 
 int compile_command(const char* source_name, const char* output_name) {
+  // Compiling a source onto itself would leave a catalogue and no source.
+  if (names_same_file(source_name, output_name)) {
+    return trouble(std::string(output_name) + " is the source " + source_name +
+                   "; the catalogue must go to another file");
+  }
   std::string source;
   if (!read_whole_file(source_name, source)) return trouble(io_failure("cannot read", source_name));
   SourceParse parsed = parse_message_source(source);
@@ -161,6 +171,10 @@ int run(int argc, char** argv) {
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("keyswap-catalogue %s\n", KEYSWAP_VERSION);
     return 0;
   }
   int operands = argc - 2;
