@@ -9,16 +9,17 @@
 
 namespace keyswap {
 
-void write_diagnostic(std::string_view subject, std::string_view reason) {
-  // One buffer, one write: the line arrives whole even when other runs share
-  // the same standard error. Out of memory, it goes out in pieces.
+namespace {
+
+// One buffer, one write: the line arrives whole even when other runs share
+// the same standard error. Out of memory, it goes out in pieces.
+void write_line(std::string_view subject, std::string_view separator, std::string_view reason) {
   // What standard output holds so far comes first, so that on a terminal,
   // or with both streams sent to one file, the line follows the message it
   // explains instead of cutting into it.
   end_stdout_line_on_terminal();
   flush_stdout();
   const std::string_view program = "keyswap: ";
-  const std::string_view separator = subject.empty() ? "" : ": ";
   try {
     std::string line;
     line.reserve(program.size() + subject.size() + separator.size() + reason.size() + 1);
@@ -30,6 +31,14 @@ void write_diagnostic(std::string_view subject, std::string_view reason) {
     }
   }
 }
+
+}  // namespace
+
+void write_diagnostic(std::string_view subject, std::string_view reason) {
+  write_line(subject.empty() ? "''" : subject, ": ", reason);
+}
+
+void write_diagnostic(std::string_view reason) { write_line({}, {}, reason); }
 
 std::string system_reason(int errno_value) { return std::strerror(errno_value); }
 

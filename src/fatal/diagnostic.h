@@ -8,9 +8,13 @@
 
 namespace keyswap {
 
-// Writes "keyswap: SUBJECT: REASON" and a line end to standard error; with an
-// empty subject, "keyswap: REASON". Never fails the run.
+// Writes "keyswap: SUBJECT: REASON" and a line end to standard error. An
+// empty subject is a file named by an empty argument and shows as ''.
+// Never fails the run.
 void write_diagnostic(std::string_view subject, std::string_view reason);
+
+// Writes "keyswap: REASON", for a failure that concerns no file.
+void write_diagnostic(std::string_view reason);
 
 // The system's text for an errno value ("No such file or directory").
 std::string system_reason(int errno_value);

@@ -37,8 +37,8 @@ int run_lone_text_argument(char** argv) {
 
 // The standard error line for a count of arguments no form takes.
 void report_argument_count(int arguments) {
-  write_diagnostic("", std::to_string(arguments) +
-                           " arguments; keyswap takes 4, 1 or none (see keyswap --help)");
+  write_diagnostic(std::to_string(arguments) +
+                   " arguments; keyswap takes 4, 1 or none (see keyswap --help)");
 }
 
 // The standard error line for a catalogue that did not load: the file that

@@ -111,6 +111,12 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   // a signal that ends the run before it can clean up.
   std::signal(SIGXFSZ, SIG_IGN);
   output.name = name;
+  // An empty name names no file; the folder would take the temporary file
+  // and then refuse the rename, after all the work.
+  if (*name == '\0') {
+    errno = ENOENT;
+    return false;
+  }
   struct stat status {};
   const bool exists = ::stat(name, &status) == 0;
   if (exists && (!S_ISREG(status.st_mode) || status.st_nlink > 1)) {

@@ -70,6 +70,13 @@ TEST(Diagnostics, EveryFailedRunWritesOneLineOnStandardError) {
        {"-absent.txt", "out", "en.dic", "de.dic"},
        BANNER + NO_INPUT,
        "absent.txt: "},
+      // An empty name is refused before any work and shown as ''.
+      {"empty output name",
+       inputs,
+       {"sheet.wsf", "", "en.dic", "de.dic"},
+       BANNER + NO_FILE,
+       "'': "},
+      {"empty worksheet name", inputs, {""}, BANNER + NO_INPUT, "'': "},
       {"text output in a missing folder",
        inputs,
        {"-in.txt", "no/out", "en.dic", "de.dic"},
