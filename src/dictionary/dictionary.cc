@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dictionary/substitute.h"
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "platform/text_reader.h"
 
@@ -17,7 +18,9 @@ namespace {
 // follows a NUL on the same line is not part of them, so it is not kept.
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
   LineRead result = read_text_line_to_nul(reader, line);
-  if (result == LineRead::error) fatal_error(FILE_READ_ERROR);
+  if (result == LineRead::error) {
+    fatal_error_about(FILE_READ_ERROR, reader.name, system_reason(reader.error));
+  }
   return result;
 }
 
@@ -78,6 +81,7 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     while (read_dict_entry(from, to, entry)) entries.push_back(std::move(entry));
     build_dictionary(dictionary, std::move(entries));
   } catch (const std::bad_alloc&) {
+    write_diagnostic("the dictionary does not fit in memory");
     fatal_error(ENTRY_ALLOCATION_FAILURE);
   }
 }

@@ -17,7 +17,7 @@ namespace {
 std::string open_dictionary(const char* name, FilePtr& file, TextReader& reader) {
   file = open_input_file(name);
   if (!file) return open_failure_reason(errno);
-  reader = make_text_reader(file.get());
+  reader = make_text_reader(file.get(), name);
   if (starts_with_two_nuls(reader)) {
     file.reset();
     return "looks like a worksheet, not a dictionary";

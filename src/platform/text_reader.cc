@@ -34,10 +34,12 @@ bool read_more(TextReader& reader) {
   const std::size_t kept = reader.block.size();
   reader.block.resize(kept + BLOCK_SIZE);
   const long got = read_available(reader.file, reader.block.data() + kept, BLOCK_SIZE);
+  const int read_error = errno;
   reader.block.resize(kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
   if (got <= 0) {
     if (got < 0) {
       reader.failed = true;
+      reader.error = read_error;
     } else {
       reader.ended = true;
     }
@@ -95,9 +97,10 @@ LineRead read_line(TextReader& reader, std::string& line, bool stop_at_nul) {
 
 }  // namespace
 
-TextReader make_text_reader(std::FILE* file) {
+TextReader make_text_reader(std::FILE* file, const char* name) {
   TextReader reader;
   reader.file = file;
+  reader.name = name;
   return reader;
 }
 

@@ -20,13 +20,15 @@ enum class LineRead { line, end, error };
 // streams) are read through the standard library instead.
 struct TextReader {
   std::FILE* file = nullptr;
-  std::string block;     // bytes read from the file and not yet used
-  std::size_t next = 0;  // first unused byte of `block`
-  bool ended = false;    // end of file or 0x1A reached
-  bool failed = false;   // a read failed
+  std::string block;      // bytes read from the file and not yet used
+  std::size_t next = 0;   // first unused byte of `block`
+  bool ended = false;     // end of file or 0x1A reached
+  bool failed = false;    // a read failed
+  int error = 0;          // the errno of the failed read
+  const char* name = "";  // the file's name, for what a failure says
 };
 
-TextReader make_text_reader(std::FILE* file);
+TextReader make_text_reader(std::FILE* file, const char* name = "");
 
 // Reads the next line into `line`, without its line end. A last line that
 // has no line end is still a line. Yields LineRead::end when nothing is left

@@ -77,6 +77,12 @@ TEST(Diagnostics, EveryFailedRunWritesOneLineOnStandardError) {
        BANNER + NO_FILE,
        "'': "},
       {"empty worksheet name", inputs, {""}, BANNER + NO_INPUT, "'': "},
+      // Its first page is not mapped: the open succeeds and the read fails.
+      {"dictionary that cannot be read",
+       inputs,
+       {"-in.txt", "out", "/proc/self/mem", "de.dic"},
+       BANNER + "File Read Error\n",
+       "/proc/self/mem: "},
       {"text output in a missing folder",
        inputs,
        {"-in.txt", "no/out", "en.dic", "de.dic"},
