@@ -43,6 +43,9 @@ void fatal_error(std::string_view text) { throw fuzzing::FatalExit{std::string(t
 void fatal_error_about(std::string_view text, std::string_view, std::string_view) {
   throw fuzzing::FatalExit{std::string(text)};
 }
+void fatal_error_about(std::string_view text, std::string_view) {
+  throw fuzzing::FatalExit{std::string(text)};
+}
 
 }  // namespace keyswap
 

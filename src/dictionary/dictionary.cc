@@ -81,8 +81,7 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     while (read_dict_entry(from, to, entry)) entries.push_back(std::move(entry));
     build_dictionary(dictionary, std::move(entries));
   } catch (const std::bad_alloc&) {
-    write_diagnostic("the dictionary does not fit in memory");
-    fatal_error(ENTRY_ALLOCATION_FAILURE);
+    fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }
 }
 

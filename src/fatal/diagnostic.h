@@ -23,4 +23,7 @@ std::string system_reason(int errno_value);
 [[noreturn]] void fatal_error_about(std::string_view text, std::string_view subject,
                                     std::string_view reason);
 
+// The same for a failure that concerns no file.
+[[noreturn]] void fatal_error_about(std::string_view text, std::string_view reason);
+
 }  // namespace keyswap

@@ -12,4 +12,10 @@ void fatal_error_about(std::string_view text, std::string_view subject, std::str
   std::exit(1);
 }
 
+void fatal_error_about(std::string_view text, std::string_view reason) {
+  write_fatal_text(text);
+  write_diagnostic(reason);
+  std::exit(1);
+}
+
 }  // namespace keyswap

@@ -1,5 +1,6 @@
 #include <new>
 
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/command_line.h"
 #include "platform/console.h"
@@ -10,6 +11,6 @@ int main(int argc, char** argv) {
   try {
     return keyswap::run_command_line(argc, argv);
   } catch (const std::bad_alloc&) {
-    keyswap::fatal_error(keyswap::OUT_OF_MEMORY);
+    keyswap::fatal_error_about(keyswap::OUT_OF_MEMORY, "out of memory");
   }
 }

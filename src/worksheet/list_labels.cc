@@ -70,7 +70,7 @@ void list_labels(FilePtr in, const char* worksheet_name) {
     converted.reserve(MAX_RECORD_LENGTH);
     listing_name = name_with_extension(worksheet_name, ".lst");
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    fatal_error_about(OUT_OF_MEMORY, "out of memory");
   }
   ReplacedOutput listing;
   open_listing(in, listing_name, listing);
