@@ -1,8 +1,11 @@
 #include "dictionary/substitute.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
+#include <span>
+#include <utility>
 
 namespace keyswap {
 
@@ -100,10 +103,12 @@ void append_replacement(Pass& pass, std::size_t start, const SubstitutionSlot& s
   } else if (pass.text.replacement_map == nullptr) {
     pass.out.append(entry.to_word);
   } else {
+    // Converted in one pass over room made for it at once.
     const ByteMap& map = *pass.text.replacement_map;
-    for (char c : entry.to_word) {
-      pass.out += static_cast<char>(map[static_cast<unsigned char>(c)]);
-    }
+    const std::size_t at = pass.out.size();
+    pass.out.resize(at + entry.to_word.size());
+    char* into = pass.out.data() + at;
+    for (char c : entry.to_word) *into++ = static_cast<char>(map[static_cast<unsigned char>(c)]);
   }
 }
 
@@ -204,31 +209,51 @@ void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_
   }
 }
 
-// Two texts through the complete table at once. Each byte's lookup depends
-// on the one before it, so a single text keeps the processor waiting on
-// every lookup; two independent texts let it overlap them.
-void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, std::size_t b_next,
-                     std::size_t b_end) {
-  const KeywordIndex& index = a.dictionary.index;
+// Several texts through the complete table at once. Each byte's lookup
+// depends on the one before it, so a single text keeps the processor
+// waiting on every lookup; independent texts let it overlap them. Once one
+// text is done the others go on alone.
+template <std::size_t N>
+void scan_table_together(const std::array<Pass*, N>& passes, std::array<std::size_t, N> next,
+                         const std::array<std::size_t, N>& end) {
+  const KeywordIndex& index = passes[0]->dictionary.index;
   const std::uint32_t* table = index.table.data();
   const std::uint32_t output_rows_from = index.output_rows_from;
-  const std::uint8_t* a_class = a.alphabet.byte_class.data();
-  const std::uint8_t* b_class = b.alphabet.byte_class.data();
-  std::uint32_t a_row = first_row(a, a_next);
-  std::uint32_t b_row = first_row(b, b_next);
-  while (a_next < a_end && b_next < b_end && !a.full && !b.full) {
-    const std::size_t a_limit = scan_limit(a, a_end);
-    const std::size_t b_limit = scan_limit(b, b_end);
-    while (a_next < a_limit && b_next < b_limit) {
-      a_row = table[a_row + a_class[a.match[a_next++]]];
-      b_row = table[b_row + b_class[b.match[b_next++]]];
-      if ((a_row >= output_rows_from) || (b_row >= output_rows_from)) break;
-    }
-    settle(a, a_next - 1, a_row);
-    settle(b, b_next - 1, b_row);
+  std::array<const std::uint8_t*, N> classes{};
+  std::array<const unsigned char*, N> match{};
+  std::array<std::uint32_t, N> row{};
+  for (std::size_t i = 0; i < N; ++i) {
+    classes[i] = passes[i]->alphabet.byte_class.data();
+    match[i] = passes[i]->match;
+    row[i] = first_row(*passes[i], next[i]);
   }
-  scan_table(a, a_next, a_end, a_row);
-  scan_table(b, b_next, b_end, b_row);
+  auto room = [&](std::size_t i) {
+    return passes[i]->full ? 0 : scan_limit(*passes[i], end[i]) - next[i];
+  };
+  for (;;) {
+    // Steps every text can take before one of them must stop.
+    std::size_t steps = std::numeric_limits<std::size_t>::max();
+    for (std::size_t i = 0; i < N; ++i) steps = std::min(steps, room(i));
+    if (steps == 0) break;
+    while (steps > 0) {
+      --steps;
+      for (std::size_t i = 0; i < N; ++i) {
+        row[i] = table[row[i] + classes[i][match[i][next[i]++]]];
+      }
+      // A text where keywords end is dealt with alone; the others step on.
+      // Most such ends are followed by a letter or digit and count for
+      // nothing.
+      for (std::size_t i = 0; i < N; ++i) {
+        if (row[i] >= output_rows_from && ends_word(*passes[i], next[i] - 1)) [[unlikely]] {
+          settle(*passes[i], next[i] - 1, row[i]);
+          steps = std::min(steps, room(i));
+        }
+      }
+    }
+    // The keywords ending here have been noted already.
+    for (std::size_t i = 0; i < N; ++i) decide_final(*passes[i], next[i] - 1);
+  }
+  for (std::size_t i = 0; i < N; ++i) scan_table(*passes[i], next[i], end[i], row[i]);
 }
 
 // The same through the trie and its failure links, for dictionaries too
@@ -338,28 +363,45 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   return finish_pass(pass, job);
 }
 
-std::pair<std::size_t, std::size_t> substitute_pair(Dictionary& dictionary,
-                                                    const SubstitutionJob& first,
-                                                    const SubstitutionJob& second) {
-  std::size_t first_stop = 0;
-  std::size_t second_stop = 0;
-  const bool first_done = trivial(dictionary, first, first_stop);
-  const bool second_done = trivial(dictionary, second, second_stop);
-  if (first_done || second_done || dictionary.index.table.empty()) {
-    if (!first_done) {
-      first_stop =
-          substitute_span(dictionary, first.text, first.begin, first.more_follows, first.out);
-    }
-    if (!second_done) {
-      second_stop =
-          substitute_span(dictionary, second.text, second.begin, second.more_follows, second.out);
-    }
-    return {first_stop, second_stop};
+namespace {
+
+template <std::size_t N>
+void substitute_together_table(Dictionary& dictionary, std::span<const SubstitutionJob> jobs,
+                               std::span<std::size_t> stops) {
+  std::array<Pass, N> passes = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Pass, N>{start_pass(dictionary, dictionary.scratch[I], jobs[I])...};
   }
-  Pass a = start_pass(dictionary, dictionary.scratch[0], first);
-  Pass b = start_pass(dictionary, dictionary.scratch[1], second);
-  scan_table_pair(a, first.begin, scan_end_of(first), b, second.begin, scan_end_of(second));
-  return {finish_pass(a, first), finish_pass(b, second)};
+  (std::make_index_sequence<N>());
+  std::array<Pass*, N> pointers{};
+  std::array<std::size_t, N> next{};
+  std::array<std::size_t, N> end{};
+  for (std::size_t i = 0; i < N; ++i) {
+    pointers[i] = &passes[i];
+    next[i] = jobs[i].begin;
+    end[i] = scan_end_of(jobs[i]);
+  }
+  scan_table_together(pointers, next, end);
+  for (std::size_t i = 0; i < N; ++i) stops[i] = finish_pass(passes[i], jobs[i]);
+}
+
+}  // namespace
+
+void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob> jobs,
+                         std::span<std::size_t> stops) {
+  // Jobs with nothing to scan are done first; the rest are scanned together.
+  std::array<std::size_t, MAX_TOGETHER> waiting{};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!trivial(dictionary, jobs[i], stops[i])) waiting[count++] = i;
+  }
+  static_assert(MAX_TOGETHER == 2, "one instance per number of texts");
+  if (count == 2 && count == jobs.size() && !dictionary.index.table.empty()) {
+    return substitute_together_table<2>(dictionary, jobs, stops);
+  }
+  for (std::size_t w = 0; w < count; ++w) {
+    const SubstitutionJob& job = jobs[waiting[w]];
+    stops[waiting[w]] = substitute_span(dictionary, job.text, job.begin, job.more_follows, job.out);
+  }
 }
 
 void substitute_keywords(Dictionary& dictionary, std::string& text) {
