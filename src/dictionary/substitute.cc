@@ -84,7 +84,7 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   std::uint32_t found =
       index.entry[state] != KeywordIndex::NO_ENTRY ? state : index.next_output[state];
   while (found != KeywordIndex::NO_STATE) {
-    std::uint32_t length = index.keyword_length[found];
+    std::uint32_t length = index.entry_length[index.entry[found]];
     std::size_t start = end + 1 - length;
     SubstitutionSlot& slot = slot_at(pass, start);
     if (length > slot.length) {
@@ -270,7 +270,7 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
     if (in_word && !previous_in_word) state = trie_step(index, state, index.boundary_class);
     previous_in_word = in_word;
     state = trie_step(index, state, alphabet.byte_class[byte]);
-    if (index.has_output[state] != 0 && ends_word(pass, end)) {
+    if (has_output(index, state) && ends_word(pass, end)) {
       note_keywords_ending_at(pass, end, state);
     }
     decide_final(pass, end);
