@@ -47,9 +47,9 @@ struct KeywordIndex {
   std::vector<std::uint32_t> root_child;  // per class: the root's child or NO_STATE
 
   // Per state: the keyword ending exactly here (its entry, or NO_ENTRY),
-  // and the next state down the failure chain where a keyword ends. A
-  // state costs 17 bytes, so a dictionary of one long keyword (a state per
-  // byte) needs about 17 bytes per keyword byte.
+  // and the next state down the failure chain where a keyword ends. With
+  // the trie's four arrays a state costs 21 bytes, so a dictionary of one
+  // long keyword (a state per byte) needs about 21 bytes per keyword byte.
   std::vector<std::uint32_t> entry;
   std::vector<std::uint32_t> next_output;  // NO_STATE: none
 
