@@ -5,7 +5,6 @@
 #include <bit>
 #include <limits>
 #include <span>
-#include <utility>
 
 namespace keyswap {
 
@@ -209,51 +208,53 @@ void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_
   }
 }
 
-// Several texts through the complete table at once. Each byte's lookup
-// depends on the one before it, so a single text keeps the processor
-// waiting on every lookup; independent texts let it overlap them. Once one
-// text is done the others go on alone.
-template <std::size_t N>
-void scan_table_together(const std::array<Pass*, N>& passes, std::array<std::size_t, N> next,
-                         const std::array<std::size_t, N>& end) {
-  const KeywordIndex& index = passes[0]->dictionary.index;
+// Two texts through the complete table at once. Each byte's lookup depends
+// on the one before it, so a single text keeps the processor waiting on
+// every lookup; two independent texts let it overlap them. The two states
+// and positions are plain locals so that they stay in registers. Once one
+// text is done the other goes on alone.
+void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, std::size_t b_next,
+                     std::size_t b_end) {
+  const KeywordIndex& index = a.dictionary.index;
   const std::uint32_t* table = index.table.data();
   const std::uint32_t output_rows_from = index.output_rows_from;
-  std::array<const std::uint8_t*, N> classes{};
-  std::array<const unsigned char*, N> match{};
-  std::array<std::uint32_t, N> row{};
-  for (std::size_t i = 0; i < N; ++i) {
-    classes[i] = passes[i]->alphabet.byte_class.data();
-    match[i] = passes[i]->match;
-    row[i] = first_row(*passes[i], next[i]);
-  }
-  auto room = [&](std::size_t i) {
-    return passes[i]->full ? 0 : scan_limit(*passes[i], end[i]) - next[i];
+  const std::uint8_t* a_class = a.alphabet.byte_class.data();
+  const std::uint8_t* b_class = b.alphabet.byte_class.data();
+  const unsigned char* a_match = a.match;
+  const unsigned char* b_match = b.match;
+  std::uint32_t a_row = first_row(a, a_next);
+  std::uint32_t b_row = first_row(b, b_next);
+  auto room = [](const Pass& pass, std::size_t next, std::size_t end) {
+    return pass.full ? 0 : scan_limit(pass, end) - next;
   };
   for (;;) {
-    // Steps every text can take before one of them must stop.
-    std::size_t steps = std::numeric_limits<std::size_t>::max();
-    for (std::size_t i = 0; i < N; ++i) steps = std::min(steps, room(i));
+    // Steps both texts can take before one of them must stop.
+    std::size_t steps = std::min(room(a, a_next, a_end), room(b, b_next, b_end));
     if (steps == 0) break;
     while (steps > 0) {
       --steps;
-      for (std::size_t i = 0; i < N; ++i) {
-        row[i] = table[row[i] + classes[i][match[i][next[i]++]]];
-      }
-      // A text where keywords end is dealt with alone; the others step on.
-      // Most such ends are followed by a letter or digit and count for
-      // nothing.
-      for (std::size_t i = 0; i < N; ++i) {
-        if (row[i] >= output_rows_from && ends_word(*passes[i], next[i] - 1)) [[unlikely]] {
-          settle(*passes[i], next[i] - 1, row[i]);
-          steps = std::min(steps, room(i));
+      a_row = table[a_row + a_class[a_match[a_next++]]];
+      b_row = table[b_row + b_class[b_match[b_next++]]];
+      if (a_row >= output_rows_from || b_row >= output_rows_from) [[unlikely]] {
+        // A text where keywords end is dealt with alone; the other steps
+        // on. Most such ends are followed by a letter or digit and count
+        // for nothing.
+        if (a_row >= output_rows_from && ends_word(a, a_next - 1)) {
+          settle(a, a_next - 1, a_row);
+          steps = std::min(steps, room(a, a_next, a_end));
+        }
+        if (b_row >= output_rows_from && ends_word(b, b_next - 1)) {
+          settle(b, b_next - 1, b_row);
+          steps = std::min(steps, room(b, b_next, b_end));
         }
       }
     }
     // The keywords ending here have been noted already.
-    for (std::size_t i = 0; i < N; ++i) decide_final(*passes[i], next[i] - 1);
+    decide_final(a, a_next - 1);
+    decide_final(b, b_next - 1);
   }
-  for (std::size_t i = 0; i < N; ++i) scan_table(*passes[i], next[i], end[i], row[i]);
+  scan_table(a, a_next, a_end, a_row);
+  scan_table(b, b_next, b_end, b_row);
 }
 
 // The same through the trie and its failure links, for dictionaries too
@@ -365,23 +366,14 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
 
 namespace {
 
-template <std::size_t N>
-void substitute_together_table(Dictionary& dictionary, std::span<const SubstitutionJob> jobs,
-                               std::span<std::size_t> stops) {
-  std::array<Pass, N> passes = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Pass, N>{start_pass(dictionary, dictionary.scratch[I], jobs[I])...};
-  }
-  (std::make_index_sequence<N>());
-  std::array<Pass*, N> pointers{};
-  std::array<std::size_t, N> next{};
-  std::array<std::size_t, N> end{};
-  for (std::size_t i = 0; i < N; ++i) {
-    pointers[i] = &passes[i];
-    next[i] = jobs[i].begin;
-    end[i] = scan_end_of(jobs[i]);
-  }
-  scan_table_together(pointers, next, end);
-  for (std::size_t i = 0; i < N; ++i) stops[i] = finish_pass(passes[i], jobs[i]);
+void substitute_pair(Dictionary& dictionary, const SubstitutionJob& first,
+                     const SubstitutionJob& second, std::size_t& first_stop,
+                     std::size_t& second_stop) {
+  Pass a = start_pass(dictionary, dictionary.scratch[0], first);
+  Pass b = start_pass(dictionary, dictionary.scratch[1], second);
+  scan_table_pair(a, first.begin, scan_end_of(first), b, second.begin, scan_end_of(second));
+  first_stop = finish_pass(a, first);
+  second_stop = finish_pass(b, second);
 }
 
 }  // namespace
@@ -394,9 +386,9 @@ void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!trivial(dictionary, jobs[i], stops[i])) waiting[count++] = i;
   }
-  static_assert(MAX_TOGETHER == 2, "one instance per number of texts");
+  static_assert(MAX_TOGETHER == 2, "texts are scanned in pairs");
   if (count == 2 && count == jobs.size() && !dictionary.index.table.empty()) {
-    return substitute_together_table<2>(dictionary, jobs, stops);
+    return substitute_pair(dictionary, jobs[0], jobs[1], stops[0], stops[1]);
   }
   for (std::size_t w = 0; w < count; ++w) {
     const SubstitutionJob& job = jobs[waiting[w]];
