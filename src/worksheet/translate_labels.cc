@@ -82,6 +82,7 @@ constexpr std::size_t HALF_MIN = 512;
 struct LabelBatch {
   std::vector<std::string_view> before;
   std::vector<std::string_view> bodies;
+  std::vector<LabelBody> labels;  // the bodies split, once joined
   std::string joined;
   std::array<std::string, 2> translated;
 };
@@ -107,8 +108,9 @@ SubstitutionText batch_text(std::string_view text) {
 // together.
 bool translate_joined(LabelBatch& batch, Dictionary& dictionary) {
   batch.joined.clear();
+  batch.labels.clear();
   for (std::string_view body : batch.bodies) {
-    const LabelBody label = split_label_body(body);
+    const LabelBody& label = batch.labels.emplace_back(split_label_body(body));
     if (!translatable(label)) continue;
     batch.joined.append(label.text);
     batch.joined += '\0';
@@ -144,7 +146,7 @@ void append_batch(const LabelBatch& batch, std::string& out) {
   std::size_t at = 0;  // in batch.translated[half]
   for (std::size_t i = 0; i < batch.bodies.size(); ++i) {
     out.append(batch.before[i]);
-    const LabelBody label = split_label_body(batch.bodies[i]);
+    const LabelBody& label = batch.labels[i];
     if (!translatable(label)) {
       append_header(out, worksheet_settings.label_record_type, batch.bodies[i].size());
       out.append(batch.bodies[i]);
@@ -188,6 +190,7 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
   try {
     batch.before.reserve(BATCH_LABELS);
     batch.bodies.reserve(BATCH_LABELS);
+    batch.labels.reserve(BATCH_LABELS);
     batch.joined.reserve(BATCH_TEXT + MAX_RECORD_LENGTH + BATCH_LABELS);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
