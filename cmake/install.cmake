@@ -1,32 +1,81 @@
 # Installed layout:
-#   bin/                          keyswap, keyswap-catalogue, Keyswap.ri
-#   share/man/man1/               keyswap.1, keyswap-catalogue.1
-#   share/doc/keyswap/            README.md, examples/
-#   share/doc/keyswap/messages/   the message sources and the German catalogue
-# The catalogue sits beside the command because keyswap looks for it in the
-# current directory and then in each PATH directory: whatever directory a
-# user runs it from, the bin/ that PATH led to holds the catalogue.
+#   bin/                          keyswap, keyswap-catalogue, keyswap-dict (programs only)
+#   share/keyswap/Keyswap.ri      the default (English) message catalogue
+#   share/keyswap/LANG/Keyswap.ri the catalogue of language LANG (de)
+#   share/man/man1/               the manual pages, gzip -9n compressed
+#   share/doc/keyswap/            README.md, copyright, changelog.gz, examples/
+#   share/doc/keyswap/messages/   the message sources, for translators
+# keyswap finds share/keyswap from its own executable (the parent of its
+# bin/ folder), so the data folder is share/keyswap whatever
+# CMAKE_INSTALL_DATADIR says, and programs go straight into bin/.
+#
+# Another program adds itself with keyswap_install_program(TARGET) and
+# keyswap_install_man_page(man/PAGE.1).
 include(GNUInstallDirs)
 
-install(TARGETS keyswap keyswap-catalogue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${KEYSWAP_BIN_DIR}/Keyswap.ri DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(KEYSWAP_INSTALL_DATADIR share/keyswap)
+set(KEYSWAP_MAN_BUILD_DIR ${PROJECT_BINARY_DIR}/man)
+find_program(KEYSWAP_GZIP gzip REQUIRED)
+mark_as_advanced(KEYSWAP_GZIP)
 
-install(FILES ${PROJECT_SOURCE_DIR}/man/keyswap.1 ${PROJECT_SOURCE_DIR}/man/keyswap-catalogue.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+function(keyswap_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+endfunction()
 
-# CMAKE_INSTALL_DOCDIR is share/doc/keyswap.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        USE_SOURCE_PERMISSIONS
-        FILES_MATCHING
-        PATTERN "*.txt"
-        PATTERN "*.dic"
-        PATTERN "*.wsf"
-        PATTERN "run")
+# keyswap_gzip(SOURCE OUTPUT): OUTPUT is SOURCE compressed as Debian asks,
+# at the highest level and without the name and time stamp (-9n), so
+# rebuilding gives the same bytes.
+function(keyswap_gzip source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${KEYSWAP_GZIP} -DSOURCE=${source} -DOUTPUT=${output} -P
+            ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    VERBATIM)
+  get_filename_component(name ${output} NAME)
+  add_custom_target(keyswap_gzip_${name} ALL DEPENDS ${output})
+endfunction()
 
-# The sources let a translator start from the shipped texts; the compiled
-# German catalogue shows the result and can be copied over bin/Keyswap.ri.
+function(keyswap_install_man_page page)
+  get_filename_component(name ${page} NAME)
+  get_filename_component(extension ${page} LAST_EXT)
+  string(SUBSTRING ${extension} 1 -1 section)
+  set(compressed ${KEYSWAP_MAN_BUILD_DIR}/${name}.gz)
+  keyswap_gzip(${PROJECT_SOURCE_DIR}/${page} ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
+file(MAKE_DIRECTORY ${KEYSWAP_MAN_BUILD_DIR})
+
+keyswap_install_program(keyswap)
+keyswap_install_program(keyswap-catalogue)
+keyswap_install_man_page(man/keyswap.1)
+keyswap_install_man_page(man/keyswap-catalogue.1)
+
+install(FILES ${KEYSWAP_DATA_DIR}/Keyswap.ri DESTINATION ${KEYSWAP_INSTALL_DATADIR})
+install(FILES ${KEYSWAP_DATA_DIR}/de/Keyswap.ri DESTINATION ${KEYSWAP_INSTALL_DATADIR}/de)
+
+# CMAKE_INSTALL_DOCDIR is share/doc/keyswap. The changelog is in Debian's
+# form, which the package needs and a plain install does no harm with.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+keyswap_gzip(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+              ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The examples folder holds the bundled files and try-keyswap, which runs
+# the installed command on copies of them. examples/run works only in a
+# source checkout and stays there.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/english.dic ${PROJECT_SOURCE_DIR}/examples/german.dic
+              ${PROJECT_SOURCE_DIR}/examples/letter.txt ${PROJECT_SOURCE_DIR}/examples/macros.wsf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/try-keyswap DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The sources let a translator start from the shipped texts.
 file(GLOB KEYSWAP_MESSAGE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/messages/*.msg)
-install(FILES ${KEYSWAP_MESSAGE_SOURCES} ${PROJECT_BINARY_DIR}/messages/Keyswap.de.ri
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/messages)
+install(FILES ${KEYSWAP_MESSAGE_SOURCES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/messages)
+
+# keyswap-dict, which checks dictionaries and measures their coverage, and
+# its manual page, beside keyswap's.
+keyswap_install_program(keyswap-dict)
+keyswap_install_man_page(man/keyswap-dict.1)

@@ -11,7 +11,7 @@
 // listing. The worksheet itself must never change.
 //
 // The runs end their failures through fatal_error, which exits. This target
-// links its own fatal_error in place of the command's: it throws, the run's
+// links its own fatal_error (and fatal_error_about) in place of the command's: it throws, the run's
 // owners close their streams on the way out, and the fuzzer goes on.
 #include <unistd.h>
 
@@ -26,6 +26,7 @@
 #include "byte_stream.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/reference_substitute.h"
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/worksheet_runs.h"
 #include "worksheet/charset.h"
@@ -39,6 +40,9 @@ struct FatalExit {
 }  // namespace fuzzing
 
 void fatal_error(std::string_view text) { throw fuzzing::FatalExit{std::string(text)}; }
+void fatal_error_about(std::string_view text, std::string_view, std::string_view) {
+  throw fuzzing::FatalExit{std::string(text)};
+}
 
 }  // namespace keyswap
 

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <utility>
 
+#include "platform/executable_path.h"
 #include "platform/file.h"
 
 namespace keyswap {
@@ -14,7 +16,10 @@ namespace {
 // The one catalogue of the process: filled by load_catalogue, read by
 // message_text, kept until the process ends.
 MessageCatalogue process_catalogue;
-std::string process_catalogue_file;
+// The file the last load opened, and whether it held a catalogue: one
+// name serves both questions, so recording it never needs a copy.
+std::string process_opened_file;
+bool process_catalogue_loaded = false;
 
 std::uint16_t word_at(const unsigned char* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -153,19 +158,59 @@ std::vector<std::string> catalogue_candidates(std::string_view name, const char*
   return candidates;
 }
 
+std::string catalogue_language(const char* lc_all, const char* lc_messages, const char* lang) {
+  const char* chosen = nullptr;
+  for (const char* value : {lc_all, lc_messages, lang}) {
+    if (value != nullptr && *value != '\0') {
+      chosen = value;
+      break;
+    }
+  }
+  if (chosen == nullptr) return {};
+  std::string_view locale = chosen;
+  std::string language(locale.substr(0, locale.find_first_of("_.@")));
+  // The language names a folder of the install: a value with a slash would
+  // reach outside it.
+  if (language == "C" || language == "POSIX" || language.find('/') != std::string::npos) return {};
+  return language;
+}
+
+std::vector<std::string> installed_catalogue_candidates(std::string_view name,
+                                                        std::string_view executable,
+                                                        std::string_view language) {
+  if (executable.empty()) return {};
+  std::filesystem::path folder = std::filesystem::path(executable).parent_path();
+  std::filesystem::path data = folder.parent_path() / "share" / "keyswap";
+  std::vector<std::string> candidates;
+  if (!language.empty()) candidates.push_back((data / language / name).string());
+  candidates.push_back((data / name).string());
+  candidates.push_back((folder / name).string());
+  return candidates;
+}
+
+std::vector<std::string> catalogue_search_places(const char* name) {
+  std::vector<std::string> places = catalogue_candidates(name, std::getenv("PATH"));
+  std::string language =
+      catalogue_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  for (std::string& place : installed_catalogue_candidates(name, executable_path(), language)) {
+    places.push_back(std::move(place));
+  }
+  return places;
+}
+
 int load_catalogue(const char* name) {
   // Whatever the outcome, no texts of an earlier load survive a failed one.
   process_catalogue = MessageCatalogue{};
-  process_catalogue_file.clear();
+  process_opened_file.clear();
+  process_catalogue_loaded = false;
   FilePtr file;
   std::string opened = name;
-  // PATH is consulted only when the plain name does not open.
+  // PATH and the install are consulted only when the plain name does not
+  // open.
   if (!opens(name, file)) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return CATALOGUE_NOT_FOUND;
     std::vector<std::string> candidates;
     try {
-      candidates = catalogue_candidates(name, path);
+      candidates = catalogue_search_places(name);
     } catch (const std::bad_alloc&) {
       return CATALOGUE_NO_MEMORY;  // not even the names to try could be held
     }
@@ -179,11 +224,30 @@ int load_catalogue(const char* name) {
   // The first file that opens decides, whether or not it is a catalogue.
   int result = parse_catalogue(file.get(), process_catalogue);
   close_file(file);
-  if (result == CATALOGUE_OK) process_catalogue_file = std::move(opened);
+  process_opened_file = std::move(opened);
+  process_catalogue_loaded = result == CATALOGUE_OK;
   return result;
 }
 
-const std::string& loaded_catalogue_file() { return process_catalogue_file; }
+const std::string& loaded_catalogue_file() {
+  static const std::string none;
+  return process_catalogue_loaded ? process_opened_file : none;
+}
+
+const std::string& opened_catalogue_file() { return process_opened_file; }
+
+std::string_view catalogue_failure_reason(int code) {
+  switch (code) {
+    case CATALOGUE_OK: return "";
+    case CATALOGUE_NOT_FOUND: return "not found";
+    case CATALOGUE_SHORT_READ: return "ends inside its header, group size table or a group block";
+    case CATALOGUE_BAD_MAGIC: return "not a message catalogue (wrong magic or format word)";
+    case CATALOGUE_BAD_HEADER: return "unknown catalogue format (second format word is not 1)";
+    case CATALOGUE_NO_GROUPS: return "a catalogue without message groups";
+    case CATALOGUE_NO_MEMORY: return "too large to load (out of memory)";
+    default: return "cannot be read";
+  }
+}
 
 std::string_view message_text(MessageId id) { return catalogue_text(process_catalogue, id); }
 

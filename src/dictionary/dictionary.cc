@@ -14,12 +14,10 @@ namespace {
 
 // Reads one dictionary line. Its text ends at the line end or at a NUL
 // byte, whichever comes first: entries are NUL-terminated texts, and what
-// follows a NUL on the same line is not part of them.
+// follows a NUL on the same line is not part of them, so it is not kept.
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
-  LineRead result = read_text_line(reader, line);
+  LineRead result = read_text_line_to_nul(reader, line);
   if (result == LineRead::error) fatal_error(FILE_READ_ERROR);
-  std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
   return result;
 }
 
@@ -72,18 +70,22 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
   }
 }
 
-void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
+void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   free_dictionary(dictionary);
   try {
-    TextReader from_reader = make_text_reader(from);
-    TextReader to_reader = make_text_reader(to);
     std::vector<DictEntry> entries;
     DictEntry entry;
-    while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(std::move(entry));
+    while (read_dict_entry(from, to, entry)) entries.push_back(std::move(entry));
     build_dictionary(dictionary, std::move(entries));
   } catch (const std::bad_alloc&) {
     fatal_error(ENTRY_ALLOCATION_FAILURE);
   }
+}
+
+void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
+  TextReader from_reader = make_text_reader(from);
+  TextReader to_reader = make_text_reader(to);
+  load_dictionary(dictionary, from_reader, to_reader);
 }
 
 void free_dictionary(Dictionary& dictionary) {

@@ -69,6 +69,9 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries);
 // "Memory allocation failure.".
 void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to);
 
+// The same, from readers that may have looked at the start of the files.
+void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to);
+
 // Releases every entry and the index.
 void free_dictionary(Dictionary& dictionary);
 

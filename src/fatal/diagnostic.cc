@@ -5,12 +5,18 @@
 #include <new>
 
 #include "fatal/fatal_error.h"
+#include "platform/console.h"
 
 namespace keyswap {
 
 void write_diagnostic(std::string_view subject, std::string_view reason) {
   // One buffer, one write: the line arrives whole even when other runs share
   // the same standard error. Out of memory, it goes out in pieces.
+  // What standard output holds so far comes first, so that on a terminal,
+  // or with both streams sent to one file, the line follows the message it
+  // explains instead of cutting into it.
+  end_stdout_line_on_terminal();
+  flush_stdout();
   const std::string_view program = "keyswap: ";
   const std::string_view separator = subject.empty() ? "" : ": ";
   try {
@@ -26,10 +32,5 @@ void write_diagnostic(std::string_view subject, std::string_view reason) {
 }
 
 std::string system_reason(int errno_value) { return std::strerror(errno_value); }
-
-void fatal_error_about(std::string_view text, std::string_view subject, std::string_view reason) {
-  write_diagnostic(subject, reason);
-  fatal_error(text);
-}
 
 }  // namespace keyswap

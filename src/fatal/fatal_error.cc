@@ -1,13 +1,11 @@
 #include "fatal/fatal_error.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace keyswap {
 
 void fatal_error(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  write_fatal_text(text);
   std::exit(1);
 }
 

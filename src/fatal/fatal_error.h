@@ -17,4 +17,9 @@ inline constexpr std::string_view LABEL_TOO_LONG = "Label too long";
 // had already written stays in its file.
 [[noreturn]] void fatal_error(std::string_view text);
 
+// What fatal_error writes, without ending the process. fatal_error,
+// fatal_error_about and this each live in a file of their own, so that a
+// test harness can replace the two that end the process at link time.
+void write_fatal_text(std::string_view text);
+
 }  // namespace keyswap

@@ -1,6 +1,8 @@
 #include "main/worksheet_runs.h"
 
 #include "catalogue/message_output.h"
+#include "fatal/diagnostic.h"
+#include "main/run_input.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
 
@@ -11,15 +13,13 @@ namespace {
 // Opens and classifies the worksheet and sets the run settings; null when
 // it cannot be opened or is of a version that is refused (both reported).
 FilePtr open_worksheet(const char* worksheet) {
-  FilePtr in = open_file(worksheet, "rb");
-  if (!in) {
-    write_message(MSG_NO_INPUT);
-    return in;
-  }
+  FilePtr in = open_run_input(worksheet);
+  if (!in) return in;
   use_large_buffer(in.get());  // before the first read, as setvbuf requires
   WorksheetKind kind = detect_worksheet_kind(in.get());
   if (kind == KIND_VERSION_6) {
     write_message(MSG_UNSUPPORTED);
+    write_diagnostic(worksheet, "is a version-6 worksheet, which cannot be translated");
     close_file(in);
     return in;
   }

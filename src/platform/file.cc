@@ -1,9 +1,12 @@
 #include "platform/file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
-#include <sys/stat.h>
-#include "fatal/fatal_error.h"
+#include "fatal/diagnostic.h"
 
 namespace keyswap {
 
@@ -52,14 +55,26 @@ bool names_same_file(const char* a, const char* b) {
   return same_identity(first, second);
 }
 
-bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
-                        const char* to_name) {
-  return names_open_file(out_name, in) || names_same_file(out_name, from_name) ||
-         names_same_file(out_name, to_name);
+FilePtr open_input_file(const char* name) {
+  FilePtr file = open_file(name, "rb");
+  struct stat opened {};
+  if (file && ::fstat(::fileno(file.get()), &opened) == 0 && S_ISDIR(opened.st_mode)) {
+    file.reset();
+    errno = EISDIR;
+  }
+  return file;
 }
 
-void close_output(FilePtr& out) {
-  if (!close_file(out)) fatal_error(FILE_WRITE_ERROR);
+std::string open_failure_reason(int errno_value) {
+  return errno_value == EISDIR ? "is a directory" : system_reason(errno_value);
+}
+
+bool names_standard_output(const char* name) {
+  struct stat named {};
+  struct stat standard {};
+  if (::stat(name, &named) != 0 || ::fstat(STDOUT_FILENO, &standard) != 0) return false;
+  if (!S_ISREG(standard.st_mode) && !S_ISFIFO(standard.st_mode)) return false;
+  return same_identity(named, standard);
 }
 
 }  // namespace keyswap

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace keyswap {
 
@@ -33,13 +34,16 @@ bool names_open_file(const char* name, std::FILE* open);
 // True when both names exist and are the same file (same device and inode).
 bool names_same_file(const char* a, const char* b);
 
-// True when `out_name` is a file a translation reads: its open input or one
-// of its two dictionaries. Opening it for writing would truncate it first.
-bool output_is_an_input(const char* out_name, std::FILE* in, const char* from_name,
-                        const char* to_name);
+// Opens `name` for reading as bytes. A directory, which would open and then
+// fail on its first read, does not open: null with errno EISDIR.
+FilePtr open_input_file(const char* name);
 
-// Closes a file that was written; a failed flush or close ends the run with
-// "File write Error".
-void close_output(FilePtr& out);
+// Why a file did not open, from the errno its open left: "is a directory"
+// for a directory, the system's text otherwise.
+std::string open_failure_reason(int errno_value);
+
+// True when `name` is the file or pipe standard output writes to. A terminal
+// or a device such as /dev/null is shared harmlessly and does not count.
+bool names_standard_output(const char* name);
 
 }  // namespace keyswap

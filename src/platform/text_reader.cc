@@ -1,5 +1,8 @@
 #include "platform/text_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace keyswap {
@@ -8,16 +11,32 @@ namespace {
 
 constexpr std::size_t BLOCK_SIZE = 1 << 16;
 
-// Makes at least one unused byte available; false at the end or on failure.
-bool fill(TextReader& reader) {
-  if (reader.next < reader.block.size()) return true;
+// Reads what the file has to give, up to `count` bytes, into `into`: as
+// soon as anything is there, not once `count` bytes have come. -1 on
+// failure, 0 at the end.
+long read_available(std::FILE* file, char* into, std::size_t count) {
+  const int fd = ::fileno(file);
+  if (fd < 0) {
+    const std::size_t got = std::fread(into, 1, count, file);
+    return got == 0 && std::ferror(file) != 0 ? -1 : static_cast<long>(got);
+  }
+  for (;;) {
+    const ssize_t got = ::read(fd, into, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Reads more bytes behind the unused ones; false at the end or on failure.
+bool read_more(TextReader& reader) {
   if (reader.ended || reader.failed) return false;
-  reader.block.resize(BLOCK_SIZE);
-  std::size_t got = std::fread(reader.block.data(), 1, BLOCK_SIZE, reader.file);
-  reader.block.resize(got);
+  reader.block.erase(0, reader.next);
   reader.next = 0;
-  if (got == 0) {
-    if (std::ferror(reader.file) != 0) {
+  const std::size_t kept = reader.block.size();
+  reader.block.resize(kept + BLOCK_SIZE);
+  const long got = read_available(reader.file, reader.block.data() + kept, BLOCK_SIZE);
+  reader.block.resize(kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
+  if (got <= 0) {
+    if (got < 0) {
       reader.failed = true;
     } else {
       reader.ended = true;
@@ -25,13 +44,53 @@ bool fill(TextReader& reader) {
     return false;
   }
   // Everything from a 0x1A on is not part of the text.
-  const void* stop = std::memchr(reader.block.data(), TEXT_END_OF_FILE, got);
+  const void* stop =
+      std::memchr(reader.block.data() + kept, TEXT_END_OF_FILE, static_cast<std::size_t>(got));
   if (stop != nullptr) {
     reader.block.resize(static_cast<const char*>(stop) - reader.block.data());
     reader.ended = true;
-    return !reader.block.empty();
+    return reader.block.size() > kept;
   }
   return true;
+}
+
+// Makes at least one unused byte available; false at the end or on failure.
+bool fill(TextReader& reader) { return reader.next < reader.block.size() || read_more(reader); }
+
+LineRead read_line(TextReader& reader, std::string& line, bool stop_at_nul) {
+  line.clear();
+  bool any = false;
+  bool cut = false;  // a NUL was met: the rest of the line is not kept
+  while (fill(reader)) {
+    any = true;
+    const char* start = reader.block.data() + reader.next;
+    const std::size_t available = reader.block.size() - reader.next;
+    const void* lf = std::memchr(start, '\n', available);
+    const std::size_t take =
+        lf == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+    if (!cut) {
+      std::size_t keep = take;
+      if (stop_at_nul) {
+        const void* nul = std::memchr(start, '\0', take);
+        if (nul != nullptr) {
+          keep = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+          cut = true;
+        }
+      }
+      line.append(start, keep);
+    }
+    if (lf == nullptr) {
+      reader.next += available;
+      continue;
+    }
+    reader.next += take + 1;
+    // The line holds every byte up to the LF, even across blocks, so its
+    // last byte is the one directly before the LF.
+    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+    return LineRead::line;
+  }
+  if (reader.failed) return LineRead::error;
+  return any ? LineRead::line : LineRead::end;
 }
 
 }  // namespace
@@ -43,28 +102,23 @@ TextReader make_text_reader(std::FILE* file) {
 }
 
 LineRead read_text_line(TextReader& reader, std::string& line) {
-  line.clear();
-  bool any = false;
-  while (fill(reader)) {
-    any = true;
-    const char* start = reader.block.data() + reader.next;
-    std::size_t available = reader.block.size() - reader.next;
-    const void* lf = std::memchr(start, '\n', available);
-    if (lf == nullptr) {
-      line.append(start, available);
-      reader.next += available;
-      continue;
+  return read_line(reader, line, false);
+}
+
+LineRead read_text_line_to_nul(TextReader& reader, std::string& line) {
+  return read_line(reader, line, true);
+}
+
+bool starts_with_two_nuls(TextReader& reader) {
+  // Only the start of the file is looked at, before any line is read; a
+  // second byte is waited for only when the first is a NUL.
+  for (std::size_t wanted = 1; wanted <= 2; ++wanted) {
+    while (reader.block.size() - reader.next < wanted) {
+      if (!read_more(reader)) return false;
     }
-    std::size_t take = static_cast<const char*>(lf) - start;
-    line.append(start, take);
-    reader.next += take + 1;
-    // The line holds every byte up to the LF, even across blocks, so its
-    // last byte is the one directly before the LF.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return LineRead::line;
+    if (reader.block[reader.next + wanted - 1] != '\0') return false;
   }
-  if (reader.failed) return LineRead::error;
-  return any ? LineRead::line : LineRead::end;
+  return true;
 }
 
 }  // namespace keyswap

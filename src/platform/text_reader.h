@@ -13,6 +13,11 @@ inline constexpr unsigned char TEXT_END_OF_FILE = 0x1A;
 
 enum class LineRead { line, end, error };
 
+// Reads its file's descriptor directly, taking whatever a read delivers, so
+// that a line is returned as soon as its line end has arrived: a pipe kept
+// open after the last line needed does not hold the reader. The stream must
+// not have been read through before. Streams without a descriptor (memory
+// streams) are read through the standard library instead.
 struct TextReader {
   std::FILE* file = nullptr;
   std::string block;     // bytes read from the file and not yet used
@@ -27,5 +32,13 @@ TextReader make_text_reader(std::FILE* file);
 // has no line end is still a line. Yields LineRead::end when nothing is left
 // and LineRead::error when the stream fails before that.
 LineRead read_text_line(TextReader& reader, std::string& line);
+
+// As read_text_line, but the line's text ends at its first NUL byte: the
+// rest of the line is read past without being kept, however long it is.
+LineRead read_text_line_to_nul(TextReader& reader, std::string& line);
+
+// True when the text starts with two NUL bytes, as a worksheet's first
+// record does and no text does. Reads no further than it must to know.
+bool starts_with_two_nuls(TextReader& reader);
 
 }  // namespace keyswap

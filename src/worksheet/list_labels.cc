@@ -1,9 +1,14 @@
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "catalogue/message_output.h"
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "platform/output_refusal.h"
+#include "platform/replaced_output.h"
 #include "platform/text_writer.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
@@ -13,10 +18,33 @@ namespace keyswap {
 
 namespace {
 
-[[noreturn]] void refuse_listing(FilePtr& in) {
+// The label text and its two line ends; false if a write fell short.
+bool write_label_text(std::FILE* listing, std::string_view text) {
+  return write_text(listing, text) && write_text(listing, "\n\n");
+}
+
+[[noreturn]] void refuse_listing(FilePtr& in, const std::string& listing_name,
+                                 const std::string& reason) {
   write_message(MSG_NO_FILE);
+  write_diagnostic(listing_name, reason);
   close_file(in);
   std::exit(1);
+}
+
+// Opens the listing once it is known to be none of the files the run reads
+// (`keyswap report.lst` must not truncate the very worksheet it lists) nor
+// standard output; a refusal ends the run.
+void open_listing(FilePtr& in, const std::string& listing_name, ReplacedOutput& listing) {
+  const std::array<ProtectedFile, 2> read_by_the_run = {
+      ProtectedFile{nullptr, in.get(), "the input worksheet"},
+      ProtectedFile{loaded_catalogue_file().c_str(), nullptr, "the message catalogue"},
+  };
+  const std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
+  if (!reason.empty()) refuse_listing(in, listing_name, reason);
+  if (!open_replaced_output(listing_name.c_str(), listing)) {
+    refuse_listing(in, listing_name, open_failure_reason(errno));
+  }
+  use_large_buffer(listing.file.get());
 }
 
 }  // namespace
@@ -32,7 +60,7 @@ std::string name_with_extension(std::string_view name, std::string_view extensio
 }
 
 void write_label_line(std::FILE* listing, std::string_view text) {
-  if (!write_text(listing, text) || !write_text(listing, "\n\n")) fatal_error(FILE_WRITE_ERROR);
+  if (!write_label_text(listing, text)) fatal_error(FILE_WRITE_ERROR);
 }
 
 void list_labels(FilePtr in, const char* worksheet_name) {
@@ -44,13 +72,8 @@ void list_labels(FilePtr in, const char* worksheet_name) {
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
-  // Detection has read past the first record's header.
-  if (std::fseek(in.get(), 0, SEEK_SET) != 0) fatal_error(FILE_READ_ERROR);
-  // `keyswap report.lst` must not truncate the very worksheet it lists.
-  if (names_open_file(listing_name.c_str(), in.get())) refuse_listing(in);
-  FilePtr listing = open_file(listing_name.c_str(), "wt");
-  if (!listing) refuse_listing(in);
-  use_large_buffer(listing.get());
+  ReplacedOutput listing;
+  open_listing(in, listing_name, listing);
   const bool convert = worksheet_settings.convert_charset == 1;
   RecordWalk walk = start_walk(in.get(), worksheet_name, nullptr);
   std::string_view body;
@@ -60,9 +83,11 @@ void list_labels(FilePtr in, const char* worksheet_name) {
       translate_text(sheet_to_pc, text, converted);
       text = converted;
     }
-    write_label_line(listing.get(), text);
+    if (!write_label_text(listing.file.get(), text)) {
+      fatal_error_about(FILE_WRITE_ERROR, listing_name, system_reason(errno));
+    }
   }
-  if (!close_file(listing)) fatal_error(FILE_WRITE_ERROR);
+  commit_output_or_fail(listing);
 }
 
 }  // namespace keyswap

@@ -189,6 +189,49 @@ TEST(CatalogueCandidates, WalksSemicolonEntriesThenColonEntries) {
             (std::vector<std::string>{"Keyswap.ri", g100 + "/Keyswap.ri", "x/Keyswap.ri"}));
 }
 
+TEST(CatalogueLanguage, FirstNonEmptyLocaleVariableCutToItsLanguage) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    std::string language;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, nullptr, ""},
+      {nullptr, nullptr, "de_DE.UTF-8", "de"},
+      {"", "", "de_DE.UTF-8", "de"},            // empty counts as unset
+      {nullptr, "fr_CH", "de_DE.UTF-8", "fr"},  // LC_MESSAGES before LANG
+      {"pt.UTF-8", "fr_CH", "de_DE", "pt"},     // LC_ALL before both
+      {"sr@latin", nullptr, nullptr, "sr"},
+      {"de", nullptr, nullptr, "de"},
+      {"C", nullptr, "de_DE.UTF-8", ""},  // C names no language, and hides LANG
+      {"POSIX", nullptr, nullptr, ""},
+      {"C.UTF-8", nullptr, nullptr, ""},
+      {nullptr, nullptr, ".UTF-8", ""},
+      {nullptr, nullptr, "../../etc_x", ""},  // a value that would leave the folder
+      {nullptr, nullptr, "de/x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " +
+                 (c.lc_messages ? c.lc_messages : "-") + " " + (c.lang ? c.lang : "-"));
+    EXPECT_EQ(catalogue_language(c.lc_all, c.lc_messages, c.lang), c.language);
+  }
+}
+
+TEST(InstalledCatalogueCandidates, LanguageThenDefaultThenBesideTheProgram) {
+  EXPECT_EQ(
+      installed_catalogue_candidates("Keyswap.ri", "/opt/ks/bin/keyswap", "de"),
+      (std::vector<std::string>{"/opt/ks/share/keyswap/de/Keyswap.ri",
+                                "/opt/ks/share/keyswap/Keyswap.ri", "/opt/ks/bin/Keyswap.ri"}));
+  EXPECT_EQ(installed_catalogue_candidates("Keyswap.ri", "/usr/bin/keyswap", ""),
+            (std::vector<std::string>{"/usr/share/keyswap/Keyswap.ri", "/usr/bin/Keyswap.ri"}));
+  // A program in the root folder has the root as its prefix.
+  EXPECT_EQ(installed_catalogue_candidates("Keyswap.ri", "/keyswap", ""),
+            (std::vector<std::string>{"/share/keyswap/Keyswap.ri", "/Keyswap.ri"}));
+  // Without the program's path there is no install to look in.
+  EXPECT_TRUE(installed_catalogue_candidates("Keyswap.ri", "", "de").empty());
+}
+
 // Runs a load inside a temporary directory with PATH set as asked, and puts
 // the working directory and PATH back afterwards.
 struct LoadCatalogue : ::testing::Test {
@@ -296,6 +339,26 @@ TEST_F(LoadCatalogue, TheFirstCandidateThatOpensDecides) {
     EXPECT_EQ(load_with_path(c.path.c_str()), c.result);
     EXPECT_EQ(message_text(MSG_BANNER), c.banner);
   }
+}
+
+TEST_F(LoadCatalogue, TheInstallComesOnlyAfterEverythingElse) {
+  // This test program has no share/keyswap above it and no catalogue beside
+  // it, so the install adds places that open nothing and every result of the
+  // search before it stands; the places it adds are the executable's own.
+  ::unsetenv("PATH");
+  std::vector<std::string> places = catalogue_search_places("Keyswap.ri");
+  std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
+  EXPECT_EQ(places.front(), "Keyswap.ri");
+  EXPECT_EQ(places.back(), (program.parent_path() / "Keyswap.ri").string());
+  EXPECT_EQ(load_with_path(nullptr), CATALOGUE_NOT_FOUND);
+  EXPECT_EQ(opened_catalogue_file(), "");
+  file("Keyswap.ri", DAMAGED);
+  EXPECT_EQ(load_with_path(nullptr), CATALOGUE_BAD_MAGIC);
+  EXPECT_EQ(opened_catalogue_file(), "Keyswap.ri");
+  EXPECT_EQ(loaded_catalogue_file(), "");
+  file("Keyswap.ri", catalogue_saying("here"));
+  EXPECT_EQ(load_with_path(nullptr), CATALOGUE_OK);
+  EXPECT_EQ(loaded_catalogue_file(), "Keyswap.ri");
 }
 
 TEST_F(LoadCatalogue, ADamagedFileByThePlainNameEndsTheSearch) {

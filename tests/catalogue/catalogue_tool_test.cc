@@ -39,7 +39,10 @@ const std::string SOURCE =
     "0x0200 banner \\xFF\n"
     "0x0300 no input\n"
     "0x0301 no file\n"
-    "0x0302 bad args\n";
+    "0x0302 bad args\n"
+    "0x0400 usage\n"
+    "0x0401 places\n"
+    "0x0402 statuses\n";
 
 TEST(CatalogueTool, CompilesDecodesAndChecksACatalogue) {
   ToolRun tool;
@@ -52,14 +55,17 @@ TEST(CatalogueTool, CompilesDecodesAndChecksACatalogue) {
                                       {0x0300, "no input"},
                                       {0x0301, "no file"},
                                       {0x0302, "bad args"},
-                                      {0x0305, "unsupported"}}));
+                                      {0x0305, "unsupported"},
+                                      {0x0400, "usage"},
+                                      {0x0401, "places"},
+                                      {0x0402, "statuses"}}));
 
   CommandResult decoded = tool.run({"decode", "Keyswap.ri"});
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.out,
             "0x0200 banner \\xFF\n0x0300 no input\n0x0301 no file\n0x0302 bad args\n0x0305 "
-            "unsupported\n");
+            "unsupported\n0x0400 usage\n0x0401 places\n0x0402 statuses\n");
 
   CommandResult checked = tool.run({"check", "Keyswap.ri"});
   EXPECT_EQ(checked.status, 0);
@@ -78,7 +84,10 @@ TEST(CatalogueTool, CheckListsTheMessagesACatalogueLacks) {
             "0x0200 MSG_BANNER missing\n"
             "0x0301 MSG_NO_FILE missing\n"
             "0x0302 MSG_BAD_ARGS missing\n"
-            "0x0305 MSG_UNSUPPORTED missing\n");
+            "0x0305 MSG_UNSUPPORTED missing\n"
+            "0x0400 MSG_HELP_USAGE missing\n"
+            "0x0401 MSG_HELP_CATALOGUE missing\n"
+            "0x0402 MSG_HELP_STATUS missing\n");
 }
 
 TEST(CatalogueTool, DecodeNotesALayoutItWillNotReproduce) {
@@ -117,8 +126,8 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
       {{"compile", "good.msg", "no/such/dir/out.ri"}, "cannot create no/such/dir/out.ri"},
       {{"compile", "good.msg", "/dev/full"}, "cannot write /dev/full"},
       {{"decode", "missing.ri"}, "cannot open missing.ri"},
-      {{"decode", "short.ri"}, "short.ri ends inside"},
-      {{"check", "foreign.ri"}, "foreign.ri is not a message catalogue"},
+      {{"decode", "short.ri"}, "short.ri: ends inside"},
+      {{"check", "foreign.ri"}, "foreign.ri: not a message catalogue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -152,6 +161,21 @@ TEST(BundledCatalogues, HoldEveryMessageOfTheCommandAsOneLineEach) {
       const std::string& text = parsed.texts.at(id);
       EXPECT_FALSE(text.empty()) << std::hex << id;
       EXPECT_EQ(text.find('\n'), std::string::npos) << std::hex << id;
+    }
+    // The help text's parts run over several lines, none of them wider than
+    // a terminal, and end without a line end: --help writes those.
+    for (MessageId id : {MSG_HELP_USAGE, MSG_HELP_CATALOGUE, MSG_HELP_STATUS}) {
+      ASSERT_EQ(parsed.texts.count(id), 1u) << std::hex << id;
+      const std::string& text = parsed.texts.at(id);
+      EXPECT_FALSE(text.empty() || text.back() == '\n') << std::hex << id;
+      std::size_t start = 0;
+      for (std::size_t end = text.find('\n'); start < text.size(); end = text.find('\n', start)) {
+        std::string line = text.substr(start, end - start);
+        std::size_t columns = 0;
+        for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << line;
+        start = end == std::string::npos ? text.size() : end + 1;
+      }
     }
     EXPECT_EQ(parsed.texts.at(MSG_BANNER).rfind("keyswap 1.0 - ", 0), 0u);
     CommandResult checked = testing::run_command(KEYSWAP_CATALOGUE_TOOL, {"check", bundled.built});

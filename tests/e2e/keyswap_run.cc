@@ -17,20 +17,29 @@ void KeyswapRun::file(const std::string& name, const std::string& bytes) const {
 std::string KeyswapRun::read(const std::string& name) const { return read_file(dir.path(name)); }
 
 CommandResult KeyswapRun::run(const std::vector<std::string>& args) const {
-  CommandOptions options;
+  return run(args, CommandOptions{});
+}
+
+CommandResult KeyswapRun::run(const std::vector<std::string>& args, CommandOptions options) const {
+  StartedCommand command = start(args, std::move(options));
+  return finish_command(command);
+}
+
+StartedCommand KeyswapRun::start(const std::vector<std::string>& args,
+                                 CommandOptions options) const {
   options.directory = dir.root;
   options.environment = environment;
   // KEYSWAP_TEST_WRAPPER runs every command under another program, such as
   // a memory checker: "valgrind --error-exitcode=99 -q".
   const char* wrapper = std::getenv("KEYSWAP_TEST_WRAPPER");
-  if (wrapper == nullptr || *wrapper == '\0') return run_command(KEYSWAP_BINARY, args, options);
+  if (wrapper == nullptr || *wrapper == '\0') return start_command(KEYSWAP_BINARY, args, options);
   std::vector<std::string> words;
   std::istringstream split(wrapper);
   for (std::string word; split >> word;) words.push_back(word);
   std::vector<std::string> wrapped(words.begin() + 1, words.end());
   wrapped.push_back(KEYSWAP_BINARY);
   wrapped.insert(wrapped.end(), args.begin(), args.end());
-  return run_command(words.front(), wrapped, options);
+  return start_command(words.front(), wrapped, options);
 }
 
 std::map<std::string, std::string> KeyswapRun::files() const {

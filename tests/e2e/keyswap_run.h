@@ -30,6 +30,13 @@ struct KeyswapRun {
 
   CommandResult run(const std::vector<std::string>& args) const;
 
+  // The same with further options (standard output to a file, a file-size
+  // limit); the directory and the environment are the run's own.
+  CommandResult run(const std::vector<std::string>& args, CommandOptions options) const;
+
+  // Starts the command and returns at once, for tests that act while it runs.
+  StartedCommand start(const std::vector<std::string>& args, CommandOptions options = {}) const;
+
   // Every file in the directory other than the catalogue.
   std::map<std::string, std::string> files() const;
 };

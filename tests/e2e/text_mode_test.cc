@@ -72,14 +72,13 @@ TEST(TextMode, FilesThatCannotBeOpened) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
-    Files created;  // files the run leaves besides the inputs
   };
   const std::vector<Case> cases = {
-      {{"-", "out.txt", "en.dic", "de.dic"}, BANNER + NO_INPUT, {}},
-      {{"-absent.txt", "out.txt", "en.dic", "de.dic"}, BANNER + NO_INPUT, {}},
-      {{"-in.txt", "no/such/dir/out.txt", "en.dic", "de.dic"}, BANNER + NO_FILE, {}},
-      {{"-in.txt", "out.txt", "absent.dic", "de.dic"}, BANNER + NO_FILE, {{"out.txt", ""}}},
-      {{"-in.txt", "out.txt", "en.dic", "absent.dic"}, BANNER + NO_FILE, {{"out.txt", ""}}},
+      {{"-", "out.txt", "en.dic", "de.dic"}, BANNER + NO_INPUT},
+      {{"-absent.txt", "out.txt", "en.dic", "de.dic"}, BANNER + NO_INPUT},
+      {{"-in.txt", "no/such/dir/out.txt", "en.dic", "de.dic"}, BANNER + NO_FILE},
+      {{"-in.txt", "out.txt", "absent.dic", "de.dic"}, BANNER + NO_FILE},
+      {{"-in.txt", "out.txt", "en.dic", "absent.dic"}, BANNER + NO_FILE},
   };
   for (const Case& c : cases) {
     KeyswapRun run;
@@ -88,8 +87,8 @@ TEST(TextMode, FilesThatCannotBeOpened) {
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
-    Files expected = {{"in.txt", "if"}, {"en.dic", FROM}, {"de.dic", TO}};
-    expected.insert(c.created.begin(), c.created.end());
+    // Nothing is created, not even an empty output.
+    const Files expected = {{"in.txt", "if"}, {"en.dic", FROM}, {"de.dic", TO}};
     EXPECT_EQ(run.files(), expected) << ::testing::PrintToString(c.args);
   }
 }
@@ -115,9 +114,10 @@ TEST(TextMode, ReadAndWriteFailuresEndTheRun) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"-subdir", "out.txt", "en.dic", "de.dic"}, BANNER + "File Read Error\n"},
-      {{"-in.txt", "out.txt", "subdir", "de.dic"}, BANNER + "File Read Error\n"},
-      {{"-in.txt", "out.txt", "en.dic", "subdir"}, BANNER + "File Read Error\n"},
+      // A directory is a file that cannot be opened.
+      {{"-subdir", "out.txt", "en.dic", "de.dic"}, BANNER + NO_INPUT},
+      {{"-in.txt", "out.txt", "subdir", "de.dic"}, BANNER + NO_FILE},
+      {{"-in.txt", "out.txt", "en.dic", "subdir"}, BANNER + NO_FILE},
       {{"-in.txt", "/dev/full", "en.dic", "de.dic"}, BANNER + "File write Error\n"},
   };
   for (const Case& c : cases) {

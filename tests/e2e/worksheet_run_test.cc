@@ -99,18 +99,17 @@ TEST(WorksheetRun, FilesThatCannotBeOpenedOrAreRefused) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
-    Files created;
   };
   const std::vector<Case> cases = {
-      {{"absent.wsf"}, BANNER + NO_INPUT, {}},
-      {{"absent.wsf", "out.wsf", "en.dic", "de.dic"}, BANNER + NO_INPUT, {}},
-      {{"v6.wsf"}, BANNER + UNSUPPORTED, {}},
-      {{"v6.wsf", "out.wsf", "en.dic", "de.dic"}, BANNER + UNSUPPORTED, {}},
-      {{"in.wsf", "no/such/dir/out.wsf", "en.dic", "de.dic"}, BANNER + NO_FILE, {}},
-      {{"in.wsf", "out.wsf", "absent.dic", "de.dic"}, BANNER + NO_FILE, {{"out.wsf", ""}}},
-      {{"in.wsf", "out.wsf", "en.dic", "absent.dic"}, BANNER + NO_FILE, {{"out.wsf", ""}}},
+      {{"absent.wsf"}, BANNER + NO_INPUT},
+      {{"absent.wsf", "out.wsf", "en.dic", "de.dic"}, BANNER + NO_INPUT},
+      {{"v6.wsf"}, BANNER + UNSUPPORTED},
+      {{"v6.wsf", "out.wsf", "en.dic", "de.dic"}, BANNER + UNSUPPORTED},
+      {{"in.wsf", "no/such/dir/out.wsf", "en.dic", "de.dic"}, BANNER + NO_FILE},
+      {{"in.wsf", "out.wsf", "absent.dic", "de.dic"}, BANNER + NO_FILE},
+      {{"in.wsf", "out.wsf", "en.dic", "absent.dic"}, BANNER + NO_FILE},
       // The listing of blocked.wsf would be blocked.lst, which is a directory.
-      {{"blocked.wsf"}, BANNER + NO_FILE, {}},
+      {{"blocked.wsf"}, BANNER + NO_FILE},
   };
   for (const Case& c : cases) {
     KeyswapRun run;
@@ -119,8 +118,9 @@ TEST(WorksheetRun, FilesThatCannotBeOpenedOrAreRefused) {
     CommandResult result = run.run(c.args);
     EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
     EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
-    Files expected = with_inputs({{"in.wsf", SMALL_V4}, {"v6.wsf", v6}, {"blocked.wsf", SMALL_V4}});
-    expected.insert(c.created.begin(), c.created.end());
+    // Nothing is created, not even an empty output.
+    const Files expected =
+        with_inputs({{"in.wsf", SMALL_V4}, {"v6.wsf", v6}, {"blocked.wsf", SMALL_V4}});
     EXPECT_EQ(run.files(), expected) << ::testing::PrintToString(c.args);
   }
 }
@@ -149,7 +149,7 @@ TEST(WorksheetRun, RefusesToOverwriteWhatItReads) {
 }
 
 TEST(WorksheetRun, WorksheetWithoutEndRecord) {
-  // Everything before the point of failure stays in the output and listing.
+  // A run that fails leaves no output and no listing, not even in part.
   std::string cut = version_record(VERSION_4) + label_record(LABEL_V4, "{copy}") +
                     record_bytes(14, "\x01\x02\x03");
   KeyswapRun run;
@@ -160,12 +160,7 @@ TEST(WorksheetRun, WorksheetWithoutEndRecord) {
   CommandResult listed = run.run({"cut.wsf"});
   EXPECT_EQ(listed.out, BANNER + "File Read Error\n");
   EXPECT_EQ(listed.status, 1);
-  EXPECT_EQ(
-      run.files(),
-      with_inputs({{"cut.wsf", cut},
-                   {"out.wsf", version_record(VERSION_4) + label_record(LABEL_V4, "{kopieren}") +
-                                   record_bytes(14, "\x01\x02\x03")},
-                   {"cut.lst", "{copy}\r\n\r\n"}}));
+  EXPECT_EQ(run.files(), with_inputs({{"cut.wsf", cut}}));
 }
 
 TEST(WorksheetRun, EmptyDictionaryGivesTheInputBack) {

@@ -1,5 +1,5 @@
-// Reads and writes that fail, end to end: a full device as an output and a
-// directory as an input end the run with their message and status 1,
+// Reads, writes and opens that fail, end to end: a full device as an output
+// and a directory as an input end the run with their message and status 1,
 // never with success and never with a crash.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/keyswap_run.h"
+#include "support/files.h"
 #include "support/worksheet_bytes.h"
 
 namespace keyswap::testing {
@@ -58,6 +59,7 @@ void run_cases(const std::vector<Case>& cases) {
     EXPECT_EQ(result.signal, 0) << c.name;
     EXPECT_EQ(run.read("small.wsf"), SMALL_SHEET) << c.name;
     EXPECT_EQ(run.read("en.dic"), FROM) << c.name;
+    EXPECT_FALSE(file_exists(run.dir.path("out.wsf"))) << c.name;
   }
 }
 
@@ -76,13 +78,15 @@ TEST(WriteFailure, FullDeviceEndsTheRunWithAWriteError) {
   });
 }
 
-TEST(ReadFailure, DirectoryAsAnInputEndsTheRunWithAReadError) {
-  // A directory opens for reading on Linux and fails on its first read.
+TEST(OpenFailure, DirectoryAsAnInputCannotBeOpened) {
+  // A directory opens for reading on Linux and fails only on its first
+  // read; it is refused as a file that cannot be opened, before anything
+  // is created.
   run_cases({
-      {"worksheet to translate", {"subdir", "out.wsf", "en.dic", "de.dic"}, READ_ERROR},
-      {"from dictionary", {"small.wsf", "out.wsf", "subdir", "de.dic"}, READ_ERROR},
-      {"to dictionary", {"small.wsf", "out.wsf", "en.dic", "subdir"}, READ_ERROR},
-      {"worksheet to list", {"subdir"}, READ_ERROR},
+      {"worksheet to translate", {"subdir", "out.wsf", "en.dic", "de.dic"}, BANNER + NO_INPUT},
+      {"from dictionary", {"small.wsf", "out.wsf", "subdir", "de.dic"}, BANNER + NO_FILE},
+      {"to dictionary", {"small.wsf", "out.wsf", "en.dic", "subdir"}, BANNER + NO_FILE},
+      {"worksheet to list", {"subdir"}, BANNER + NO_INPUT},
   });
 }
 

@@ -31,6 +31,14 @@ std::map<std::string, std::string> snapshot_dir(const std::string& dir) {
   return files;
 }
 
+std::set<std::string> entry_names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(dir)) {
+    names.insert(item.path().filename().string());
+  }
+  return names;
+}
+
 std::string bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out += static_cast<char>(static_cast<unsigned char>(v));

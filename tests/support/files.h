@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 
 namespace keyswap::testing {
@@ -15,6 +16,10 @@ bool file_exists(const std::string& path);
 // Every regular file below `dir` (relative name -> bytes), for checking
 // that a run left exactly the files it should.
 std::map<std::string, std::string> snapshot_dir(const std::string& dir);
+
+// The names of every entry directly in `dir`, hidden ones included, without
+// reading any file: to see what a run left behind, large files and all.
+std::set<std::string> entry_names(const std::string& dir);
 
 // A string from byte values, for binary fixtures: bytes({0x0F, 0x00}).
 std::string bytes(std::initializer_list<int> values);

@@ -1,6 +1,9 @@
 // Runs a built program and captures what it shows the user.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,11 +22,36 @@ struct CommandOptions {
   // Environment changes: a value sets the variable, nullopt-like "\x01unset"
   // removes it. Everything else is inherited.
   std::map<std::string, std::string> environment;
+  // When set, standard output goes to this file (appended to, created if
+  // missing) instead of being captured.
+  std::string stdout_file = {};
+  // When not negative, the largest file the program may write (RLIMIT_FSIZE).
+  long long file_size_limit = -1;
 };
 
 inline const std::string UNSET = "\x01unset";
 
+// A program started and not yet waited for.
+struct StartedCommand {
+  pid_t pid = -1;
+  std::FILE* out = nullptr;  // its captured standard output and error
+  std::FILE* err = nullptr;
+  bool exited = false;  // waited for already
+  int wait_status = 0;
+};
+
 CommandResult run_command(const std::string& program, const std::vector<std::string>& args,
                           const CommandOptions& options = {});
+
+// Starts the program and returns at once.
+StartedCommand start_command(const std::string& program, const std::vector<std::string>& args,
+                             const CommandOptions& options = {});
+
+// True when the program has ended within `milliseconds` (checked every
+// millisecond).
+bool ends_within(StartedCommand& command, int milliseconds);
+
+// Waits for the program to end and collects what it wrote.
+CommandResult finish_command(StartedCommand& command);
 
 }  // namespace keyswap::testing

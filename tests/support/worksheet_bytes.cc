@@ -39,4 +39,13 @@ std::string label_record(std::uint16_t type, const std::string& text, const std:
 
 std::string end_record() { return record_header(1, 0); }
 
+std::string large_worksheet(std::size_t size) {
+  std::string unit = label_record(LABEL_V4, "{copy A1..B5} {let C7} " + std::string(200, 'x')) +
+                     record_bytes(14, std::string(1000, 'n'));
+  std::string sheet = version_record(VERSION_4);
+  sheet.reserve(size + unit.size() + 4);
+  while (sheet.size() < size) sheet += unit;
+  return sheet + end_record();
+}
+
 }  // namespace keyswap::testing

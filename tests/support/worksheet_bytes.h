@@ -3,6 +3,7 @@
 //   version_record(VERSION_4) + label_record(LABEL_V4, "{copy}") + end_record()
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,5 +40,10 @@ std::string label_record(std::uint16_t type, const std::string& text,
 
 // The end record: type 1, length 0.
 std::string end_record();
+
+// A version-4 worksheet of at least `size` bytes: a label holding "{copy"
+// and "{let" keywords and a 1000-byte record of another type, repeated, and
+// the end record. Large enough, it keeps a run busy for a while.
+std::string large_worksheet(std::size_t size);
 
 }  // namespace keyswap::testing

@@ -96,13 +96,13 @@ TEST(ListLabels, WritesEachLabelTextAndTwoLineEnds) {
 TEST(ListLabels, FailuresEndTheRunWithStatusOne) {
   const std::string first = version_record(testing::VERSION_4);
   {
-    // A read failure keeps every label listed before it.
+    // A read failure leaves no listing behind, not even the labels before it.
     testing::TempDir dir;
     write_file(dir.path("cut.wsf"), first + label_record(LABEL_V4, "kept") + record_bytes(14, ""));
     testing::ChildResult result = list_in_child(dir, dir.path("cut.wsf"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "File Read Error\n");
-    EXPECT_EQ(read_file(dir.path("cut.lst")), "kept\r\n\r\n");
+    EXPECT_FALSE(testing::file_exists(dir.path("cut.lst")));
   }
   {
     // The listing cannot be created where a directory has its name.

@@ -288,23 +288,20 @@ TEST(TranslateWorksheet, TranslatesTheWorkedExampleByteForByte) {
                                                              {"report.wsf", WORKED_INPUT}}));
 }
 
-// Nothing that exists is truncated; an output opened before a dictionary
-// failed is left empty.
+// Nothing that exists is truncated, and a refused run creates nothing.
 TEST(TranslateWorksheet, RefusesOutputsItCannotCreateOrThatAreItsInputs) {
   struct Case {
     const char* what;
     std::string out_name, from_name, to_name;
-    bool output_left_empty;
   };
   const std::vector<Case> cases = {
-      {"output directory missing", "missing/out.wsf", "from.dic", "to.dic", false},
-      {"from dictionary missing", "out.wsf", "absent.dic", "to.dic", true},
-      {"to dictionary missing", "out.wsf", "from.dic", "absent.dic", true},
-      {"output is the worksheet", "in.wsf", "from.dic", "to.dic", false},
-      {"output is the worksheet by another name", "in-link.wsf", "from.dic", "to.dic", false},
-      {"output is the from dictionary by another name", "from-link.dic", "from.dic", "to.dic",
-       false},
-      {"output is the to dictionary", "to.dic", "from.dic", "to.dic", false},
+      {"output directory missing", "missing/out.wsf", "from.dic", "to.dic"},
+      {"from dictionary missing", "out.wsf", "absent.dic", "to.dic"},
+      {"to dictionary missing", "out.wsf", "from.dic", "absent.dic"},
+      {"output is the worksheet", "in.wsf", "from.dic", "to.dic"},
+      {"output is the worksheet by another name", "in-link.wsf", "from.dic", "to.dic"},
+      {"output is the from dictionary by another name", "from-link.dic", "from.dic", "to.dic"},
+      {"output is the to dictionary", "to.dic", "from.dic", "to.dic"},
   };
   for (const Case& c : cases) {
     WorksheetRun run;
@@ -313,8 +310,7 @@ TEST(TranslateWorksheet, RefusesOutputsItCannotCreateOrThatAreItsInputs) {
     write_file(run.path("to.dic"), "kopieren\n");
     ASSERT_EQ(::link(run.path("in.wsf").c_str(), run.path("in-link.wsf").c_str()), 0);
     ASSERT_EQ(::link(run.path("from.dic").c_str(), run.path("from-link.dic").c_str()), 0);
-    auto expected = run.files();
-    if (c.output_left_empty) expected[c.out_name] = "";
+    const auto expected = run.files();
 
     testing::ChildResult result = run.run("in.wsf", c.out_name, c.from_name, c.to_name);
     EXPECT_EQ(result.status, 2) << c.what;

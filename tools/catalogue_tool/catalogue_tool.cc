@@ -42,12 +42,15 @@ struct NamedMessage {
   const char* name;
 };
 
-constexpr std::array<NamedMessage, 5> COMMAND_MESSAGES{{
+constexpr std::array<NamedMessage, 8> COMMAND_MESSAGES{{
     {MSG_BANNER, "MSG_BANNER"},
     {MSG_NO_INPUT, "MSG_NO_INPUT"},
     {MSG_NO_FILE, "MSG_NO_FILE"},
     {MSG_BAD_ARGS, "MSG_BAD_ARGS"},
     {MSG_UNSUPPORTED, "MSG_UNSUPPORTED"},
+    {MSG_HELP_USAGE, "MSG_HELP_USAGE"},
+    {MSG_HELP_CATALOGUE, "MSG_HELP_CATALOGUE"},
+    {MSG_HELP_STATUS, "MSG_HELP_STATUS"},
 }};
 
 int usage_error(const char* complaint) {
@@ -63,17 +66,6 @@ int trouble(const std::string& what) {
 
 std::string io_failure(const char* doing, const char* name) {
   return std::string(doing) + " " + name + ": " + std::strerror(errno);
-}
-
-const char* catalogue_fault(int code) {
-  switch (code) {
-    case CATALOGUE_SHORT_READ: return "ends inside its header, group size table or a group block";
-    case CATALOGUE_BAD_MAGIC: return "is not a message catalogue (wrong magic or format word)";
-    case CATALOGUE_BAD_HEADER: return "has an unknown format (second format word is not 1)";
-    case CATALOGUE_NO_GROUPS: return "has no groups";
-    case CATALOGUE_NO_MEMORY: return "is too large to load";
-    default: return "cannot be read";
-  }
 }
 
 // Reads the whole of `name`; false (errno set) when it cannot be read.
@@ -96,7 +88,7 @@ bool load(const char* name, MessageCatalogue& catalogue) {
   }
   int result = parse_catalogue(in.get(), catalogue);
   if (result != CATALOGUE_OK) {
-    trouble(std::string(name) + " " + catalogue_fault(result));
+    trouble(std::string(name) + ": " + std::string(catalogue_failure_reason(result)));
     return false;
   }
   return true;

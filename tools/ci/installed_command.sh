@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Shared by check_install.sh and check_deb.sh (sourced, not run): runs an
-# installed keyswap the way a user does, from a directory of its own with
-# only the installed bin/ on PATH, and compares everything it writes with
-# what the build tree's own command writes for the same inputs.
+# installed keyswap the way a user does, from a directory of its own, and
+# compares everything it writes with what the build tree's own command
+# writes for the same inputs.
 
 fail() {
   echo "FAIL: $*" >&2
@@ -38,16 +38,25 @@ run_examples() {
   )
 }
 
-# check_installed_command BIN_DIR DOC_DIR REFERENCE_BIN_DIR SCRATCH_DIR
+# check_installed_command PREFIX REFERENCE_BIN_DIR SCRATCH_DIR
+# PREFIX is the install's top (holding bin/ and share/).
 check_installed_command() {
-  local bin="$1" doc="$2" reference="$3" scratch="$4"
+  local prefix="$1" reference="$2" scratch="$3"
+  local bin="$prefix/bin" doc="$prefix/share/doc/keyswap" data="$prefix/share/keyswap"
   local installed="$scratch/installed" expected="$scratch/expected"
 
-  for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$bin/Keyswap.ri" \
-    "$doc/README.md" "$doc/examples/run" "$doc/messages/keyswap.en.msg" \
-    "$doc/messages/keyswap.de.msg" "$doc/messages/Keyswap.de.ri"; do
+  for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$bin/keyswap-dict" "$data/Keyswap.ri" "$data/de/Keyswap.ri" \
+    "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" "$doc/examples/try-keyswap" \
+    "$doc/messages/keyswap.en.msg" "$doc/messages/keyswap.de.msg" \
+    "$prefix/share/man/man1/keyswap.1.gz" "$prefix/share/man/man1/keyswap-catalogue.1.gz" \
+    "$prefix/share/man/man1/keyswap-dict.1.gz"; do
     [[ -f "$file" ]] || fail "not installed: $file"
   done
+  # bin/ holds programs only; examples/run needs a source tree and stays there.
+  local data_in_bin
+  data_in_bin="$(find "$bin" -type f ! -perm -u+x)"
+  [[ -z "$data_in_bin" ]] || fail "bin/ holds files that are not programs: $data_in_bin"
+  [[ ! -e "$doc/examples/run" ]] || fail "examples/run is installed, but it needs a source tree"
 
   run_examples "$installed" "$bin" "$doc/examples"
   run_examples "$expected" "$reference" "$doc/examples"
@@ -72,24 +81,56 @@ check_installed_command() {
   grep -q $'\r$' "$installed/macros.lst" || fail "the listing does not end its lines with CR LF"
   cmp -s "$installed/macros.wsf" "$installed/macros-de.wsf" && fail "the worksheet came back unchanged"
 
-  # Without the installed bin/ on PATH the same command finds no catalogue:
-  # PATH is what led it to the one installed beside it.
+  # With an empty environment, by its full path from an unrelated folder,
+  # the command finds its catalogue in the install and translates.
+  local clean="$scratch/clean"
+  mkdir -p "$clean"
+  cp "$doc/examples/letter.txt" "$doc/examples/english.dic" "$doc/examples/german.dic" "$clean/"
+  (cd "$clean" && env -i "$bin/keyswap" -letter.txt out.txt english.dic german.dic >"$clean/out") ||
+    fail "env -i $bin/keyswap -letter.txt ... failed: $(cat "$clean/out")"
+  cmp -s "$clean/out.txt" "$installed/letter-de.txt" || fail "env -i gave another translation"
+  head -n 1 "$installed/usage.out" | tr -d '\n' | cmp -s - "$clean/out" ||
+    fail "env -i gave another banner: $(cat "$clean/out")"
+
+  # German messages for a German locale, through a symbolic link on PATH.
+  local links="$scratch/links"
+  mkdir -p "$links"
+  ln -s "$bin/keyswap" "$links/keyswap"
+  (cd "$clean" && env -i PATH="$links" LANG=de_DE.UTF-8 keyswap >"$clean/german.out")
+  "$bin/keyswap-catalogue" decode "$data/de/Keyswap.ri" | grep -q "^0x0200 $(head -n 1 "$clean/german.out")\$" ||
+    fail "LANG=de_DE.UTF-8 did not give the German banner: $(cat "$clean/german.out")"
+
+  # A copy of the command outside any install finds no catalogue, says so on
+  # standard output as ever, and lists the places it tried on standard error.
   local lost="$scratch/lost" status=0
   mkdir -p "$lost"
-  (cd "$lost" && PATH="$lost" "$bin/keyswap" >"$lost/out") || status=$?
+  cp "$bin/keyswap" "$lost/"
+  (cd "$lost" && env -i "$lost/keyswap" >"$lost/out" 2>"$lost/err") || status=$?
   [[ "$status" == 1 ]] || fail "keyswap without its catalogue ended with status $status"
-  grep -qF "Error Loading Resource Image" "$lost/out" || fail "keyswap without its catalogue said: $(cat "$lost/out")"
+  [[ "$(cat "$lost/out")" == $'\nError Loading Resource Image. ZOPRAX.RI' ]] ||
+    fail "keyswap without its catalogue said: $(cat "$lost/out")"
+  grep -qF "keyswap: Keyswap.ri: not found; tried Keyswap.ri, " "$lost/err" ||
+    fail "no standard error line for the missing catalogue: $(cat "$lost/err")"
 
-  # The shipped catalogues hold every message keyswap prints, and the German
-  # one replaces the English texts when it is found first.
-  "$bin/keyswap-catalogue" check "$bin/Keyswap.ri" >&2 || fail "bin/Keyswap.ri lacks messages"
-  "$bin/keyswap-catalogue" check "$doc/messages/Keyswap.de.ri" >&2 || fail "Keyswap.de.ri lacks messages"
-  local german="$scratch/german"
-  mkdir -p "$german"
-  cp "$doc/messages/Keyswap.de.ri" "$german/Keyswap.ri"
-  # shellcheck disable=SC2031
-  (cd "$german" && PATH="$bin:$PATH" keyswap >"$german/usage.out")
-  [[ -s "$german/usage.out" ]] || fail "no output with the German catalogue"
-  cmp -s "$german/usage.out" "$installed/usage.out" && fail "the German catalogue was not used"
+  # --help and --version end with a line end and status 0.
+  [[ "$("$bin/keyswap" --version)" == "keyswap $(sed -n 's/^project(keyswap VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]] ||
+    fail "keyswap --version said: $("$bin/keyswap" --version)"
+  "$bin/keyswap" --help | grep -q "share/keyswap" || fail "keyswap --help does not say where the catalogue is"
+  # The dictionary tool runs from the install and finds the bundled pair clean.
+  "$bin/keyswap-dict" check "$doc/examples/english.dic" "$doc/examples/german.dic" >&2 ||
+    fail "keyswap-dict check reports the bundled dictionaries"
+
+  # The shipped catalogues hold every message keyswap prints.
+  "$bin/keyswap-catalogue" check "$data/Keyswap.ri" >&2 || fail "share/keyswap/Keyswap.ri lacks messages"
+  "$bin/keyswap-catalogue" check "$data/de/Keyswap.ri" >&2 || fail "share/keyswap/de/Keyswap.ri lacks messages"
+
+  # The installed example runs where it is installed, on copies of its files.
+  local example="$scratch/example"
+  mkdir -p "$example"
+  (cd "$example" && env -i PATH=/usr/bin:/bin "$doc/examples/try-keyswap" >"$example/out") ||
+    fail "examples/try-keyswap failed: $(cat "$example/out")"
+  grep -qF "Labels of macros-de.wsf:" "$example/out" || fail "try-keyswap showed no label lists"
+  grep -qF "'{kopieren A1..B5}{setze C1,3}" "$example/out" || fail "try-keyswap showed no translated label"
+  [[ -z "$(ls -A "$example" | grep -v '^out$')" ]] || fail "try-keyswap wrote outside its temporary folder"
   return 0
 }

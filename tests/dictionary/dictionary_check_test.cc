@@ -1,0 +1,186 @@
+// The checks of keyswap-dict on small dictionary pairs built from bytes:
+// each one fires on the fault it is for, with the file and line it names,
+// and none fires on the bundled dictionaries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dictionary_tool/dictionary_checks.h"
+#include "dictionary_tool/input_files.h"
+#include "dictionary_tool/numbered_dictionary.h"
+#include "platform/text_reader.h"
+#include "support/files.h"
+
+namespace keyswap {
+namespace {
+
+DictionaryLines lines_of(const std::string& bytes) {
+  std::FILE* file = testing::stream_of(bytes);
+  DictionaryLines lines;
+  EXPECT_TRUE(read_dictionary_lines(file, lines));
+  std::fclose(file);
+  return lines;
+}
+
+std::vector<DictEntry> entries_of(const std::string& from, const std::string& to) {
+  std::FILE* from_file = testing::stream_of(from);
+  std::FILE* to_file = testing::stream_of(to);
+  TextReader from_reader = make_text_reader(from_file);
+  TextReader to_reader = make_text_reader(to_file);
+  std::vector<DictEntry> entries;
+  DictEntry entry;
+  while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(entry);
+  std::fclose(from_file);
+  std::fclose(to_file);
+  return entries;
+}
+
+// Every finding as "from:LINE: error: TEXT" (or to:, warning:).
+std::vector<std::string> findings_for(const std::string& from, const std::string& to,
+                                      DictionaryCharset charset = DictionaryCharset::unknown) {
+  const DictionaryLines from_lines = lines_of(from);
+  const DictionaryLines to_lines = lines_of(to);
+  std::vector<Finding> findings = check_lines(DictionaryRole::from, from_lines, charset);
+  std::vector<Finding> more = check_lines(DictionaryRole::to, to_lines, charset);
+  findings.insert(findings.end(), more.begin(), more.end());
+  more = check_pairs(from_lines, to_lines, entries_of(from, to));
+  findings.insert(findings.end(), more.begin(), more.end());
+  sort_findings(findings);
+  std::vector<std::string> shown;
+  for (const Finding& finding : findings) {
+    shown.push_back(std::string(finding.file == DictionaryRole::from ? "from:" : "to:") +
+                    std::to_string(finding.line) + (finding.error ? ": error: " : ": warning: ") +
+                    finding.text);
+  }
+  return shown;
+}
+
+struct CheckCase {
+  const char* what;
+  std::string from;
+  std::string to;
+  DictionaryCharset charset;
+  // The one finding expected: where, and a part of its text.
+  std::string where;
+  std::string says;
+};
+
+TEST(DictionaryCheck, EachCheckFiresOnceWhereItsFaultIs) {
+  const DictionaryCharset plain = DictionaryCharset::unknown;
+  const DictionaryCharset pc850 = DictionaryCharset::pc850;
+  const std::vector<CheckCase> cases = {
+      {"to dictionary a line short", "if\nthen\nelse\n", "wenn\ndann\n", plain, "from:3: error:",
+       "3 lines in the from dictionary, 2 in the to dictionary: the keywords from this line on "
+       "have no replacement"},
+      {"to dictionary a line long", "if\n", "wenn\ndann\n", plain,
+       "to:2: error:", "the replacements from this line on are never used"},
+      {"duplicate keyword, case aside", "total\nif\nTOTAL\n", "Summe\nwenn\nGesamt\n", plain,
+       "from:3: warning:", "keyword 'total' is the same as on line 1"},
+      {"empty from-line", "if\n\nthen\n", "wenn\nleer\ndann\n", plain,
+       "from:2: warning:", "empty keyword: it never matches, and the replacement 'leer'"},
+      {"trailing blank in a keyword", "if \n", "wenn\n", plain,
+       "from:1: warning:", "keyword 'if ' ends with a blank"},
+      {"leading tab in a keyword", "\tif\n", "wenn\n", plain,
+       "from:1: warning:", "keyword '\\x09if' begins with a blank"},
+      {"blanks around a replacement", "if\n", " wenn \n", plain,
+       "to:1: warning:", "replacement ' wenn ' begins and ends with a blank"},
+      {"byte order mark in the from dictionary", "\xEF\xBB\xBFif\nthen\n", "wenn\ndann\n", plain,
+       "from:1: error:", "byte order mark (EF BB BF), which becomes part of the first keyword"},
+      {"byte order mark in the to dictionary", "if\n", "\xEF\xBB\xBFwenn\n", plain,
+       "to:1: error:", "part of the first replacement"},
+      {"lone CR", "if\nth\ren\r\n", "wenn\ndann\r\n", plain,
+       "from:2: warning:", "a CR that does not end the line is part of the keyword 'th\\x0Den'"},
+      {"NUL inside a line", std::string("if\nth\0en\n", 9), "wenn\ndann\n", plain, "from:2: error:",
+       "a NUL byte ends the keyword 'th' here: the rest of the line, 'en', is dropped"},
+      {"0x1A inside the file", "if\nthen\x1A\nelse\n", "wenn\ndann\n", plain, "from:2: error:",
+       "a byte 0x1A ends the file here: the rest of the file (2 more line ends) is never read"},
+      {"identical pair", "if\ntotal\n", "wenn\ntotal\n", plain,
+       "from:2: warning:", "the replacement is the keyword itself, 'total'"},
+      {"UTF-8 keyword",
+       "stra\xC3\x9F"
+       "e\n",
+       "street\n", plain, "from:1: warning:",
+       "holds UTF-8 text: it matches text files and worksheets written in UTF-8, but never a "
+       "label of a version-4 worksheet"},
+      {"UTF-8 keyword meant for version 4",
+       "stra\xC3\x9F"
+       "e\n",
+       "street\n", pc850,
+       "from:1: error:", "holds UTF-8 text, which never matches a label of a version-4 worksheet"},
+      {"high bytes that are not UTF-8", "caf\x82\n", "cafe\n", plain, "from:1: warning:",
+       "holds bytes 0x80-0xFF that are not UTF-8; if the dictionary is in PC code page 850"},
+      {"UTF-8 replacement meant for version 4", "cafe\n", "caf\xC3\xA9\n", pc850,
+       "to:1: warning:", "replacement 'caf\\xC3\\xA9' holds UTF-8 text"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> found = findings_for(c.from, c.to, c.charset);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].rfind(c.where, 0), 0u) << found[0];
+    EXPECT_NE(found[0].find(c.says), std::string::npos) << found[0];
+  }
+}
+
+TEST(DictionaryCheck, QuietOnWhatIsNoFault) {
+  // CR LF line ends, a 0x1A that only ends the file, a case-only change
+  // (name -> Name), an empty to-line, bytes of code page 850 in a
+  // dictionary meant for it, and blanks inside entries.
+  EXPECT_EQ(findings_for("name\r\ngo to\r\nif\r\n\x1A", "Name\r\ngehe zu\r\n\r\n\x1A"),
+            std::vector<std::string>{});
+  EXPECT_EQ(findings_for("caf\x82\n", "Caf\x82\n", DictionaryCharset::pc850),
+            std::vector<std::string>{});
+  EXPECT_EQ(findings_for("", ""), std::vector<std::string>{});
+}
+
+TEST(DictionaryCheck, FindingsComeByFileThenLine) {
+  // The to dictionary's finding comes last although it was found first of
+  // the pair checks; on one line the findings keep the order they were made.
+  const std::vector<std::string> found = findings_for("a \nb\nB\n", " x\ny\n");
+  ASSERT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
+  EXPECT_EQ(found[0].substr(0, 16), "from:1: warning:");
+  EXPECT_EQ(found[1].substr(0, 14), "from:3: error:");  // the line counts
+  EXPECT_NE(found[2].find("from:3: warning: keyword 'b' is the same as on line 2"),
+            std::string::npos);
+  EXPECT_EQ(found[3].substr(0, 14), "to:1: warning:");
+}
+
+TEST(DictionaryCheck, TheBundledDictionariesAreClean) {
+  const std::string from = testing::read_file(EXAMPLES_DIR "/english.dic");
+  const std::string to = testing::read_file(EXAMPLES_DIR "/german.dic");
+  EXPECT_EQ(findings_for(from, to), std::vector<std::string>{});
+  EXPECT_EQ(findings_for(from, to, DictionaryCharset::pc850), std::vector<std::string>{});
+}
+
+TEST(DictionaryCheck, TellsDictionariesFromOtherFiles) {
+  EXPECT_EQ(not_a_dictionary_reason(testing::read_file(EXAMPLES_DIR "/macros.wsf")),
+            "is a worksheet, not a dictionary");
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+  EXPECT_EQ(not_a_dictionary_reason(binary), "is a binary file, not a dictionary");
+  EXPECT_EQ(not_a_dictionary_reason(testing::read_file(EXAMPLES_DIR "/english.dic")), "");
+  EXPECT_EQ(not_a_dictionary_reason(std::string("if\nth\0en\n", 9)), "");
+}
+
+TEST(NumberedDictionary, NamesTheLineOfEveryEntry) {
+  // List order is longest first, so the lines come out of order.
+  std::FILE* from = testing::stream_of("go\ngo to\nif\nthen\nGO\n");
+  std::FILE* to = testing::stream_of("geh\ngehe zu\nwenn\ndann\nlos\n");
+  NumberedDictionary numbered;
+  load_numbered_dictionary(numbered, from, to);
+  std::fclose(from);
+  std::fclose(to);
+  const std::vector<std::string> lines = {"go", "go to", "if", "then", "go"};
+  ASSERT_EQ(numbered.line_of_entry.size(), lines.size());
+  EXPECT_EQ(numbered.dictionary.entries[0].from_word, "go to");
+  for (std::size_t entry = 0; entry < lines.size(); ++entry) {
+    const std::size_t line = numbered.line_of_entry[entry];
+    EXPECT_EQ(numbered.dictionary.entries[entry].from_word, lines[line - 1]) << "line " << line;
+  }
+  EXPECT_EQ(numbered.dictionary.entries[4].to_word, "los");
+  EXPECT_EQ(numbered.line_of_entry[4], 5u);
+}
+
+}  // namespace
+}  // namespace keyswap

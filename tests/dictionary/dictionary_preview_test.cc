@@ -1,0 +1,68 @@
+// The preview as keyswap-dict writes it to a terminal (colours instead of
+// brackets) and for text files (line by line), through the tool's library.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "dictionary_tool/input_walk.h"
+#include "dictionary_tool/numbered_dictionary.h"
+#include "dictionary_tool/preview.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/worksheet_bytes.h"
+
+namespace keyswap {
+namespace {
+
+std::string preview_of(const std::string& argument, const std::string& from, const std::string& to,
+                       PreviewStyle style) {
+  NumberedDictionary numbered;
+  std::FILE* from_file = testing::stream_of(from);
+  std::FILE* to_file = testing::stream_of(to);
+  load_numbered_dictionary(numbered, from_file, to_file);
+  std::fclose(from_file);
+  std::fclose(to_file);
+  InputWalk walk;
+  EXPECT_EQ(open_input_walk(argument, walk), "");
+  std::FILE* out = std::tmpfile();
+  write_preview(out, walk, numbered.dictionary, style);
+  std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  written.resize(std::fread(written.data(), 1, written.size(), out));
+  std::fclose(out);
+  return written;
+}
+
+TEST(DictionaryPreview, ColoursTheKeywordsOnATerminal) {
+  testing::TempDir dir;
+  testing::write_file(dir.path("v16.wsf"),
+                      testing::version_record(testing::VERSION_16) +
+                          testing::label_record(testing::LABEL_V16, "if x then y") +
+                          testing::label_record(testing::LABEL_V16, "nothing") +
+                          testing::end_record());
+  EXPECT_EQ(preview_of(dir.path("v16.wsf"), "if\nthen\n", "wenn\ndann\n", PreviewStyle::colour),
+            "record 2\n"
+            "- \x1B[31mif\x1B[0m x \x1B[31mthen\x1B[0m y\n"
+            "+ \x1B[32mwenn\x1B[0m x \x1B[32mdann\x1B[0m y\n"
+            "1 of 2 labels would change\n");
+}
+
+TEST(DictionaryPreview, GoesThroughATextFileLineByLine) {
+  // The keyword without a replacement line ("else") is left as it stands
+  // and is not marked.
+  testing::TempDir dir;
+  testing::write_file(dir.path("macro.txt"), "if x\r\nelse\r\nthen if\nelse then");
+  std::string argument = dir.path("macro.txt");
+  argument.insert(argument.begin(), '-');
+  EXPECT_EQ(preview_of(argument, "if\nthen\nelse\n", "wenn\ndann\n", PreviewStyle::plain),
+            "line 1\n- if x\n+ [if\xE2\x86\x92wenn] x\n"
+            "line 3\n- then if\n+ [then\xE2\x86\x92"
+            "dann] [if\xE2\x86\x92wenn]\n"
+            "line 4\n- else then\n+ else [then\xE2\x86\x92"
+            "dann]\n"
+            "3 of 4 lines would change\n");
+}
+
+}  // namespace
+}  // namespace keyswap

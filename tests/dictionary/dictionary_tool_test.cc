@@ -1,0 +1,534 @@
+// Runs the built keyswap-dict and checks what it prints and exits with, and
+// that its coverage counts agree with what the built keyswap does to the
+// same files: labels changed and replacements made, on the bundled example
+// and on generated worksheets and text files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+#include "support/worksheet_bytes.h"
+
+namespace keyswap {
+namespace {
+
+using testing::CommandResult;
+
+struct ToolRun {
+  testing::TempDir dir;
+
+  std::string path(const std::string& name) const { return dir.path(name); }
+  void file(const std::string& name, const std::string& bytes) const {
+    testing::write_file(path(name), bytes);
+  }
+  void example(const std::string& name) const {
+    file(name, testing::read_file(std::string(EXAMPLES_DIR) + "/" + name));
+  }
+  CommandResult dict(const std::vector<std::string>& args) const {
+    testing::CommandOptions options;
+    options.directory = dir.root;
+    return testing::run_command(KEYSWAP_DICT_TOOL, args, options);
+  }
+  // keyswap finds its catalogue beside itself through PATH.
+  CommandResult keyswap(const std::vector<std::string>& args) const {
+    testing::CommandOptions options;
+    options.directory = dir.root;
+    options.environment["PATH"] = KEYSWAP_BIN_DIR;
+    return testing::run_command(KEYSWAP_BINARY, args, options);
+  }
+};
+
+// The bodies of a worksheet's records of type `label_type`, in order.
+std::vector<std::string> label_bodies(const std::string& sheet, std::uint16_t label_type) {
+  std::vector<std::string> labels;
+  for (std::size_t at = 0; at + 4 <= sheet.size();) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sheet[at + i]); };
+    const std::uint16_t type = static_cast<std::uint16_t>(byte(0) | (byte(1) << 8));
+    const std::size_t length = byte(2) | (byte(3) << 8);
+    if (type == label_type) labels.push_back(sheet.substr(at + 4, length));
+    at += 4 + length;
+    if (type == 1) break;
+  }
+  return labels;
+}
+
+// Tab-separated tables as keyswap-dict --tsv writes them: the rows of the
+// table whose header line is `header`.
+std::vector<std::vector<std::string>> tsv_table(const std::string& out, const std::string& header) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (!inside) {
+      inside = line == header;
+      continue;
+    }
+    if (line.empty()) break;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The marker that stands for to-line `line`.
+std::string marker(std::size_t line) {
+  std::string text(1, '<');
+  text += std::to_string(line);
+  text += '>';
+  return text;
+}
+
+// A to dictionary whose line n is the marker <n>, so that a translation's
+// output shows how often each line's keyword was replaced.
+std::string marker_dictionary(std::size_t lines) {
+  std::string to;
+  for (std::size_t line = 1; line <= lines; ++line) to += marker(line) + "\n";
+  return to;
+}
+
+// What keyswap's translation did: labels changed, and per to-line the
+// replacements made (counted by their markers).
+struct Translated {
+  std::size_t labels = 0;
+  std::size_t changed = 0;
+  std::map<std::size_t, std::size_t> replaced;  // line -> count
+  std::size_t replacements = 0;
+};
+
+Translated compare_texts(const std::vector<std::string>& before,
+                         const std::vector<std::string>& after, std::size_t lines) {
+  Translated result;
+  EXPECT_EQ(before.size(), after.size());
+  result.labels = before.size();
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i]) ++result.changed;
+    for (std::size_t line = 1; line <= lines; ++line) {
+      const std::size_t count = occurrences(after[i], marker(line));
+      if (count == 0) continue;
+      result.replaced[line] += count;
+      result.replacements += count;
+    }
+  }
+  return result;
+}
+
+// The coverage report of one file, as keyswap-dict --tsv gives it.
+Translated reported(const std::string& out, const std::string& name) {
+  Translated result;
+  for (const auto& row : tsv_table(out, "file\tlabels\tchanged\treplacements")) {
+    if (row.size() != 4 || row[0] != name) continue;
+    result.labels = std::stoul(row[1]);
+    result.changed = std::stoul(row[2]);
+    result.replacements = std::stoul(row[3]);
+  }
+  for (const auto& row : tsv_table(out, "line\tkeyword\treplaced")) {
+    if (row.size() == 3) result.replaced[std::stoul(row[0])] = std::stoul(row[2]);
+  }
+  return result;
+}
+
+void expect_same(const Translated& tool, const Translated& keyswap) {
+  EXPECT_EQ(tool.labels, keyswap.labels);
+  EXPECT_EQ(tool.changed, keyswap.changed);
+  EXPECT_EQ(tool.replacements, keyswap.replacements);
+  EXPECT_EQ(tool.replaced, keyswap.replaced);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
+    lines.push_back(text.substr(start, lf + 1 - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+TEST(DictionaryTool, CheckIsSilentOnTheBundledDictionaries) {
+  ToolRun tool;
+  tool.example("english.dic");
+  tool.example("german.dic");
+  CommandResult checked = tool.dict({"check", "english.dic", "german.dic"});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out + checked.err, "");
+  CommandResult quiet = tool.dict({"check", "-q", "--charset=850", "english.dic", "german.dic"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "0\n");
+}
+
+TEST(DictionaryTool, CheckReportsInCompilerFormAndExitsWithOne) {
+  ToolRun tool;
+  tool.file("from.dic", "if\nthen\nIF\n");
+  tool.file("to.dic", "wenn\ndann \n");
+  CommandResult checked = tool.dict({"check", "from.dic", "to.dic"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.err, "");
+  EXPECT_EQ(checked.out,
+            "from.dic:3: error: 3 lines in the from dictionary, 2 in the to dictionary: the "
+            "keywords from this line on have no replacement and are left as they stand; if a line "
+            "is missing or extra higher up, every pair after it is shifted by one\n"
+            "from.dic:3: warning: keyword 'if' is the same as on line 1 (ASCII case aside), which "
+            "always wins: this line is never used\n"
+            "to.dic:2: warning: replacement 'dann ' ends with a blank, which is part of it: the "
+            "blank is inserted with it\n");
+  CommandResult quiet = tool.dict({"check", "-q", "from.dic", "to.dic"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, "3\n");
+}
+
+TEST(DictionaryTool, CoverageOfTheBundledExample) {
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  CommandResult report = tool.dict({"coverage", "english.dic", "german.dic", "macros.wsf"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.err, "");
+  EXPECT_EQ(report.out.substr(0, report.out.find("\n\n") + 2),
+            "Labels seen and changed, per file (lines for text files)\n"
+            "  file        labels  changed  replacements\n"
+            "  macros.wsf      11        7            13\n\n");
+  EXPECT_NE(report.out.find("Keywords never used\n  line  keyword\n     9  {menubranch\n\n"),
+            std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("  quarterly      1\n"), std::string::npos) << report.out;
+
+  // keyswap's own translation of the same worksheet, once with the real
+  // replacements (labels changed) and once with markers (replacements).
+  ASSERT_EQ(tool.keyswap({"macros.wsf", "de.wsf", "english.dic", "german.dic"}).status, 0);
+  const std::vector<std::string> before =
+      label_bodies(testing::read_file(tool.path("macros.wsf")), testing::LABEL_V4);
+  Translated keyswap = compare_texts(
+      before, label_bodies(testing::read_file(tool.path("de.wsf")), testing::LABEL_V4), 0);
+  EXPECT_EQ(keyswap.changed, 7u);
+
+  tool.file("markers.dic", marker_dictionary(13));
+  ASSERT_EQ(tool.keyswap({"macros.wsf", "marked.wsf", "english.dic", "markers.dic"}).status, 0);
+  Translated marked = compare_texts(
+      before, label_bodies(testing::read_file(tool.path("marked.wsf")), testing::LABEL_V4), 13);
+  CommandResult tsv = tool.dict({"coverage", "--tsv", "english.dic", "markers.dic", "macros.wsf"});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  Translated tool_marked = reported(tsv.out, "macros.wsf");
+  EXPECT_EQ(tool_marked.replacements, 13u);
+  // Every label with a marker changed, also 'Name, which german.dic
+  // replaces by itself.
+  EXPECT_EQ(marked.changed, 8u);
+  expect_same(tool_marked, marked);
+}
+
+// Label texts made of keywords, near misses and other words, with the
+// separators of macro texts.
+std::string random_text(std::mt19937& random, std::size_t words) {
+  static const std::vector<std::string> vocabulary = {
+      "if", "IF",    "If",    "iffy",  "elif",  "then", "go to", "go",
+      "to", "{copy", "copy",  "total", "TOTAL", "sub",  "A1",    "report",
+      "x1", "end",   "endif", "{let",  "Go",    "name", "names", "{goto}"};
+  static const std::vector<std::string> separators = {" ", " ", " ", "{", "}", ",", "~", "", "'"};
+  std::string text;
+  for (std::size_t i = 0; i < words; ++i) {
+    text += vocabulary[random() % vocabulary.size()];
+    text += separators[random() % separators.size()];
+  }
+  return text;
+}
+
+// The keywords of the generated tests: two-word keywords, a duplicate (line
+// 8, never used), and a last keyword without a replacement line.
+const std::string GENERATED_FROM = "if\nthen\ngo to\ngo\n{copy\ntotal\nend\nTotal\n{goto}\nname\n";
+constexpr std::size_t GENERATED_TO_LINES = 9;
+
+TEST(DictionaryTool, CoverageAgreesWithKeyswapOnGeneratedWorksheets) {
+  for (const std::uint16_t version : {testing::VERSION_4, testing::VERSION_16}) {
+    const std::uint16_t label_type =
+        version == testing::VERSION_4 ? testing::LABEL_V4 : testing::LABEL_V16;
+    SCOPED_TRACE(version);
+    ToolRun tool;
+    tool.file("from.dic", GENERATED_FROM);
+    tool.file("to.dic", marker_dictionary(GENERATED_TO_LINES));
+    std::mt19937 random(version);
+    std::vector<std::string> names;
+    for (int sheet = 0; sheet < 3; ++sheet) {
+      std::string bytes = testing::version_record(version);
+      for (int record = 0; record < 400; ++record) {
+        if (random() % 4 == 0) {
+          bytes += testing::record_bytes(14, std::string(13, '\x07'));
+        } else {
+          bytes += testing::label_record(label_type, random_text(random, random() % 12));
+        }
+      }
+      bytes += testing::end_record();
+      names.push_back("sheet" + std::to_string(sheet) + ".wsf");
+      tool.file(names.back(), bytes);
+    }
+    std::vector<std::string> args = {"coverage", "--tsv", "from.dic", "to.dic"};
+    args.insert(args.end(), names.begin(), names.end());
+    CommandResult tsv = tool.dict(args);
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    Translated all;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(tool.keyswap({name, "out.wsf", "from.dic", "to.dic"}).status, 0);
+      Translated keyswap = compare_texts(
+          label_bodies(testing::read_file(tool.path(name)), label_type),
+          label_bodies(testing::read_file(tool.path("out.wsf")), label_type), GENERATED_TO_LINES);
+      Translated tool_counts = reported(tsv.out, name);
+      EXPECT_GT(keyswap.changed, 100u);
+      EXPECT_EQ(tool_counts.labels, keyswap.labels);
+      EXPECT_EQ(tool_counts.changed, keyswap.changed);
+      EXPECT_EQ(tool_counts.replacements, keyswap.replacements);
+      for (const auto& [line, count] : keyswap.replaced) all.replaced[line] += count;
+    }
+    // The per-keyword table counts over every file.
+    EXPECT_EQ(reported(tsv.out, "").replaced, all.replaced);
+    const auto unused = tsv_table(tsv.out, "line\tkeyword");
+    ASSERT_EQ(unused.size(), 2u);
+    EXPECT_EQ(unused[0], (std::vector<std::string>{"8", "total"}));
+    EXPECT_EQ(unused[1], (std::vector<std::string>{"10", "name"}));
+  }
+}
+
+TEST(DictionaryTool, CoverageAgreesWithKeyswapOnATextFile) {
+  ToolRun tool;
+  tool.file("from.dic", GENERATED_FROM);
+  tool.file("to.dic", marker_dictionary(GENERATED_TO_LINES));
+  std::mt19937 random(7);
+  std::string text;
+  for (int line = 0; line < 500; ++line) text += random_text(random, random() % 15) + "\r\n";
+  text += "if then";  // a last line without a line end
+  tool.file("macros.txt", text);
+  CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "-macros.txt"});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  ASSERT_EQ(tool.keyswap({"-macros.txt", "out.txt", "from.dic", "to.dic"}).status, 0);
+  Translated keyswap = compare_texts(
+      lines_of(text), lines_of(testing::read_file(tool.path("out.txt"))), GENERATED_TO_LINES);
+  EXPECT_EQ(keyswap.labels, 501u);
+  expect_same(reported(tsv.out, "-macros.txt"), keyswap);
+}
+
+TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
+  ToolRun tool;
+  tool.file("from.dic", "x\n{copy\n");
+  tool.file("to.dic", std::string(20, 'y') + "\n{kopieren\n");
+  const std::string long_v4(230, '.');
+  tool.file("v4.wsf", testing::version_record(testing::VERSION_4) +
+                          testing::label_record(testing::LABEL_V4, "Copy copy {COPY A1}") +
+                          testing::record_bytes(14, "12345") +
+                          testing::label_record(testing::LABEL_V4, long_v4 + " x") +
+                          testing::label_record(testing::LABEL_V4, long_v4 + " z") +
+                          testing::end_record());
+  tool.file("v16.wsf", testing::version_record(testing::VERSION_16) +
+                           testing::label_record(testing::LABEL_V16, std::string(500, '-') + " x") +
+                           testing::label_record(testing::LABEL_V16, std::string(600, '-')) +
+                           testing::end_record());
+  CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "v4.wsf", "v16.wsf"});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(tsv_table(tsv.out, "word\tcount"), (Rows{{"copy", "2"}, {"a1", "1"}, {"z", "1"}}));
+  // Record 3 of v4.wsf grows from 232 to 251 characters; record 4 stays
+  // below the limit; an untranslated label already too long is listed too.
+  EXPECT_EQ(tsv_table(tsv.out, "file\trecord\tlength\tlimit"),
+            (Rows{{"v4.wsf", "4", "251", "239"},
+                  {"v16.wsf", "2", "521", "511"},
+                  {"v16.wsf", "3", "600", "511"}}));
+}
+
+TEST(DictionaryTool, PreviewOfTheBundledExample) {
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  const auto before = testing::snapshot_dir(tool.dir.root);
+  CommandResult preview = tool.dict({"preview", "english.dic", "german.dic", "macros.wsf"});
+  EXPECT_EQ(preview.status, 0);
+  EXPECT_EQ(preview.err, "");
+  EXPECT_EQ(preview.out,
+            "record 5\n"
+            "- 'Subtotal\n"
+            "+ '[Subtotal\xE2\x86\x92Zwischensumme]\n"
+            "record 8\n"
+            "- 'Total\n"
+            "+ '[Total\xE2\x86\x92Summe]\n"
+            "record 10\n"
+            "- '{copy A1..B5}{let C1,3}\n"
+            "+ '[{copy\xE2\x86\x92{kopieren] A1..B5}[{let\xE2\x86\x92{setze] C1,3}\n"
+            "record 12\n"
+            "- '{goto} C9~{blank D1}\n"
+            "+ '[{goto}\xE2\x86\x92{gehezu}] C9~[{blank\xE2\x86\x92{leer] D1}\n"
+            "record 13\n"
+            "- '{if A1>0}{branch \\x}\n"
+            "+ '[{if\xE2\x86\x92{wenn] A1>0}[{branch\xE2\x86\x92{verzweige] \\x}\n"
+            "record 14\n"
+            "- '{getlabel \"Name?\",E1}{return}\n"
+            "+ '[{getlabel\xE2\x86\x92{holetext] \"[Name\xE2\x86\x92Name]?\",E1}"
+            "[{return}\xE2\x86\x92{zurueck}]\n"
+            "record 15\n"
+            "- '{quit}\n"
+            "+ '[{quit}\xE2\x86\x92{ende}]\n"
+            "7 of 11 labels would change\n");
+  EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
+}
+
+TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheListingsCodePage) {
+  // The worksheet's 0xE9 is the PC code page's 0x82; the inserted
+  // replacement comes back the same way.
+  ToolRun tool;
+  tool.file("from.dic", "caf\x82\n");
+  tool.file("to.dic", "th\x82\n");
+  tool.file("v4.wsf", testing::version_record(testing::VERSION_4) +
+                          testing::label_record(testing::LABEL_V4, "un caf\xE9") +
+                          testing::end_record());
+  CommandResult preview = tool.dict({"preview", "from.dic", "to.dic", "v4.wsf"});
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(
+      preview.out,
+      "record 2\n- un caf\x82\n+ un [caf\x82\xE2\x86\x92th\x82]\n1 of 1 labels would change\n");
+}
+
+TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  const std::string example = testing::read_file(tool.path("macros.wsf"));
+  tool.file("cut.wsf", example.substr(0, 100));
+  tool.file("noend.wsf", example.substr(0, example.size() - 4));
+  tool.file("v6.wsf", testing::version_record(testing::VERSION_6) + testing::end_record());
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+  tool.file("binary.bin", binary);
+  tool.file("blank.dic", "if \n");
+  std::filesystem::create_directory(tool.path("sub"));
+  testing::write_file(tool.path("sub/keep"), "");
+  const auto before = testing::snapshot_dir(tool.dir.root);
+
+  CommandResult report =
+      tool.dict({"coverage", "english.dic", "german.dic", "cut.wsf", "sub", "macros.wsf",
+                 "noend.wsf", "v6.wsf", "binary.bin", "missing", "-missing.txt", "-german.dic"});
+  EXPECT_EQ(report.status, 2);
+  EXPECT_EQ(report.err,
+            "keyswap-dict: cut.wsf: is not a complete worksheet: record 6 (at byte 90) declares "
+            "13 body bytes, but the file ends 6 bytes into them\n"
+            "keyswap-dict: sub: is a directory\n"
+            "keyswap-dict: noend.wsf: is not a complete worksheet: it ends after record 16 "
+            "without an end record\n"
+            "keyswap-dict: v6.wsf: is a version-6 worksheet, which keyswap does not translate\n"
+            "keyswap-dict: binary.bin: is not a complete worksheet: record 1 (at byte 0) declares "
+            "770 body bytes, but the file ends 252 bytes into them\n"
+            "keyswap-dict: missing: No such file or directory\n"
+            "keyswap-dict: missing.txt: No such file or directory\n");
+  EXPECT_NE(report.out.find("  macros.wsf       11        7            13\n"), std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("  -german.dic      13        0             1\n"), std::string::npos)
+      << report.out;
+  EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "macros.wsf", "german.dic"},
+       "keyswap-dict: macros.wsf: is a worksheet, not a dictionary\n"},
+      {{"check", "english.dic", "sub"}, "keyswap-dict: sub: is a directory\n"},
+      {{"check", "binary.bin", "missing"},
+       "keyswap-dict: binary.bin: is a binary file, not a dictionary\n"
+       "keyswap-dict: missing: No such file or directory\n"},
+      {{"coverage", "english.dic", "macros.wsf", "macros.wsf"},
+       "keyswap-dict: macros.wsf: is a worksheet, not a dictionary\n"},
+      {{"preview", "english.dic", "german.dic", "cut.wsf"},
+       "keyswap-dict: cut.wsf: is not a complete worksheet: record 6 (at byte 90) declares 13 "
+       "body bytes, but the file ends 6 bytes into them\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandResult result = tool.dict(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err);
+  }
+  // The good dictionary of a pair is still checked.
+  CommandResult half = tool.dict({"check", "blank.dic", "sub"});
+  EXPECT_EQ(half.status, 2);
+  EXPECT_EQ(half.out.rfind("blank.dic:1: warning: keyword 'if ' ends with a blank", 0), 0u)
+      << half.out;
+  EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
+}
+
+TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
+  // 20,000 keywords x of one byte become three bytes each: 80,000 bytes,
+  // more than a record holds. keyswap stops there; so does the coverage of
+  // that file, and the next file is still reported.
+  ToolRun tool;
+  tool.example("macros.wsf");
+  tool.file("from.dic", "x\n");
+  tool.file("to.dic", "yyy\n");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "x ";
+  tool.file("huge.wsf", testing::version_record(testing::VERSION_16) +
+                            testing::label_record(testing::LABEL_V16, "x") +
+                            testing::label_record(testing::LABEL_V16, text) +
+                            testing::end_record());
+  CommandResult translated = tool.keyswap({"huge.wsf", "out.wsf", "from.dic", "to.dic"});
+  EXPECT_EQ(translated.status, 1);
+  EXPECT_NE(translated.out.find("Label too long"), std::string::npos) << translated.out;
+
+  CommandResult report = tool.dict({"coverage", "from.dic", "to.dic", "huge.wsf", "macros.wsf"});
+  EXPECT_EQ(report.status, 2);
+  EXPECT_EQ(report.err,
+            "keyswap-dict: huge.wsf: the translation of record 3 is longer than a record can be "
+            "(65535 bytes), and keyswap stops there with \"Label too long\"\n");
+  EXPECT_NE(report.out.find("  huge.wsf         1        1             1\n"), std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("  macros.wsf      11        1             1\n"), std::string::npos)
+      << report.out;
+}
+
+TEST(DictionaryTool, UsageErrorsExitWithTwo) {
+  ToolRun tool;
+  tool.example("english.dic");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "keyswap-dict: no command given\nusage: keyswap-dict check"},
+      {{"translate"}, "unknown command 'translate'"},
+      {{"check", "english.dic"}, "check takes a FROM and a TO dictionary"},
+      {{"check", "--charset=1252", "english.dic", "english.dic"}, "unknown character set '1252'"},
+      {{"check", "-x", "english.dic", "english.dic"}, "check has no option '-x'"},
+      {{"coverage", "english.dic", "english.dic"}, "coverage takes a FROM and a TO dictionary"},
+      {{"coverage", "--csv", "english.dic", "english.dic", "x"}, "coverage has no option '--csv'"},
+      {{"preview", "english.dic", "english.dic"}, "preview takes a FROM and a TO dictionary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandResult result = tool.dict(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  CommandResult help = tool.dict({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=850] FROM TO\n", 0), 0u);
+  CommandResult version = tool.dict({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("keyswap-dict 1.", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace keyswap

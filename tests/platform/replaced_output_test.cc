@@ -1,0 +1,123 @@
+#include "platform/replaced_output.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace keyswap {
+namespace {
+
+using testing::entry_names;
+using testing::read_file;
+using testing::write_file;
+
+struct stat status_of(const std::string& path) {
+  struct stat status {};
+  ::lstat(path.c_str(), &status);
+  return status;
+}
+
+// Opens `name`, writes `bytes` and commits; true when all of it succeeded.
+bool write_output(const std::string& name, const std::string& bytes) {
+  ReplacedOutput output;
+  if (!open_replaced_output(name.c_str(), output)) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), output.file.get());
+  return commit_output(output);
+}
+
+TEST(ReplacedOutput, AppearsOnlyWhenCommitted) {
+  testing::TempDir dir;
+  const std::string out = dir.path("out");
+  write_file(out, "old");
+  {
+    ReplacedOutput output;
+    ASSERT_TRUE(open_replaced_output(out.c_str(), output));
+    EXPECT_FALSE(output.temp_name.empty());
+    std::fputs("new", output.file.get());
+    std::fflush(output.file.get());
+    EXPECT_EQ(read_file(out), "old");
+    EXPECT_EQ(entry_names(dir.root).size(), 2U);  // the output and its temporary file
+  }
+  // Never committed: the temporary file is gone, the output untouched.
+  EXPECT_EQ(read_file(out), "old");
+  EXPECT_EQ(entry_names(dir.root), std::set<std::string>{"out"});
+  ASSERT_TRUE(write_output(out, "new"));
+  EXPECT_EQ(read_file(out), "new");
+  EXPECT_EQ(entry_names(dir.root), std::set<std::string>{"out"});
+}
+
+TEST(ReplacedOutput, KeepsPermissionsOrTakesThoseOfANewFile) {
+  testing::TempDir dir;
+  const std::string kept = dir.path("kept");
+  write_file(kept, "old");
+  ::chmod(kept.c_str(), 0604);
+  ASSERT_TRUE(write_output(kept, "new"));
+  EXPECT_EQ(status_of(kept).st_mode & 07777, 0604U);
+
+  const mode_t mask = ::umask(027);
+  ASSERT_TRUE(write_output(dir.path("fresh"), "new"));
+  ::umask(mask);
+  EXPECT_EQ(status_of(dir.path("fresh")).st_mode & 07777, 0640U);
+}
+
+TEST(ReplacedOutput, WritesThroughASymbolicLink) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.path("real").c_str(), 0755), 0);
+  write_file(dir.path("real/target"), "old");
+  ASSERT_EQ(::symlink("real/target", dir.path("link").c_str()), 0);
+  ASSERT_EQ(::symlink("link", dir.path("link2").c_str()), 0);
+  ASSERT_EQ(::symlink("real/absent", dir.path("dangling").c_str()), 0);
+  ASSERT_TRUE(write_output(dir.path("link2"), "new"));
+  ASSERT_TRUE(write_output(dir.path("dangling"), "made"));
+  EXPECT_TRUE(S_ISLNK(status_of(dir.path("link")).st_mode));
+  EXPECT_TRUE(S_ISLNK(status_of(dir.path("link2")).st_mode));
+  EXPECT_TRUE(S_ISLNK(status_of(dir.path("dangling")).st_mode));
+  EXPECT_EQ(read_file(dir.path("real/target")), "new");
+  EXPECT_EQ(read_file(dir.path("real/absent")), "made");
+  EXPECT_EQ(entry_names(dir.path("real")), (std::set<std::string>{"absent", "target"}));
+}
+
+TEST(ReplacedOutput, WritesInPlaceWhatCannotBeReplaced) {
+  testing::TempDir dir;
+  write_file(dir.path("a"), "old");
+  ASSERT_EQ(::link(dir.path("a").c_str(), dir.path("b").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+  for (const std::string& name : {dir.path("a"), std::string("/dev/null")}) {
+    ReplacedOutput output;
+    ASSERT_TRUE(open_replaced_output(name.c_str(), output)) << name;
+    EXPECT_TRUE(output.temp_name.empty()) << name;
+    std::fputs("new", output.file.get());
+    EXPECT_TRUE(commit_output(output)) << name;
+  }
+  // Both names of the hard-linked file see the new bytes.
+  EXPECT_EQ(read_file(dir.path("b")), "new");
+  // A folder that takes no new file leaves the open to the file itself.
+  ReplacedOutput missing;
+  EXPECT_FALSE(open_replaced_output(dir.path("no/such/out").c_str(), missing));
+  EXPECT_EQ(entry_names(dir.root), (std::set<std::string>{"a", "b", "fifo"}));
+}
+
+TEST(ReplacedOutput, AFailedFlushRemovesTheTemporaryFile) {
+  testing::TempDir dir;
+  const std::string out = dir.path("out");
+  write_file(out, "old");
+  ReplacedOutput output;
+  ASSERT_TRUE(open_replaced_output(out.c_str(), output));
+  // The stream already failed a write: the file is not whole.
+  std::fputs("partial", output.file.get());
+  std::fflush(output.file.get());
+  ::close(::fileno(output.file.get()));
+  std::fputs("lost", output.file.get());
+  EXPECT_FALSE(commit_output(output));
+  EXPECT_EQ(read_file(out), "old");
+  EXPECT_EQ(entry_names(dir.root), std::set<std::string>{"out"});
+}
+
+}  // namespace
+}  // namespace keyswap

@@ -1,0 +1,57 @@
+// What `keyswap-dict coverage` gathers while it walks its inputs, and the
+// report it makes of it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dictionary_tool/input_walk.h"
+#include "dictionary_tool/numbered_dictionary.h"
+#include "dictionary_tool/word_counts.h"
+
+namespace keyswap {
+
+struct FileCoverage {
+  std::string name;           // as given, "-NAME" for a text file
+  std::uint64_t texts = 0;    // labels, or lines of a text file
+  std::uint64_t changed = 0;  // of them, those the translation rewrites
+  std::uint64_t replacements = 0;
+  std::string fault;  // why the file could not be walked (whole or in part)
+};
+
+struct LongLabel {
+  std::size_t file = 0;      // index in Coverage::files
+  std::uint64_t label = 0;   // the label's number in its file, from 0
+  std::uint64_t record = 0;  // the record's number in its file, from 1
+  std::size_t length = 0;    // of the translated text
+  std::size_t limit = 0;     // what a worksheet of its kind allows
+};
+
+struct Coverage {
+  std::vector<FileCoverage> files;
+  std::vector<std::uint64_t> replaced;  // per entry of the dictionary, in list order
+  WordCounts uncovered;                 // words of texts outside every replacement
+  std::vector<LongLabel> long_labels;
+};
+
+// An empty report for the entries of `numbered`.
+Coverage start_coverage(const NumberedDictionary& numbered);
+
+// Walks the input named by `argument` and adds what it finds to
+// `coverage`; a file that cannot be walked gets its fault recorded.
+void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::string& argument);
+
+// Adds one translated text's words outside its replacements. A keyword
+// without a replacement line leaves its occurrence as it stands, so its
+// words stay uncovered.
+void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
+                           const TranslatedText& text);
+
+// Writes the report: as aligned tables, or as tab-separated tables (each
+// with a header line, separated by an empty line).
+void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,
+                    bool tsv);
+
+}  // namespace keyswap

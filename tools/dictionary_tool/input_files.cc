@@ -1,0 +1,164 @@
+#include "dictionary_tool/input_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+namespace {
+
+constexpr std::size_t SCAN_BLOCK_SIZE = std::size_t{1} << 20;
+
+// Reads a worksheet's record headers in large blocks and steps over the
+// bodies, without looking into them.
+struct RecordScan {
+  std::FILE* file = nullptr;
+  std::string block;
+  std::size_t next = 0;      // first unused byte of `block`
+  std::uint64_t offset = 0;  // file offset of block[next]
+  bool failed = false;       // a read failed (not the end of the file)
+};
+
+enum class ScanStep { record, end_of_file, cut_header, cut_body, read_error };
+
+// Makes at least one unused byte available; false at the end or on failure.
+bool refill(RecordScan& scan) {
+  if (scan.next < scan.block.size()) return true;
+  scan.block.resize(SCAN_BLOCK_SIZE);
+  const std::size_t got = std::fread(scan.block.data(), 1, SCAN_BLOCK_SIZE, scan.file);
+  scan.block.resize(got);
+  scan.next = 0;
+  if (got == 0 && std::ferror(scan.file) != 0) scan.failed = true;
+  return got > 0;
+}
+
+// Takes up to `count` bytes, copying them to `into` when it is not null;
+// returns how many there were.
+std::size_t take(RecordScan& scan, unsigned char* into, std::size_t count) {
+  std::size_t taken = 0;
+  while (taken < count && refill(scan)) {
+    const std::size_t here = std::min(count - taken, scan.block.size() - scan.next);
+    if (into != nullptr) std::memcpy(into + taken, scan.block.data() + scan.next, here);
+    scan.next += here;
+    scan.offset += here;
+    taken += here;
+  }
+  return taken;
+}
+
+ScanStep next_record(RecordScan& scan, RecordHeader& header) {
+  unsigned char raw[4];
+  const std::size_t got = take(scan, raw, sizeof raw);
+  if (scan.failed) return ScanStep::read_error;
+  if (got == 0) return ScanStep::end_of_file;
+  if (got < sizeof raw) return ScanStep::cut_header;
+  header.type = static_cast<std::uint16_t>(raw[0] | (raw[1] << 8));
+  header.length = static_cast<std::uint16_t>(raw[2] | (raw[3] << 8));
+  if (take(scan, nullptr, header.length) < header.length) {
+    return scan.failed ? ScanStep::read_error : ScanStep::cut_body;
+  }
+  return ScanStep::record;
+}
+
+RecordScan start_scan(std::FILE* in) {
+  RecordScan scan;
+  scan.file = in;
+  if (std::fseek(in, 0, SEEK_SET) != 0) scan.failed = true;
+  return scan;
+}
+
+}  // namespace
+
+std::string unreadable_reason(const char* name) {
+  struct stat status {};
+  if (::stat(name, &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "is a directory";
+  if (!S_ISREG(status.st_mode)) return "is not a regular file";
+  FilePtr file = open_file(name, "rb");
+  if (!file) return std::strerror(errno);
+  return "";
+}
+
+std::string file_head(const char* name, std::size_t limit) {
+  std::string head;
+  FilePtr file = open_file(name, "rb");
+  if (!file) return head;
+  head.resize(limit);
+  head.resize(std::fread(head.data(), 1, limit, file.get()));
+  return head;
+}
+
+std::string not_a_dictionary_reason(const std::string& head) {
+  // A worksheet starts with a record of type 0 whose body is the version
+  // word.
+  if (head.size() >= 6 && head[0] == 0 && head[1] == 0) {
+    const auto low = static_cast<unsigned char>(head[4]);
+    const auto high = static_cast<unsigned char>(head[5]);
+    if ((high == 0x04 && low >= 0x04 && low <= 0x06) || (high == 0x10 && low == 0) ||
+        (high == 0x06 && low == 0)) {
+      return "is a worksheet, not a dictionary";
+    }
+  }
+  // Text has few control bytes besides tabs and line ends; a stray NUL or
+  // CR is a finding of `check`, a file made of them is not text at all.
+  std::size_t control = 0;
+  for (char c : head) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') ++control;
+  }
+  if (control >= 4 && control * 20 > head.size()) return "is a binary file, not a dictionary";
+  return "";
+}
+
+std::string worksheet_structure_fault(std::FILE* in) {
+  RecordScan scan = start_scan(in);
+  RecordHeader header;
+  for (std::uint64_t number = 1;; ++number) {
+    const std::uint64_t at = scan.offset;
+    const ScanStep step = next_record(scan, header);
+    if (step == ScanStep::record) {
+      if (header.type == END_RECORD_TYPE) return "";
+      continue;
+    }
+    const std::string record =
+        "record " + std::to_string(number) + " (at byte " + std::to_string(at) + ")";
+    switch (step) {
+      case ScanStep::record: return "";
+      case ScanStep::end_of_file:
+        return "is not a complete worksheet: it ends after record " + std::to_string(number - 1) +
+               " without an end record";
+      case ScanStep::cut_header:
+        return "is not a complete worksheet: it ends inside the header of " + record;
+      case ScanStep::cut_body:
+        return "is not a complete worksheet: " + record + " declares " +
+               std::to_string(header.length) + " body bytes, but the file ends " +
+               std::to_string(scan.offset - at - 4) + " bytes into them";
+      case ScanStep::read_error: return std::string("cannot be read: ") + std::strerror(errno);
+    }
+  }
+}
+
+std::vector<std::uint64_t> label_record_numbers(std::FILE* in, std::uint16_t label_record_type,
+                                                const std::vector<std::uint64_t>& label_ordinals) {
+  std::vector<std::uint64_t> numbers;
+  RecordScan scan = start_scan(in);
+  RecordHeader header;
+  std::uint64_t label = 0;
+  for (std::uint64_t number = 1;
+       numbers.size() < label_ordinals.size() && next_record(scan, header) == ScanStep::record;
+       ++number) {
+    if (header.type == END_RECORD_TYPE) break;
+    if (header.type != label_record_type) continue;
+    if (label == label_ordinals[numbers.size()]) numbers.push_back(number);
+    ++label;
+  }
+  return numbers;
+}
+
+}  // namespace keyswap

@@ -1,0 +1,163 @@
+#include "dictionary_tool/input_walk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dictionary/dictionary.h"
+#include "dictionary_tool/input_files.h"
+#include "worksheet/charset.h"
+#include "worksheet/label_body.h"
+
+namespace keyswap {
+
+namespace {
+
+constexpr std::size_t TEXT_BLOCK_SIZE = std::size_t{1} << 20;
+
+std::string open_worksheet_walk(InputWalk& walk) {
+  use_large_buffer(walk.in.get());
+  const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
+  if (kind == KIND_VERSION_6) return "is a version-6 worksheet, which keyswap does not translate";
+  std::string fault = worksheet_structure_fault(walk.in.get());
+  if (!fault.empty()) return fault;
+  walk.settings = settings_for_kind(kind);
+  walk.records = start_walk(walk.in.get(), walk.name, nullptr);
+  return "";
+}
+
+// How many times longer than its keyword a replacement can be, rounded up.
+std::size_t largest_growth(const Dictionary& dictionary) {
+  std::size_t growth = 1;
+  for (const DictEntry& entry : dictionary.entries) {
+    if (entry.from_word.empty()) continue;
+    const std::size_t from = entry.from_word.size();
+    growth = std::max(growth, (entry.to_word.size() + from - 1) / from);
+  }
+  return growth;
+}
+
+// Whether translating the label makes its body longer than a record can
+// be, which ends a translation with "Label too long". Only labels long
+// enough for that are translated here a first time.
+bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& label) {
+  if (!label.terminated || label.text.empty()) return false;
+  if (walk.growth == 0) walk.growth = largest_growth(dictionary);
+  const std::size_t fixed = LABEL_TEXT_OFFSET + 1 + label.trailing.size();
+  if (label.text.size() * walk.growth + fixed <= MAX_RECORD_LENGTH) return false;
+  std::string out;
+  SubstitutionText text{label.text, label.text, nullptr,
+                        walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
+  substitute_span(dictionary, text, 0, false, out);
+  return out.size() + fixed > MAX_RECORD_LENGTH;
+}
+
+void stop_at_overgrown_label(InputWalk& walk) {
+  const std::vector<std::uint64_t> record =
+      label_record_numbers(walk.in.get(), walk.settings.label_record_type, {walk.texts});
+  walk.fault = "the translation of record " + (record.empty() ? "?" : std::to_string(record[0])) +
+               " is longer than a record can be (65535 bytes), and keyswap stops there with "
+               "\"Label too long\"";
+}
+
+bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+  worksheet_settings = walk.settings;
+  std::string_view body;
+  if (!next_label_record(walk.records, body)) return false;
+  const LabelBody label = split_label_body(body);
+  if (outgrows_record(walk, dictionary, label)) {
+    stop_at_overgrown_label(walk);
+    return false;
+  }
+  text.number = walk.texts++;
+  text.before = label.text;
+  text.replacements.clear();
+  rewrite_label(body, dictionary, walk.record, &text.replacements);
+  const std::string_view rewritten = std::string_view(walk.record).substr(4);
+  text.changed = rewritten != body;
+  if (!label.terminated || label.text.empty()) {
+    text.after = text.before;
+  } else {
+    text.after = rewritten.substr(LABEL_TEXT_OFFSET,
+                                  rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
+  }
+  return true;
+}
+
+// The next line of a text file, its line end included; false at the end.
+bool next_line(InputWalk& walk, std::string_view& line) {
+  for (;;) {
+    const std::size_t lf = walk.block.find('\n', walk.next);
+    if (lf != std::string::npos) {
+      line = std::string_view(walk.block).substr(walk.next, lf + 1 - walk.next);
+      walk.next = lf + 1;
+      return true;
+    }
+    if (walk.at_end) {
+      if (walk.next == walk.block.size()) return false;
+      line = std::string_view(walk.block).substr(walk.next);
+      walk.next = walk.block.size();
+      return true;
+    }
+    walk.block.erase(0, walk.next);
+    walk.next = 0;
+    const std::size_t kept = walk.block.size();
+    walk.block.resize(kept + TEXT_BLOCK_SIZE);
+    const std::size_t got = std::fread(walk.block.data() + kept, 1, TEXT_BLOCK_SIZE, walk.in.get());
+    walk.block.resize(kept + got);
+    if (got < TEXT_BLOCK_SIZE) {
+      if (std::ferror(walk.in.get()) != 0) {
+        walk.fault = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+      }
+      walk.at_end = true;
+    }
+  }
+}
+
+// Lines are translated one at a time: no keyword holds a line end and the
+// byte after one starts a word, so each line translates as it does within
+// the whole file.
+bool next_text_line(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+  std::string_view line;
+  if (!next_line(walk, line)) return false;
+  text.number = walk.texts++;
+  text.before = line;
+  text.replacements.clear();
+  walk.translated_line.clear();
+  SubstitutionText substitution{line, line};
+  substitution.replacements = &text.replacements;
+  substitute_span(dictionary, substitution, 0, false, walk.translated_line);
+  text.after = walk.translated_line;
+  text.changed = text.after != text.before;
+  return true;
+}
+
+}  // namespace
+
+bool names_text_file(const std::string& argument) {
+  return argument.size() > 1 && argument[0] == '-';
+}
+
+std::string input_file_name(const std::string& argument) {
+  return names_text_file(argument) ? argument.substr(1) : argument;
+}
+
+std::string open_input_walk(const std::string& argument, InputWalk& walk) {
+  walk.text_file = names_text_file(argument);
+  walk.name = input_file_name(argument);
+  std::string reason = unreadable_reason(walk.name.c_str());
+  if (!reason.empty()) return reason;
+  walk.in = open_file(walk.name.c_str(), "rb");
+  if (!walk.in) return std::strerror(errno);
+  if (walk.text_file) return "";
+  return open_worksheet_walk(walk);
+}
+
+bool next_translated_text(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+  if (!walk.fault.empty()) return false;
+  return walk.text_file ? next_text_line(walk, dictionary, text)
+                        : next_label(walk, dictionary, text);
+}
+
+}  // namespace keyswap

@@ -1,0 +1,63 @@
+// One input of coverage or preview walked as keyswap translates it, text by
+// text, without writing anything: a worksheet label by label through the
+// worksheet library, or a text file ("-NAME", as keyswap takes it) line by
+// line through the substitution.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/substitute.h"
+#include "platform/file.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+struct InputWalk {
+  std::string name;  // the file's name, without the "-" of a text file
+  bool text_file = false;
+  FilePtr in;
+  WorksheetSettings settings;  // the worksheet's, set for the whole walk
+  std::string fault;           // why the walk stopped early, if it did
+
+  // A worksheet's walk.
+  RecordWalk records;
+  std::string record;      // the translated label record
+  std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
+
+  // A text file's walk: bytes read and not yet handed out, from `next` on.
+  std::string block;
+  std::size_t next = 0;
+  bool at_end = false;
+  std::string translated_line;
+
+  std::uint64_t texts = 0;  // labels or lines handed out so far
+};
+
+// One text and its translation. The views stay valid until the next call.
+struct TranslatedText {
+  std::string_view before;  // as stored in the file
+  std::string_view after;   // as the translation writes it
+  std::vector<Replacement> replacements;
+  bool changed = false;      // the translation writes other bytes for it
+  std::uint64_t number = 0;  // label or line, counted from 0
+};
+
+// Whether `argument` names a text file ("-NAME", as keyswap takes it), and
+// the name of the file it names.
+bool names_text_file(const std::string& argument);
+std::string input_file_name(const std::string& argument);
+
+// Opens `argument` (a worksheet, or "-NAME" for the text file NAME) and
+// checks what can be checked before a walk: a readable regular file, for a
+// worksheet a version keyswap translates and records that reach the end
+// record. Returns why it cannot be walked, or empty.
+std::string open_input_walk(const std::string& argument, InputWalk& walk);
+
+// The next text of the walk, translated; false at the end of the input or
+// when `walk.fault` has been set.
+bool next_translated_text(InputWalk& walk, Dictionary& dictionary, TranslatedText& text);
+
+}  // namespace keyswap

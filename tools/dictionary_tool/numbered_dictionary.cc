@@ -1,0 +1,41 @@
+#include "dictionary_tool/numbered_dictionary.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "dictionary_tool/input_files.h"
+#include "platform/text_reader.h"
+
+namespace keyswap {
+
+namespace {
+
+// Enough of a file to tell text from a worksheet or other binary data.
+constexpr std::size_t HEAD_SIZE = 1 << 16;
+
+}  // namespace
+
+std::string dictionary_file_fault(const char* name) {
+  std::string reason = unreadable_reason(name);
+  if (reason.empty()) reason = not_a_dictionary_reason(file_head(name, HEAD_SIZE));
+  return reason;
+}
+
+void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std::FILE* to) {
+  TextReader from_reader = make_text_reader(from);
+  TextReader to_reader = make_text_reader(to);
+  std::vector<DictEntry> entries;
+  DictEntry entry;
+  while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(std::move(entry));
+  // build_dictionary orders the entries by a stable sort on keyword length,
+  // longest first; the same sort of the line numbers follows them.
+  std::vector<std::size_t> lines(entries.size());
+  std::iota(lines.begin(), lines.end(), std::size_t{1});
+  std::stable_sort(lines.begin(), lines.end(), [&entries](std::size_t a, std::size_t b) {
+    return entries[a - 1].from_word.size() > entries[b - 1].from_word.size();
+  });
+  build_dictionary(numbered.dictionary, std::move(entries));
+  numbered.line_of_entry = std::move(lines);
+}
+
+}  // namespace keyswap

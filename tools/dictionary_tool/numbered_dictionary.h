@@ -1,0 +1,28 @@
+// The dictionary exactly as keyswap loads it, plus the from-dictionary line
+// of each entry, so that reports can name keywords by their line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+
+namespace keyswap {
+
+struct NumberedDictionary {
+  Dictionary dictionary;
+  // Per entry of dictionary.entries (list order): its line, counted from 1.
+  std::vector<std::size_t> line_of_entry;
+};
+
+// Why the file `name` cannot serve as a dictionary, or empty when it can:
+// unreadable, a directory, a worksheet, a binary file.
+std::string dictionary_file_fault(const char* name);
+
+// Reads both dictionaries with read_dict_entry and builds the dictionary
+// with build_dictionary, as load_dictionary does. Both files must have
+// passed dictionary_file_fault.
+void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std::FILE* to);
+
+}  // namespace keyswap
