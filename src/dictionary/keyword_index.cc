@@ -43,9 +43,7 @@ std::uint32_t add_state(KeywordIndex& index, std::uint8_t cls) {
   index.edge_class.push_back(cls);
   index.failure.push_back(0);
   index.entry.push_back(KeywordIndex::NO_ENTRY);
-  index.keyword_length.push_back(0);
   index.next_output.push_back(KeywordIndex::NO_STATE);
-  index.has_output.push_back(0);
   return state;
 }
 
@@ -74,7 +72,7 @@ void keyword_symbols(const KeywordIndex& index, std::string_view word,
   }
 }
 
-void add_keyword(KeywordIndex& index, const std::vector<std::uint8_t>& symbols, std::size_t length,
+void add_keyword(KeywordIndex& index, const std::vector<std::uint8_t>& symbols,
                  std::uint32_t entry) {
   std::uint32_t state = 0;
   for (std::uint8_t cls : symbols) {
@@ -90,10 +88,7 @@ void add_keyword(KeywordIndex& index, const std::vector<std::uint8_t>& symbols, 
     }
     state = child;
   }
-  if (index.entry[state] == KeywordIndex::NO_ENTRY) {
-    index.entry[state] = entry;
-    index.keyword_length[state] = static_cast<std::uint32_t>(length);
-  }
+  if (index.entry[state] == KeywordIndex::NO_ENTRY) index.entry[state] = entry;
 }
 
 // Failure links and output chains, breadth first, so that a state's
@@ -109,8 +104,6 @@ std::vector<std::uint32_t> link_failures(KeywordIndex& index) {
     std::uint32_t fail = index.failure[state];
     index.next_output[state] =
         index.entry[fail] != KeywordIndex::NO_ENTRY ? fail : index.next_output[fail];
-    index.has_output[state] = index.entry[state] != KeywordIndex::NO_ENTRY ||
-                              index.next_output[state] != KeywordIndex::NO_STATE;
     for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
          child = index.next_sibling[child]) {
       index.failure[child] = trie_step(index, fail, index.edge_class[child]);
@@ -158,7 +151,7 @@ void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
   for (int with_output = 0; with_output < 2; ++with_output) {
     if (with_output == 1) index.output_rows_from = static_cast<std::uint32_t>(count * classes);
     for (std::uint32_t state = 1; state < states; ++state) {
-      if ((index.has_output[state] != 0) != (with_output == 1)) continue;
+      if (has_output(index, state) != (with_output == 1)) continue;
       row_number[state] = count;
       index.row_state[count++] = state;
     }
@@ -205,11 +198,15 @@ KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) 
   assign_byte_classes(index, keywords);
   index.root_child.assign(index.class_count, KeywordIndex::NO_STATE);
   add_state(index, 0);
+  index.entry_length.resize(keywords.size());
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    index.entry_length[i] = static_cast<std::uint32_t>(keywords[i].size());
+  }
   std::vector<std::uint8_t> symbols;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     if (keywords[i].empty()) continue;
     keyword_symbols(index, keywords[i], symbols);
-    add_keyword(index, symbols, keywords[i].size(), static_cast<std::uint32_t>(i));
+    add_keyword(index, symbols, static_cast<std::uint32_t>(i));
     if (keywords[i].size() > index.longest) index.longest = keywords[i].size();
   }
   std::vector<std::uint32_t> order = link_failures(index);

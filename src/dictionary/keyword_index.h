@@ -46,13 +46,15 @@ struct KeywordIndex {
   std::vector<std::uint32_t> failure;
   std::vector<std::uint32_t> root_child;  // per class: the root's child or NO_STATE
 
-  // Per state: the keyword ending exactly here (its entry, or NO_ENTRY) and
-  // its length in bytes, and the next state down the failure chain where a
-  // keyword ends.
+  // Per state: the keyword ending exactly here (its entry, or NO_ENTRY),
+  // and the next state down the failure chain where a keyword ends. With
+  // the trie's four arrays a state costs 21 bytes, so a dictionary of one
+  // long keyword (a state per byte) needs about 21 bytes per keyword byte.
   std::vector<std::uint32_t> entry;
-  std::vector<std::uint32_t> keyword_length;
   std::vector<std::uint32_t> next_output;  // NO_STATE: none
-  std::vector<std::uint8_t> has_output;    // entry or next_output set
+
+  // Per entry: the length of its keyword in bytes.
+  std::vector<std::uint32_t> entry_length;
 
   // Per class: whether its bytes are letters or digits.
   std::vector<std::uint8_t> class_in_word;
@@ -77,6 +79,12 @@ struct KeywordIndex {
 // are left out; of equal keywords the first one given keeps its entry
 // number, which is its position in `keywords`.
 KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords);
+
+// Whether a keyword ends at `state`, its own or one down its failure chain.
+inline bool has_output(const KeywordIndex& index, std::uint32_t state) {
+  return index.entry[state] != KeywordIndex::NO_ENTRY ||
+         index.next_output[state] != KeywordIndex::NO_STATE;
+}
 
 // One step through the trie and its failure links.
 std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls);

@@ -1,8 +1,10 @@
 #include "dictionary/substitute.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
+#include <span>
 
 namespace keyswap {
 
@@ -81,7 +83,7 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   std::uint32_t found =
       index.entry[state] != KeywordIndex::NO_ENTRY ? state : index.next_output[state];
   while (found != KeywordIndex::NO_STATE) {
-    std::uint32_t length = index.keyword_length[found];
+    std::uint32_t length = index.entry_length[index.entry[found]];
     std::size_t start = end + 1 - length;
     SubstitutionSlot& slot = slot_at(pass, start);
     if (length > slot.length) {
@@ -100,10 +102,12 @@ void append_replacement(Pass& pass, std::size_t start, const SubstitutionSlot& s
   } else if (pass.text.replacement_map == nullptr) {
     pass.out.append(entry.to_word);
   } else {
+    // Converted in one pass over room made for it at once.
     const ByteMap& map = *pass.text.replacement_map;
-    for (char c : entry.to_word) {
-      pass.out += static_cast<char>(map[static_cast<unsigned char>(c)]);
-    }
+    const std::size_t at = pass.out.size();
+    pass.out.resize(at + entry.to_word.size());
+    char* into = pass.out.data() + at;
+    for (char c : entry.to_word) *into++ = static_cast<char>(map[static_cast<unsigned char>(c)]);
   }
 }
 
@@ -206,7 +210,9 @@ void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_
 
 // Two texts through the complete table at once. Each byte's lookup depends
 // on the one before it, so a single text keeps the processor waiting on
-// every lookup; two independent texts let it overlap them.
+// every lookup; two independent texts let it overlap them. The two states
+// and positions are plain locals so that they stay in registers. Once one
+// text is done the other goes on alone.
 void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, std::size_t b_next,
                      std::size_t b_end) {
   const KeywordIndex& index = a.dictionary.index;
@@ -214,18 +220,38 @@ void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, st
   const std::uint32_t output_rows_from = index.output_rows_from;
   const std::uint8_t* a_class = a.alphabet.byte_class.data();
   const std::uint8_t* b_class = b.alphabet.byte_class.data();
+  const unsigned char* a_match = a.match;
+  const unsigned char* b_match = b.match;
   std::uint32_t a_row = first_row(a, a_next);
   std::uint32_t b_row = first_row(b, b_next);
-  while (a_next < a_end && b_next < b_end && !a.full && !b.full) {
-    const std::size_t a_limit = scan_limit(a, a_end);
-    const std::size_t b_limit = scan_limit(b, b_end);
-    while (a_next < a_limit && b_next < b_limit) {
-      a_row = table[a_row + a_class[a.match[a_next++]]];
-      b_row = table[b_row + b_class[b.match[b_next++]]];
-      if ((a_row >= output_rows_from) || (b_row >= output_rows_from)) break;
+  auto room = [](const Pass& pass, std::size_t next, std::size_t end) {
+    return pass.full ? 0 : scan_limit(pass, end) - next;
+  };
+  for (;;) {
+    // Steps both texts can take before one of them must stop.
+    std::size_t steps = std::min(room(a, a_next, a_end), room(b, b_next, b_end));
+    if (steps == 0) break;
+    while (steps > 0) {
+      --steps;
+      a_row = table[a_row + a_class[a_match[a_next++]]];
+      b_row = table[b_row + b_class[b_match[b_next++]]];
+      if (a_row >= output_rows_from || b_row >= output_rows_from) [[unlikely]] {
+        // A text where keywords end is dealt with alone; the other steps
+        // on. Most such ends are followed by a letter or digit and count
+        // for nothing.
+        if (a_row >= output_rows_from && ends_word(a, a_next - 1)) {
+          settle(a, a_next - 1, a_row);
+          steps = std::min(steps, room(a, a_next, a_end));
+        }
+        if (b_row >= output_rows_from && ends_word(b, b_next - 1)) {
+          settle(b, b_next - 1, b_row);
+          steps = std::min(steps, room(b, b_next, b_end));
+        }
+      }
     }
-    settle(a, a_next - 1, a_row);
-    settle(b, b_next - 1, b_row);
+    // The keywords ending here have been noted already.
+    decide_final(a, a_next - 1);
+    decide_final(b, b_next - 1);
   }
   scan_table(a, a_next, a_end, a_row);
   scan_table(b, b_next, b_end, b_row);
@@ -245,7 +271,7 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
     if (in_word && !previous_in_word) state = trie_step(index, state, index.boundary_class);
     previous_in_word = in_word;
     state = trie_step(index, state, alphabet.byte_class[byte]);
-    if (index.has_output[state] != 0 && ends_word(pass, end)) {
+    if (has_output(index, state) && ends_word(pass, end)) {
       note_keywords_ending_at(pass, end, state);
     }
     decide_final(pass, end);
@@ -338,28 +364,36 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   return finish_pass(pass, job);
 }
 
-std::pair<std::size_t, std::size_t> substitute_pair(Dictionary& dictionary,
-                                                    const SubstitutionJob& first,
-                                                    const SubstitutionJob& second) {
-  std::size_t first_stop = 0;
-  std::size_t second_stop = 0;
-  const bool first_done = trivial(dictionary, first, first_stop);
-  const bool second_done = trivial(dictionary, second, second_stop);
-  if (first_done || second_done || dictionary.index.table.empty()) {
-    if (!first_done) {
-      first_stop =
-          substitute_span(dictionary, first.text, first.begin, first.more_follows, first.out);
-    }
-    if (!second_done) {
-      second_stop =
-          substitute_span(dictionary, second.text, second.begin, second.more_follows, second.out);
-    }
-    return {first_stop, second_stop};
-  }
+namespace {
+
+void substitute_pair(Dictionary& dictionary, const SubstitutionJob& first,
+                     const SubstitutionJob& second, std::size_t& first_stop,
+                     std::size_t& second_stop) {
   Pass a = start_pass(dictionary, dictionary.scratch[0], first);
   Pass b = start_pass(dictionary, dictionary.scratch[1], second);
   scan_table_pair(a, first.begin, scan_end_of(first), b, second.begin, scan_end_of(second));
-  return {finish_pass(a, first), finish_pass(b, second)};
+  first_stop = finish_pass(a, first);
+  second_stop = finish_pass(b, second);
+}
+
+}  // namespace
+
+void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob> jobs,
+                         std::span<std::size_t> stops) {
+  // Jobs with nothing to scan are done first; the rest are scanned together.
+  std::array<std::size_t, MAX_TOGETHER> waiting{};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!trivial(dictionary, jobs[i], stops[i])) waiting[count++] = i;
+  }
+  static_assert(MAX_TOGETHER == 2, "texts are scanned in pairs");
+  if (count == 2 && count == jobs.size() && !dictionary.index.table.empty()) {
+    return substitute_pair(dictionary, jobs[0], jobs[1], stops[0], stops[1]);
+  }
+  for (std::size_t w = 0; w < count; ++w) {
+    const SubstitutionJob& job = jobs[waiting[w]];
+    stops[waiting[w]] = substitute_span(dictionary, job.text, job.begin, job.more_follows, job.out);
+  }
 }
 
 void substitute_keywords(Dictionary& dictionary, std::string& text) {

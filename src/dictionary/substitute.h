@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,12 +77,16 @@ struct SubstitutionJob {
   std::string& out;
 };
 
-// Two independent substitute_span calls at once, with the same results; the
-// scans of the two texts are interleaved so that the processor can overlap
-// them. Returns where each stopped.
-std::pair<std::size_t, std::size_t> substitute_pair(Dictionary& dictionary,
-                                                    const SubstitutionJob& first,
-                                                    const SubstitutionJob& second);
+// The most texts substitute_together scans at once: one per working area of
+// the dictionary. (Four at once measured slower than two: with four texts a
+// keyword ends in one of them every few steps, and each end stalls all.)
+inline constexpr std::size_t MAX_TOGETHER = std::tuple_size_v<decltype(Dictionary::scratch)>;
+
+// Up to MAX_TOGETHER independent substitute_span calls at once, with the
+// same results; the scans of the texts are interleaved so that the
+// processor can overlap them. Sets `stops[i]` to where job i stopped.
+void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob> jobs,
+                         std::span<std::size_t> stops);
 
 // Translates a whole text in place.
 void substitute_keywords(Dictionary& dictionary, std::string& text);

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,18 +14,18 @@ namespace keyswap {
 namespace {
 
 constexpr std::size_t READ_BLOCK_SIZE = 1 << 20;
-// Blocks shorter than two of these are translated in one piece.
-constexpr std::size_t PAIRED_HALF_MIN = 1 << 16;
+// Blocks are cut into pieces of at least this size, up to MAX_TOGETHER.
+constexpr std::size_t PIECE_MIN = 1 << 16;
 
 // Output beyond this is written out before the translation goes on, so the
 // memory a run holds does not depend on how much the replacements expand.
 // Twice a block, so that ordinary expansion never reaches it.
 constexpr std::size_t OUTPUT_LIMIT = 2 * READ_BLOCK_SIZE;
 
-// The translation of one block, in up to two parts written in order.
+// The translation of one block, in up to MAX_TOGETHER parts written in
+// order.
 struct TranslatedBlock {
-  std::string first;
-  std::string second;
+  std::array<std::string, MAX_TOGETHER> parts;
   std::size_t stop = 0;  // where translation stopped, as substitute_span says
   bool full = false;     // stopped because the output reached its limit
 };
@@ -33,38 +36,54 @@ SubstitutionText plain_text(std::string_view text) {
   return plain;
 }
 
-// Translates one block of the input. A large block is cut after a line end
-// near its middle and the two halves are translated together: no keyword
-// holds a line end, and the byte after one is the start of a word, so the
-// halves are independent texts.
+// Where the pieces of `text` begin: 0, then the byte after a line end near
+// each further share of the block. No keyword holds a line end, and the
+// byte after one is the start of a word, so the pieces are independent
+// texts.
+std::size_t cut_pieces(std::string_view text, std::size_t begin,
+                       std::array<std::size_t, MAX_TOGETHER + 1>& starts) {
+  std::size_t count = 1;
+  starts[0] = 0;
+  const std::size_t wanted =
+      std::min(MAX_TOGETHER, std::max<std::size_t>(1, text.size() / PIECE_MIN));
+  for (std::size_t k = 1; k < wanted; ++k) {
+    const std::size_t from = std::max(starts[count - 1] + begin + 1, text.size() * k / wanted);
+    const std::size_t cut = text.find('\n', from);
+    if (cut == std::string_view::npos || cut + 1 >= text.size()) break;
+    starts[count++] = cut + 1;
+  }
+  starts[count] = text.size();
+  return count;
+}
+
+// Translates one block of the input, its pieces together.
 void translate_block(Dictionary& dictionary, std::string_view text, std::size_t begin,
                      bool more_follows, TranslatedBlock& translated) {
-  translated.first.clear();
-  translated.second.clear();
-  std::size_t cut = text.size() >= 2 * PAIRED_HALF_MIN ? text.find('\n', text.size() / 2)
-                                                       : std::string_view::npos;
-  if (cut == std::string_view::npos || cut + 1 >= text.size()) {
-    translated.stop =
-        substitute_span(dictionary, plain_text(text), begin, more_follows, translated.first);
-    translated.full = translated.first.size() > OUTPUT_LIMIT;
-    return;
+  for (std::string& part : translated.parts) part.clear();
+  std::array<std::size_t, MAX_TOGETHER + 1> starts{};
+  const std::size_t count = cut_pieces(text, begin, starts);
+  std::array<SubstitutionText, MAX_TOGETHER> texts{};
+  for (std::size_t i = 0; i < count; ++i) {
+    texts[i] = plain_text(text.substr(starts[i], starts[i + 1] - starts[i]));
   }
-  std::string_view first = text.substr(0, cut + 1);
-  std::string_view second = text.substr(cut + 1);
-  SubstitutionText first_text = plain_text(first);
-  SubstitutionText second_text = plain_text(second);
-  auto stops =
-      substitute_pair(dictionary, SubstitutionJob{first_text, begin, false, translated.first},
-                      SubstitutionJob{second_text, 0, more_follows, translated.second});
-  if (translated.first.size() > OUTPUT_LIMIT) {
-    // The second half is translated again once the first is done.
-    translated.second.clear();
-    translated.stop = stops.first;
-    translated.full = true;
-    return;
+  // Only the last piece may have more text behind it.
+  auto job = [&](std::size_t i) {
+    return SubstitutionJob{texts[i], i == 0 ? begin : 0, i + 1 == count && more_follows,
+                           translated.parts[i]};
+  };
+  static_assert(MAX_TOGETHER == 2, "one job per piece");
+  const std::array<SubstitutionJob, MAX_TOGETHER> jobs = {job(0), job(1)};
+  std::array<std::size_t, MAX_TOGETHER> stops{};
+  substitute_together(dictionary, std::span(jobs.data(), count), std::span(stops.data(), count));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (translated.parts[i].size() > OUTPUT_LIMIT || i + 1 == count) {
+      translated.full = translated.parts[i].size() > OUTPUT_LIMIT;
+      translated.stop = starts[i] + stops[i];
+      // The pieces after a full one are translated again once it is done.
+      for (std::size_t later = i + 1; later < count; ++later) translated.parts[later].clear();
+      return;
+    }
   }
-  translated.stop = first.size() + stops.second;
-  translated.full = translated.second.size() > OUTPUT_LIMIT;
 }
 
 void write_or_fail(std::FILE* out, const std::string& bytes) {
@@ -99,8 +118,7 @@ void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
     }
     std::string_view text(window.data(), filled);
     translate_block(dictionary, text, begin, !at_end, translated);
-    write_or_fail(out, translated.first);
-    write_or_fail(out, translated.second);
+    for (const std::string& part : translated.parts) write_or_fail(out, part);
     if (at_end && !translated.full) return;
     std::size_t context = translated.stop > 0 ? translated.stop - 1 : 0;
     filled -= context;

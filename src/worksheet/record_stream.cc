@@ -65,11 +65,9 @@ void write_output(RecordWalk& walk) {
   walk.output.clear();
 }
 
-// Copies block[from, walk.position), whole records that are not labels.
-void copy_run(RecordWalk& walk, std::size_t from) {
-  if (walk.out != nullptr && walk.position > from) {
-    walk.output.append(walk.block, from, walk.position - from);
-  }
+// Copies block[from, to), whole records that are not labels.
+void copy_run(RecordWalk& walk, std::size_t from, std::size_t to) {
+  if (walk.out != nullptr && to > from) walk.output.append(walk.block, from, to - from);
 }
 
 // Moves the unwalked rest to the front of the block and reads the next
@@ -91,6 +89,32 @@ bool read_more(RecordWalk& walk) {
   return got > 0;
 }
 
+// What a walk over the records lying whole in the block met.
+enum class Met { label, end_record, block_end };
+
+// Passes the records that lie whole in the block from walk.position on, up
+// to the first label (which it passes too, with its body in `body`), the
+// end record (left unwalked) or the end of the block; `label_at` is where
+// the label's header begins.
+Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) {
+  const std::uint16_t label_type = worksheet_settings.label_record_type;
+  const char* bytes = walk.block.data();
+  while (walk.filled - walk.position >= HEADER_SIZE) {
+    const RecordHeader header = header_at(bytes + walk.position);
+    const std::size_t record_end = walk.position + HEADER_SIZE + header.length;
+    if (record_end > walk.filled) break;
+    if (header.type == END_RECORD_TYPE) return Met::end_record;
+    if (header.type == label_type) {
+      label_at = walk.position;
+      body = std::string_view(bytes + walk.position + HEADER_SIZE, header.length);
+      walk.position = record_end;
+      return Met::label;
+    }
+    walk.position = record_end;
+  }
+  return Met::block_end;
+}
+
 }  // namespace
 
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out) {
@@ -110,38 +134,40 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out) {
   return walk;
 }
 
+bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_view& body) {
+  const std::size_t from = walk.position;
+  std::size_t label_at = 0;
+  if (walk_block(walk, body, label_at) != Met::label) {
+    walk.position = from;
+    return false;
+  }
+  before = std::string_view(walk.block).substr(from, label_at - from);
+  return true;
+}
+
 bool next_label_record(RecordWalk& walk, std::string_view& body) {
   if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
-  const std::uint16_t label_type = worksheet_settings.label_record_type;
-  std::size_t run_from = walk.position;
   for (;;) {
-    // The records that lie whole in the block.
-    const char* bytes = walk.block.data();
-    while (walk.filled - walk.position >= HEADER_SIZE) {
-      const RecordHeader header = header_at(bytes + walk.position);
-      const std::size_t record_end = walk.position + HEADER_SIZE + header.length;
-      if (record_end > walk.filled) break;
-      if (header.type == label_type) {
-        copy_run(walk, run_from);
-        body = std::string_view(bytes + walk.position + HEADER_SIZE, header.length);
-        walk.position = record_end;
-        return true;
-      }
-      walk.position = record_end;
-      if (header.type == END_RECORD_TYPE) {
-        copy_run(walk, run_from);
-        write_output(walk);
-        return false;
-      }
+    const std::size_t run_from = walk.position;
+    std::size_t label_at = 0;
+    const Met met = walk_block(walk, body, label_at);
+    if (met == Met::label) {
+      copy_run(walk, run_from, label_at);
+      return true;
     }
-    copy_run(walk, run_from);
+    if (met == Met::end_record) {
+      walk.position += HEADER_SIZE + header_at(walk.block.data() + walk.position).length;
+      copy_run(walk, run_from, walk.position);
+      write_output(walk);
+      return false;
+    }
+    copy_run(walk, run_from, walk.position);
     if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
     if (!read_more(walk)) {
       // What came before the broken record reaches the output first.
       write_output(walk);
       fail_cut_short(walk);
     }
-    run_from = walk.position;
   }
 }
 

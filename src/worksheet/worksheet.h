@@ -81,6 +81,14 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out);
 // "File write Error".
 bool next_label_record(RecordWalk& walk, std::string_view& body);
 
+// Walks on to the next label record only if it lies whole in the block
+// already read, with every record before it; those records are not copied
+// but handed out in `before` (to go to the output ahead of the label), and
+// it returns true with `body` the label's body. Otherwise it walks nothing
+// and returns false. It neither reads nor writes, so it cannot fail, and
+// what the walk handed out before stays valid.
+bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_view& body);
+
 // The translation run: creates the output, loads the dictionary, rewrites
 // every label record and copies every other record. Reports its own open
 // failures ("\n" and MSG_NO_FILE) and returns false after them; true once

@@ -146,24 +146,38 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
       ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
           << "round " << round << " text " << ::testing::PrintToString(text);
 
-      // Two texts at once give what each gives alone, also when the second
-      // is a piece with more to come.
-      std::string other = random_word(rng, 40);
-      bool more = piece(rng) % 2 == 0;
-      std::string alone;
-      std::size_t alone_stop =
-          substitute_span(d, SubstitutionText{other, other, nullptr}, 0, more, alone);
-      std::string first_out;
-      std::string second_out;
-      SubstitutionText first_text{text, text, nullptr};
-      SubstitutionText second_text{other, other, nullptr};
-      auto [first_stop, second_stop] =
-          substitute_pair(d, SubstitutionJob{first_text, 0, false, first_out},
-                          SubstitutionJob{second_text, 0, more, second_out});
-      ASSERT_EQ(first_out, got) << "round " << round;
-      ASSERT_EQ(first_stop, text.size()) << "round " << round;
-      ASSERT_EQ(second_out, alone) << "round " << round;
-      ASSERT_EQ(second_stop, alone_stop) << "round " << round;
+      // Two to four texts at once give what each gives alone: pieces with
+      // more to come, begun after some context, seen through a map, with an
+      // output limit, recording their replacements.
+      std::uniform_int_distribution<std::size_t> together(2, MAX_TOGETHER);
+      const std::size_t count = together(rng);
+      std::vector<std::string> texts{text};
+      while (texts.size() < count) texts.push_back(random_word(rng, 40));
+      std::vector<SubstitutionText> views(count);
+      std::vector<std::vector<Replacement>> made_together(count);
+      std::vector<std::vector<Replacement>> made_alone(count);
+      std::vector<std::string> outs(count);
+      std::vector<std::string> alone(count);
+      std::vector<SubstitutionJob> jobs;
+      std::vector<std::size_t> alone_stops(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        views[i] = SubstitutionText{texts[i], texts[i], nullptr};
+        if (piece(rng) == 1) views[i].match_map = &folded;
+        if (piece(rng) == 1) views[i].output_limit = piece(rng);
+        const std::size_t begin = piece(rng) == 1 ? std::min<std::size_t>(1, texts[i].size()) : 0;
+        const bool more = piece(rng) % 2 == 0;
+        views[i].replacements = &made_alone[i];
+        alone_stops[i] = substitute_span(d, views[i], begin, more, alone[i]);
+        views[i].replacements = &made_together[i];
+        jobs.push_back(SubstitutionJob{views[i], begin, more, outs[i]});
+      }
+      std::vector<std::size_t> stops(count);
+      substitute_together(d, jobs, stops);
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(outs[i], alone[i]) << "round " << round << " text " << i;
+        ASSERT_EQ(stops[i], alone_stops[i]) << "round " << round << " text " << i;
+        ASSERT_EQ(made_together[i].size(), made_alone[i].size()) << "round " << round;
+      }
 
       // Matching a text as seen through a map, which must equal matching
       // the converted text.

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -150,6 +152,72 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
+}
+
+// Many labels in one worksheet are translated together; each must come out
+// exactly as it does alone. Tiny alphabets make keywords meet at label
+// starts and ends, next to high bytes, and labels without a NUL, empty
+// ones and trailing bytes turn up between ordinary records.
+TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
+  std::mt19937 rng(11);
+  const std::string alphabet = std::string("abA1 {") + '\x80' + '\x84';
+  auto random_text = [&](std::size_t max_length) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, max_length)(rng), ' ');
+    for (char& c : text) c = alphabet[rng() % alphabet.size()];
+    return text;
+  };
+  for (int round = 0; round < 60; ++round) {
+    const WorksheetKind kind = round % 2 == 0 ? KIND_VERSION_4 : KIND_VERSION_16;
+    worksheet_settings = settings_for_kind(kind);
+    const std::uint16_t label_type = worksheet_settings.label_record_type;
+    std::string from_dic;
+    std::string to_dic;
+    for (int line = 0; line < 6; ++line) {
+      std::string keyword = random_text(3);
+      from_dic += (keyword.empty() ? "b" : keyword) + "\n";
+      to_dic += random_text(4) + "\n";
+    }
+    Dictionary dictionary = dictionary_of(from_dic, to_dic);
+    std::string input = version_record(round % 2 == 0 ? testing::VERSION_4 : testing::VERSION_16);
+    std::string expected = input;
+    std::string record;
+    const int labels = 1 + static_cast<int>(rng() % 3000);
+    for (int i = 0; i < labels; ++i) {
+      if (rng() % 4 == 0) {
+        const std::string other = record_bytes(14, random_text(6));
+        input += other;
+        expected += other;
+      }
+      const std::uint32_t shape = rng() % 20;
+      const std::string label =
+          shape == 0   ? record_bytes(label_type, "\x01\x02" + random_text(8))
+          : shape == 1 ? label_record(label_type, "")
+                       : label_record(label_type, random_text(30), DEFAULT_LEADING, random_text(2));
+      input += label;
+      rewrite_label(std::string_view(label).substr(4), dictionary, record);
+      expected += record;
+    }
+    input += end_record();
+    expected += end_record();
+    free_dictionary(dictionary);
+    ASSERT_EQ(translate(kind, input, from_dic, to_dic), expected) << "round " << round;
+  }
+}
+
+// Labels that grow a lot each but stay within a record: together they pass
+// what a batch may hold, and every label is still rewritten whole.
+TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
+  const std::string first = version_record(testing::VERSION_4);
+  const std::string replacement(30'000, 'y');
+  std::string input = first;
+  std::string expected = first;
+  for (int i = 0; i < 5; ++i) {
+    input += label_record(LABEL_V4, "x x") + record_bytes(14, "n");
+    expected += label_record(LABEL_V4, replacement + " " + replacement) + record_bytes(14, "n");
+  }
+  input += end_record();
+  expected += end_record();
+  EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n"), expected);
 }
 
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
