@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!same_entries(dictionary.entries, model_entries(from_file, to_file))) {
     finding("dictionary entries differ from the line model");
   }
-  if ((control & 1) != 0) dictionary.index.table.clear();
+  if ((control & 1) != 0) drop_table(dictionary.index);
 
   const std::string expected = testing::reference_substitute(dictionary.entries, text);
   std::string whole(text);

@@ -69,6 +69,7 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
       scratch.plain.byte_class[byte] = dictionary.index.byte_class[byte];
       scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
     }
+    column_offsets(dictionary.index, scratch.plain.byte_class, scratch.plain.column);
     scratch.mapped_by = nullptr;
   }
 }

@@ -29,9 +29,11 @@ struct SubstitutionSlot {
 };
 
 // How the bytes of a text are read while matching: the automaton's class of
-// each byte and whether it belongs to a word.
+// each byte, where that class's column of the complete table starts, and
+// whether the byte belongs to a word.
 struct MatchAlphabet {
   std::array<std::uint8_t, 256> byte_class{};
+  std::array<std::uint32_t, 256> column{};
   std::array<bool, 256> in_word{};
 };
 

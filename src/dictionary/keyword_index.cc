@@ -135,50 +135,66 @@ std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
   return next;
 }
 
-void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
-  const std::size_t classes = index.class_count;
-  const std::size_t states = index.entry.size();
-  const std::vector<std::uint32_t> next = complete_transitions(index, order);
-
-  // Rows: the root after a byte outside a word, the root after a byte of a
-  // word, then every other state; those where a keyword ends come last, each
-  // group in the order the trie was built, so the states along one keyword
-  // stay next to each other (faster than breadth-first order, measured).
-  const std::size_t rows = states + 1;
-  std::vector<std::uint32_t> row_number(states);
-  index.row_state.assign(rows, 0);
-  std::uint32_t count = 2;  // rows 0 and 1 are the two roots
+// Row numbers: the two roots, then the states a text can be in between two
+// steps, breadth first (shallow states first: most bytes of a text leave the
+// automaton near its root, so the rows it visits most share cache lines),
+// those where a keyword ends last. A state just after a boundary symbol gets
+// none: the step that reads the boundary reads the letter after it too.
+std::vector<std::uint32_t> number_rows(KeywordIndex& index,
+                                       const std::vector<std::uint32_t>& order) {
+  std::vector<std::uint32_t> row_number(index.entry.size(), 0);
+  index.row_state.assign(2, 0);
   for (int with_output = 0; with_output < 2; ++with_output) {
-    if (with_output == 1) index.output_rows_from = static_cast<std::uint32_t>(count * classes);
-    for (std::uint32_t state = 1; state < states; ++state) {
+    if (with_output == 1)
+      index.output_rows_from = static_cast<std::uint32_t>(index.row_state.size());
+    for (std::uint32_t state : order) {
+      if (index.edge_class[state] == index.boundary_class) continue;
       if (has_output(index, state) != (with_output == 1)) continue;
-      row_number[state] = count;
-      index.row_state[count++] = state;
+      row_number[state] = static_cast<std::uint32_t>(index.row_state.size());
+      index.row_state.push_back(state);
     }
   }
-  index.word_root_row = static_cast<std::uint32_t>(classes);
+  index.row_count = static_cast<std::uint32_t>(index.row_state.size());
+  return row_number;
+}
 
-  index.table.reserve(rows * classes);
-  prefer_huge_pages(index.table.data(), rows * classes * sizeof(std::uint32_t));
-  index.table.assign(rows * classes, 0);
+template <typename Cell>
+void fill_table(KeywordIndex& index, const std::vector<std::uint32_t>& next,
+                const std::vector<std::uint32_t>& row_number, std::vector<Cell>& table) {
+  const std::size_t classes = index.class_count;
+  const std::size_t rows = index.row_count;
+  // No text byte has the boundary class (the last one), so it has no column.
+  const std::size_t cells = rows * (classes - 1);
+  table.reserve(cells);
+  prefer_huge_pages(table.data(), cells * sizeof(Cell));
+  table.assign(cells, 0);
   // Whether the byte before a state belongs to a word is the state's own
   // last symbol (a failure state's path ends the same way), except at the
   // root, which is split in two. A letter or digit after a byte outside a
   // word is the boundary symbol and then itself, taken as one step.
-  auto fill_row = [&](std::size_t row, std::uint32_t state, bool after_word) {
-    for (std::size_t c = 0; c < classes; ++c) {
-      bool in_word = index.class_in_word[c] != 0;
-      std::uint32_t target = in_word && !after_word
-                                 ? next[next[state * classes + index.boundary_class] * classes + c]
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::uint32_t state = index.row_state[row];
+    const bool after_word =
+        row == 0 ? false : (row == 1 || index.class_in_word[index.edge_class[state]] != 0);
+    for (std::size_t c = 0; c + 1 < classes; ++c) {
+      const bool in_word = index.class_in_word[c] != 0;
+      const std::uint32_t target =
+          in_word && !after_word ? next[next[state * classes + index.boundary_class] * classes + c]
                                  : next[state * classes + c];
-      std::size_t target_row = target != 0 ? row_number[target] : (in_word ? 1 : 0);
-      index.table[row * classes + c] = static_cast<std::uint32_t>(target_row * classes);
+      const std::uint32_t target_row =
+          target != 0 ? row_number[target] : (in_word ? KeywordIndex::WORD_ROOT_ROW : 0);
+      table[c * rows + row] = static_cast<Cell>(target_row);
     }
-  };
-  fill_row(0, 0, false);
-  fill_row(1, 0, true);
-  for (std::uint32_t state = 1; state < states; ++state) {
-    fill_row(row_number[state], state, index.class_in_word[index.edge_class[state]] != 0);
+  }
+}
+
+void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
+  const std::vector<std::uint32_t> next = complete_transitions(index, order);
+  const std::vector<std::uint32_t> row_number = number_rows(index, order);
+  if (index.row_count <= KeywordIndex::MAX_NARROW_ROWS) {
+    fill_table(index, next, row_number, index.narrow_table);
+  } else {
+    fill_table(index, next, row_number, index.wide_table);
   }
 }
 
@@ -191,6 +207,22 @@ std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, std::uin
     if (state == 0) return 0;
     state = index.failure[state];
   }
+}
+
+void drop_table(KeywordIndex& index) {
+  index.narrow_table = {};
+  index.wide_table = {};
+}
+
+void widen_table(KeywordIndex& index) {
+  if (index.narrow_table.empty()) return;
+  index.wide_table.assign(index.narrow_table.begin(), index.narrow_table.end());
+  index.narrow_table = {};
+}
+
+void column_offsets(const KeywordIndex& index, const std::array<std::uint8_t, 256>& byte_class,
+                    std::array<std::uint32_t, 256>& column) {
+  for (unsigned byte = 0; byte < 256; ++byte) column[byte] = byte_class[byte] * index.row_count;
 }
 
 KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) {

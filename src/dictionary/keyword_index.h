@@ -33,6 +33,9 @@ struct KeywordIndex {
   // dictionaries are matched through the trie alone, whose memory grows only
   // with the keywords.
   static constexpr std::size_t MAX_TABLE_CELLS = std::size_t{1} << 24;
+  // Most rows a table of 16-bit cells can number.
+  static constexpr std::size_t MAX_NARROW_ROWS = std::size_t{1} << 16;
+  static constexpr std::uint32_t WORD_ROOT_ROW = 1;
 
   // 0: a byte outside words that no keyword uses.
   std::array<std::uint8_t, 256> byte_class{};
@@ -59,16 +62,25 @@ struct KeywordIndex {
   // Per class: whether its bytes are letters or digits.
   std::vector<std::uint8_t> class_in_word;
 
-  // The complete table, or empty: one row per state, one cell per class,
-  // each holding the row (the offset of its first cell) of the next state.
+  // The complete table, or empty: a row per state and a column per class
+  // of text byte, stored column after column, each cell holding the row
+  // number of the next state. A step is then `cell[column[byte] + row]`,
+  // where the column's offset depends on the byte alone, so the chain from
+  // one step to the next is an add and a load. The cells are 16 bits wide
+  // where the rows fit (up to about 65,000 states: half the memory, so the
+  // rows the text visits most stay in the core's own cache), 32 bits
+  // otherwise; only one of the two is filled.
+  //
   // The boundary symbol needs no step of its own here: whether the byte
   // before belongs to a word is known from the state (the root comes twice,
-  // row 0 after a byte outside a word, row `word_root_row` after one inside),
-  // so a letter or digit that begins a word steps over the boundary and
-  // itself at once. Rows of states where a keyword ends come last, from
-  // output_rows_from on.
-  std::vector<std::uint32_t> table;
-  std::uint32_t word_root_row = 0;
+  // row 0 after a byte outside a word, row 1 after one inside), so a letter
+  // or digit that begins a word steps over the boundary and itself at once,
+  // and the states just after a boundary symbol get no row. The other rows
+  // follow breadth first, the shallow states the text visits most together;
+  // those where a keyword ends come last, from output_rows_from on.
+  std::vector<std::uint16_t> narrow_table;
+  std::vector<std::uint32_t> wide_table;
+  std::uint32_t row_count = 0;  // cells in a column
   std::uint32_t output_rows_from = 0;
   std::vector<std::uint32_t> row_state;  // table row number -> trie state
 
@@ -79,6 +91,24 @@ struct KeywordIndex {
 // are left out; of equal keywords the first one given keeps its entry
 // number, which is its position in `keywords`.
 KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords);
+
+// Whether the complete table was built (in either width).
+inline bool has_table(const KeywordIndex& index) {
+  return !index.narrow_table.empty() || !index.wide_table.empty();
+}
+
+// Leaves the automaton to the trie alone, as for a dictionary too large
+// for a complete table.
+void drop_table(KeywordIndex& index);
+
+// Stores the table in 32-bit cells even where 16 bits would hold it, as for
+// a dictionary with more states.
+void widen_table(KeywordIndex& index);
+
+// Where each class's column of the table starts, per text byte of that
+// class: `byte_class` gives the classes.
+void column_offsets(const KeywordIndex& index, const std::array<std::uint8_t, 256>& byte_class,
+                    std::array<std::uint32_t, 256>& column);
 
 // Whether a keyword ends at `state`, its own or one down its failure chain.
 inline bool has_output(const KeywordIndex& index, std::uint32_t state) {

@@ -46,6 +46,7 @@ const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordInd
       scratch.mapped.byte_class[byte] = index.byte_class[seen];
       scratch.mapped.in_word[byte] = is_alphanumeric(seen);
     }
+    column_offsets(index, scratch.mapped.byte_class, scratch.mapped.column);
     scratch.mapped_by = map;
   }
   return scratch.mapped;
@@ -159,17 +160,31 @@ bool ends_word(const Pass& pass, std::size_t end) {
   return end + 1 >= pass.size || !pass.alphabet.in_word[pass.match[end + 1]];
 }
 
+// The complete table in the width it was built in.
+template <typename Cell>
+const Cell* cells_of(const KeywordIndex& index);
+template <>
+const std::uint16_t* cells_of<std::uint16_t>(const KeywordIndex& index) {
+  return index.narrow_table.data();
+}
+template <>
+const std::uint32_t* cells_of<std::uint32_t>(const KeywordIndex& index) {
+  return index.wide_table.data();
+}
+
 // Steps through the complete table from `end` until a state where a
 // keyword ends, or until `limit`; returns the position after the last byte
 // read. Kept free of calls so that its state stays in registers.
-inline std::size_t run_table(const KeywordIndex& index, const std::uint8_t* byte_class,
-                             const unsigned char* match, std::size_t end, std::size_t limit,
-                             std::uint32_t& row) {
-  const std::uint32_t* table = index.table.data();
+template <typename Cell>
+std::size_t run_table(const KeywordIndex& index, const MatchAlphabet& alphabet,
+                      const unsigned char* match, std::size_t end, std::size_t limit,
+                      std::uint32_t& row) {
+  const Cell* table = cells_of<Cell>(index);
+  const std::uint32_t* column = alphabet.column.data();
   const std::uint32_t output_rows_from = index.output_rows_from;
   std::uint32_t current = row;
   while (end < limit) {
-    current = table[current + byte_class[match[end++]]];
+    current = table[column[match[end++]] + current];
     if (current >= output_rows_from) break;
   }
   row = current;
@@ -181,7 +196,7 @@ inline std::size_t run_table(const KeywordIndex& index, const std::uint8_t* byte
 void settle(Pass& pass, std::size_t end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
   if (row >= index.output_rows_from && ends_word(pass, end)) {
-    note_keywords_ending_at(pass, end, index.row_state[row / index.class_count]);
+    note_keywords_ending_at(pass, end, index.row_state[row]);
   }
   decide_final(pass, end);
 }
@@ -194,16 +209,16 @@ std::size_t scan_limit(const Pass& pass, std::size_t scan_end) {
 
 std::uint32_t first_row(const Pass& pass, std::size_t begin) {
   const bool after_word = begin > 0 && pass.alphabet.in_word[pass.match[begin - 1]];
-  return after_word ? pass.dictionary.index.word_root_row : 0;
+  return after_word ? KeywordIndex::WORD_ROOT_ROW : 0;
 }
 
 // Reads match[next, scan_end) through the complete table, one lookup per
 // byte, from the state `row`.
+template <typename Cell>
 void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
   while (next < scan_end && !pass.full) {
-    next = run_table(index, pass.alphabet.byte_class.data(), pass.match, next,
-                     scan_limit(pass, scan_end), row);
+    next = run_table<Cell>(index, pass.alphabet, pass.match, next, scan_limit(pass, scan_end), row);
     settle(pass, next - 1, row);
   }
 }
@@ -213,13 +228,14 @@ void scan_table(Pass& pass, std::size_t next, std::size_t scan_end, std::uint32_
 // every lookup; two independent texts let it overlap them. The two states
 // and positions are plain locals so that they stay in registers. Once one
 // text is done the other goes on alone.
+template <typename Cell>
 void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, std::size_t b_next,
                      std::size_t b_end) {
   const KeywordIndex& index = a.dictionary.index;
-  const std::uint32_t* table = index.table.data();
+  const Cell* table = cells_of<Cell>(index);
   const std::uint32_t output_rows_from = index.output_rows_from;
-  const std::uint8_t* a_class = a.alphabet.byte_class.data();
-  const std::uint8_t* b_class = b.alphabet.byte_class.data();
+  const std::uint32_t* a_column = a.alphabet.column.data();
+  const std::uint32_t* b_column = b.alphabet.column.data();
   const unsigned char* a_match = a.match;
   const unsigned char* b_match = b.match;
   std::uint32_t a_row = first_row(a, a_next);
@@ -233,8 +249,8 @@ void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, st
     if (steps == 0) break;
     while (steps > 0) {
       --steps;
-      a_row = table[a_row + a_class[a_match[a_next++]]];
-      b_row = table[b_row + b_class[b_match[b_next++]]];
+      a_row = table[a_column[a_match[a_next++]] + a_row];
+      b_row = table[b_column[b_match[b_next++]] + b_row];
       if (a_row >= output_rows_from || b_row >= output_rows_from) [[unlikely]] {
         // A text where keywords end is dealt with alone; the other steps
         // on. Most such ends are followed by a letter or digit and count
@@ -253,8 +269,8 @@ void scan_table_pair(Pass& a, std::size_t a_next, std::size_t a_end, Pass& b, st
     decide_final(a, a_next - 1);
     decide_final(b, b_next - 1);
   }
-  scan_table(a, a_next, a_end, a_row);
-  scan_table(b, b_next, b_end, b_row);
+  scan_table<Cell>(a, a_next, a_end, a_row);
+  scan_table<Cell>(b, b_next, b_end, b_row);
 }
 
 // The same through the trie and its failure links, for dictionaries too
@@ -356,8 +372,10 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   std::size_t stop = 0;
   if (trivial(dictionary, job, stop)) return stop;
   Pass pass = start_pass(dictionary, dictionary.scratch[0], job);
-  if (!dictionary.index.table.empty()) {
-    scan_table(pass, begin, scan_end_of(job), first_row(pass, begin));
+  if (!dictionary.index.narrow_table.empty()) {
+    scan_table<std::uint16_t>(pass, begin, scan_end_of(job), first_row(pass, begin));
+  } else if (!dictionary.index.wide_table.empty()) {
+    scan_table<std::uint32_t>(pass, begin, scan_end_of(job), first_row(pass, begin));
   } else {
     scan_trie(pass, begin, scan_end_of(job));
   }
@@ -371,7 +389,13 @@ void substitute_pair(Dictionary& dictionary, const SubstitutionJob& first,
                      std::size_t& second_stop) {
   Pass a = start_pass(dictionary, dictionary.scratch[0], first);
   Pass b = start_pass(dictionary, dictionary.scratch[1], second);
-  scan_table_pair(a, first.begin, scan_end_of(first), b, second.begin, scan_end_of(second));
+  if (!dictionary.index.narrow_table.empty()) {
+    scan_table_pair<std::uint16_t>(a, first.begin, scan_end_of(first), b, second.begin,
+                                   scan_end_of(second));
+  } else {
+    scan_table_pair<std::uint32_t>(a, first.begin, scan_end_of(first), b, second.begin,
+                                   scan_end_of(second));
+  }
   first_stop = finish_pass(a, first);
   second_stop = finish_pass(b, second);
 }
@@ -387,7 +411,7 @@ void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob
     if (!trivial(dictionary, jobs[i], stops[i])) waiting[count++] = i;
   }
   static_assert(MAX_TOGETHER == 2, "texts are scanned in pairs");
-  if (count == 2 && count == jobs.size() && !dictionary.index.table.empty()) {
+  if (count == 2 && count == jobs.size() && has_table(dictionary.index)) {
     return substitute_pair(dictionary, jobs[0], jobs[1], stops[0], stops[1]);
   }
   for (std::size_t w = 0; w < count; ++w) {

@@ -109,9 +109,12 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
   for (int round = 0; round < 3000; ++round) {
     Dictionary d;
     build_dictionary(d, random_entries(rng));
-    // Every other round walks the trie itself instead of the complete
-    // table, as a dictionary too large for the table does.
-    if (round % 2 == 1) d.index.table.clear();
+    // Each way of stepping takes a third of the rounds: the complete table
+    // in 16-bit cells (as these small dictionaries get it), the same table
+    // in 32-bit cells, as a dictionary with more states gets it, and the
+    // trie itself, as a dictionary too large for the table.
+    if (round % 3 == 1) widen_table(d.index);
+    if (round % 3 == 2) drop_table(d.index);
     for (int t = 0; t < 10; ++t) {
       std::string text = random_word(rng, 40);
       std::string got = text;
