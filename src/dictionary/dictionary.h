@@ -23,9 +23,12 @@ struct DictEntry {
   bool keeps_occurrence = false;
 };
 
+// The longest passing keyword noted at a start: its entry in
+// Dictionary::entries, or NO_ENTRY. Entries run longest first, and the
+// keywords noted at one start all differ in length, so the longer of two is
+// the one with the smaller entry number; the length itself is the index's.
 struct SubstitutionSlot {
-  std::uint32_t length = 0;  // longest passing keyword starting here; 0: none
-  std::uint32_t entry = 0;   // its entry in Dictionary::entries
+  std::uint32_t entry = KeywordIndex::NO_ENTRY;
 };
 
 // How the bytes of a text are read while matching: the automaton's class of

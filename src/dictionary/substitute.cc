@@ -84,11 +84,11 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   std::uint32_t found =
       index.entry[state] != KeywordIndex::NO_ENTRY ? state : index.next_output[state];
   while (found != KeywordIndex::NO_STATE) {
-    std::uint32_t length = index.entry_length[index.entry[found]];
-    std::size_t start = end + 1 - length;
+    const std::uint32_t entry = index.entry[found];
+    const std::size_t start = end + 1 - index.entry_length[entry];
     SubstitutionSlot& slot = slot_at(pass, start);
-    if (length > slot.length) {
-      slot = SubstitutionSlot{length, index.entry[found]};
+    if (entry < slot.entry) {
+      slot.entry = entry;
       mark_noted(pass, start, true);
     }
     if (start < pass.pending) pass.pending = start;
@@ -96,10 +96,10 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   }
 }
 
-void append_replacement(Pass& pass, std::size_t start, const SubstitutionSlot& slot) {
-  const DictEntry& entry = pass.dictionary.entries[slot.entry];
+void append_replacement(Pass& pass, std::size_t start, std::uint32_t noted, std::size_t length) {
+  const DictEntry& entry = pass.dictionary.entries[noted];
   if (entry.keeps_occurrence) {
-    pass.out.append(pass.text.source.substr(start, slot.length));
+    pass.out.append(pass.text.source.substr(start, length));
   } else if (pass.text.replacement_map == nullptr) {
     pass.out.append(entry.to_word);
   } else {
@@ -115,15 +115,16 @@ void append_replacement(Pass& pass, std::size_t start, const SubstitutionSlot& s
 // Decides the pending start and finds the next noted start up to `end`.
 void decide_pending(Pass& pass, std::size_t end) {
   std::size_t start = pass.pending;
-  SubstitutionSlot slot = slot_at(pass, start);
+  const std::uint32_t entry = slot_at(pass, start).entry;
   slot_at(pass, start) = SubstitutionSlot{};
   mark_noted(pass, start, false);
   if (start >= pass.copied) {
+    const std::size_t length = pass.dictionary.index.entry_length[entry];
     pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
-    append_replacement(pass, start, slot);
-    pass.copied = start + slot.length;
+    append_replacement(pass, start, entry, length);
+    pass.copied = start + length;
     if (pass.text.replacements != nullptr) {
-      pass.text.replacements->push_back(Replacement{start, slot.length, slot.entry});
+      pass.text.replacements->push_back(Replacement{start, length, entry});
     }
     if (pass.out.size() > pass.text.output_limit) {
       pass.full = true;
