@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,6 +191,61 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
       substitute_span(d, SubstitutionText{text, text, &shifted, &folded}, 0, false, out);
       ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, &shifted))
           << "round " << round << " text " << ::testing::PrintToString(text);
+    }
+  }
+}
+
+// Dictionaries large enough to get each table width by themselves (the
+// round above forces the widths on small ones): many keywords of random
+// letters, some of two words, and a text of them mixed with other words,
+// capitals, plurals and high bytes.
+TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::uniform_int_distribution<int> length(2, 9);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto word = [&] {
+    std::string w(length(rng), ' ');
+    for (char& c : w) c = static_cast<char>(letter(rng));
+    return w;
+  };
+  for (std::size_t count : {300, 18000}) {
+    std::vector<DictEntry> entries(count);
+    for (DictEntry& entry : entries) {
+      entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
+      entry.to_word = word();
+    }
+    std::vector<std::string> keywords;
+    for (const DictEntry& entry : entries) keywords.push_back(entry.from_word);
+    Dictionary d;
+    build_dictionary(d, entries);
+    ASSERT_EQ(d.index.wide_table.empty(), count < 1000)
+        << count << " keywords, rows " << d.index.row_count;
+    ASSERT_NE(d.index.narrow_table.empty(), count < 1000) << count << " keywords";
+
+    std::string text;
+    std::uniform_int_distribution<std::size_t> pick(0, count - 1);
+    constexpr const char* SEPARATORS[] = {" ", " ", ", ", "\n", "\xE9", "s ", "\x80 "};
+    std::uniform_int_distribution<std::size_t> separator(0, std::size(SEPARATORS) - 1);
+    while (text.size() < 1000) {
+      std::string next = percent(rng) < 40 ? keywords[pick(rng)] : word();
+      if (percent(rng) < 5) next[0] = static_cast<char>(next[0] - 'a' + 'A');
+      text += next + SEPARATORS[separator(rng)];
+    }
+    std::string got = text;
+    substitute_keywords(d, got);
+    ASSERT_EQ(got, testing::reference_substitute(d.entries, text)) << count << " keywords";
+    ASSERT_EQ(testing::substitute_in_pieces(d, text, 7), got) << count << " keywords";
+    std::vector<std::string> halves{text.substr(0, 500), text.substr(500)};
+    std::vector<std::string> outs(2);
+    std::vector<SubstitutionText> views{SubstitutionText{halves[0], halves[0], nullptr},
+                                        SubstitutionText{halves[1], halves[1], nullptr}};
+    std::vector<SubstitutionJob> jobs{SubstitutionJob{views[0], 0, false, outs[0]},
+                                      SubstitutionJob{views[1], 0, false, outs[1]}};
+    std::vector<std::size_t> stops(2);
+    substitute_together(d, jobs, stops);
+    for (std::size_t i = 0; i < 2; ++i) {
+      ASSERT_EQ(outs[i], testing::reference_substitute(d.entries, halves[i])) << count;
     }
   }
 }
