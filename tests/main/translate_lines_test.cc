@@ -20,7 +20,7 @@ using testing::stream_of;
 std::string translated(const std::string& text, Dictionary& dictionary) {
   std::FILE* in = stream_of(text);
   std::FILE* out = std::tmpfile();
-  translate_lines(in, out, dictionary);
+  translate_lines(in, "in.txt", out, "out.txt", dictionary);
   std::rewind(out);
   std::string result;
   char block[1 << 16];
@@ -69,7 +69,7 @@ TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
     for (int i = 0; i < 3000; ++i) text += "a ";
     std::FILE* in = stream_of(text);
     std::FILE* out = std::fopen("/dev/null", "wb");
-    translate_lines(in, out, dictionary);
+    translate_lines(in, "in.txt", out, "out.txt", dictionary);
     std::exit(std::fclose(out) == 0 ? 0 : 2);
   });
   EXPECT_EQ(result.status, 0) << result.out;

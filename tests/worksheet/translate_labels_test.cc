@@ -49,7 +49,7 @@ std::string translate(WorksheetKind kind, const std::string& input, const std::s
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
-  translate_labels(in, "in.wsf", out, dictionary);
+  translate_labels(in, "in.wsf", out, "out.wsf", dictionary);
   free_dictionary(dictionary);
   std::rewind(out);
   std::string written;
@@ -148,7 +148,7 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
     Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
-                     dictionary);
+                     "out.wsf", dictionary);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
@@ -239,7 +239,7 @@ TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
     Dictionary dictionary = dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
-                     dictionary);
+                     "out.wsf", dictionary);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
