@@ -39,7 +39,10 @@ std::size_t largest_growth(const Dictionary& dictionary) {
 
 // Whether translating the label makes its body longer than a record can
 // be, which ends a translation with "Label too long". Only labels long
-// enough for that are translated here a first time.
+// enough for that are translated here a first time, and only until the
+// text passes what the record leaves for it, as keyswap stops there: so
+// however much the replacements expand it, this holds at most a record
+// and one replacement.
 bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& label) {
   if (!label.terminated || label.text.empty()) return false;
   if (walk.growth == 0) walk.growth = largest_growth(dictionary);
@@ -48,8 +51,9 @@ bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& l
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
+  text.output_limit = MAX_RECORD_LENGTH - fixed;
   substitute_span(dictionary, text, 0, false, out);
-  return out.size() + fixed > MAX_RECORD_LENGTH;
+  return out.size() > text.output_limit;
 }
 
 void stop_at_overgrown_label(InputWalk& walk) {
