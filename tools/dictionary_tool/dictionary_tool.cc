@@ -219,12 +219,6 @@ int coverage_command(const Arguments& arguments) {
   return finish_output(status);
 }
 
-bool colour_wanted() {
-  const char* term = std::getenv("TERM");
-  return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
-         std::string_view(term) != "dumb";
-}
-
 int preview_command(const Arguments& arguments) {
   if (arguments.operands.size() != 3) {
     return usage_error("preview takes a FROM and a TO dictionary and one WORKSHEET");
@@ -236,8 +230,9 @@ int preview_command(const Arguments& arguments) {
   InputWalk walk;
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
-    write_preview(stdout, walk, numbered.dictionary,
-                  colour_wanted() ? PreviewStyle::colour : PreviewStyle::plain);
+    write_preview(
+        stdout, walk, numbered.dictionary,
+        preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM")));
     fault = walk.fault;
   }
   if (!fault.empty()) {

@@ -82,6 +82,12 @@ ChangedText mark(const Marker& marker, const TranslatedText& text) {
 
 }  // namespace
 
+PreviewStyle preview_style(bool terminal, const char* no_color, const char* term) {
+  const bool colour = terminal && (no_color == nullptr || *no_color == '\0') && term != nullptr &&
+                      std::string_view(term) != "dumb";
+  return colour ? PreviewStyle::colour : PreviewStyle::plain;
+}
+
 void write_preview(std::FILE* out, InputWalk& walk, Dictionary& dictionary, PreviewStyle style) {
   const Marker marker{dictionary, walk, style};
   std::vector<ChangedText> changed;
