@@ -444,13 +444,13 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   };
   const std::vector<Case> cases = {
       {{"check", "macros.wsf", "german.dic"},
-       "keyswap-dict: macros.wsf: is a worksheet, not a dictionary\n"},
+       "keyswap-dict: macros.wsf: looks like a worksheet, not a dictionary\n"},
       {{"check", "english.dic", "sub"}, "keyswap-dict: sub: is a directory\n"},
       {{"check", "binary.bin", "missing"},
        "keyswap-dict: binary.bin: is a binary file, not a dictionary\n"
        "keyswap-dict: missing: No such file or directory\n"},
       {{"coverage", "english.dic", "macros.wsf", "macros.wsf"},
-       "keyswap-dict: macros.wsf: is a worksheet, not a dictionary\n"},
+       "keyswap-dict: macros.wsf: looks like a worksheet, not a dictionary\n"},
       {{"preview", "english.dic", "german.dic", "cut.wsf"},
        "keyswap-dict: cut.wsf: is not a complete worksheet: record 6 (at byte 90) declares 13 "
        "body bytes, but the file ends 6 bytes into them\n"},
@@ -467,6 +467,65 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   EXPECT_EQ(half.out.rfind("blank.dic:1: warning: keyword 'if ' ends with a blank", 0), 0u)
       << half.out;
   EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
+}
+
+TEST(DictionaryTool, ReadsDictionariesAndTextFilesFromPipesAndDevices) {
+  // keyswap reads dictionaries and text files once, from whatever they
+  // are; so does keyswap-dict. A worksheet is read twice (checked, then
+  // walked), so a pipe stays refused there, with the reason.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  tool.file("letter.txt", "if total then {copy A1}\nnothing here\n");
+  const std::string dict = "'" + std::string(KEYSWAP_DICT_TOOL) + "'";
+  const auto shell = [&](const std::string& script) {
+    testing::CommandOptions options;
+    options.directory = tool.dir.root;
+    return testing::run_command("/bin/sh", {"-c", script}, options);
+  };
+  CommandResult piped = shell("cat english.dic | " + dict + " check /dev/stdin german.dic");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out + piped.err, "");
+  CommandResult devices = tool.dict({"check", "/dev/null", "/dev/null"});
+  EXPECT_EQ(devices.status, 0) << devices.err;
+  EXPECT_EQ(devices.out + devices.err, "");
+
+  CommandResult from_file = tool.dict({"coverage", "english.dic", "german.dic", "-letter.txt"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  CommandResult from_pipe =
+      shell("cat letter.txt | " + dict + " coverage english.dic german.dic -/dev/stdin");
+  EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+  std::string expected = from_file.out;
+  expected.replace(expected.find("-letter.txt"), 11, "-/dev/stdin");
+  EXPECT_EQ(from_pipe.out, expected);
+
+  CommandResult sheet =
+      shell("cat macros.wsf | " + dict + " preview english.dic german.dic /dev/stdin");
+  EXPECT_EQ(sheet.status, 2);
+  EXPECT_EQ(sheet.err,
+            "keyswap-dict: /dev/stdin: is not a regular file: a worksheet is read to its end "
+            "record before it is walked, which a pipe or device does not allow\n");
+}
+
+TEST(DictionaryTool, RefusesWhatKeyswapRefusesAsAWorksheetInItsWords) {
+  // Two NUL bytes first: not a worksheet keyswap-dict would know, but
+  // keyswap refuses it as one, and so does every command here.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  tool.file("nul.dic", std::string("\0\0if\nthen\n", 10));
+  CommandResult keyswap = tool.keyswap({"macros.wsf", "out.wsf", "nul.dic", "german.dic"});
+  EXPECT_EQ(keyswap.err, "keyswap: nul.dic: looks like a worksheet, not a dictionary\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"check", "nul.dic", "german.dic"},
+      {"coverage", "english.dic", "nul.dic", "macros.wsf"},
+      {"preview", "nul.dic", "german.dic", "macros.wsf"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    CommandResult result = tool.dict(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "keyswap-dict: nul.dic: looks like a worksheet, not a dictionary\n");
+  }
 }
 
 TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {

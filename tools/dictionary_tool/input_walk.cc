@@ -150,11 +150,15 @@ std::string input_file_name(const std::string& argument) {
 std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   walk.text_file = names_text_file(argument);
   walk.name = input_file_name(argument);
-  std::string reason = unreadable_reason(walk.name.c_str());
+  // A text file is read once, line by line, so a pipe or device will do.
+  if (walk.text_file) {
+    walk.in = open_input_file(walk.name.c_str());
+    return walk.in ? "" : open_failure_reason(errno);
+  }
+  std::string reason = worksheet_file_fault(walk.name.c_str());
   if (!reason.empty()) return reason;
   walk.in = open_file(walk.name.c_str(), "rb");
   if (!walk.in) return std::strerror(errno);
-  if (walk.text_file) return "";
   return open_worksheet_walk(walk);
 }
 

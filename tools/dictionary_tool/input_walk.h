@@ -51,9 +51,10 @@ bool names_text_file(const std::string& argument);
 std::string input_file_name(const std::string& argument);
 
 // Opens `argument` (a worksheet, or "-NAME" for the text file NAME) and
-// checks what can be checked before a walk: a readable regular file, for a
-// worksheet a version keyswap translates and records that reach the end
-// record. Returns why it cannot be walked, or empty.
+// checks what can be checked before a walk: a text file that opens (a pipe
+// or device will do), a worksheet that is a regular file of a version
+// keyswap translates whose records reach the end record. Returns why it
+// cannot be walked, or empty.
 std::string open_input_walk(const std::string& argument, InputWalk& walk);
 
 // The next text of the walk, translated; false at the end of the input or
