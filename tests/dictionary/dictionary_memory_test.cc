@@ -28,7 +28,7 @@
 namespace keyswap {
 namespace {
 
-constexpr rlim_t ADDRESS_SPACE = rlim_t{256} << 20;
+constexpr rlim_t ADDRESS_SPACE = rlim_t{96} << 20;
 
 void load(NumberedDictionary& numbered, const std::string& from, const std::string& to) {
   std::FILE* from_file = testing::stream_of(from);
@@ -59,9 +59,23 @@ testing::ChildResult walk_under_limit(const std::string& argument, const std::st
     std::FILE* shown = std::tmpfile();
     write_preview(shown, walk, numbered.dictionary, PreviewStyle::plain);
     std::printf("%s\n", walk.fault.c_str());
+    // The preview's last line, which counts the changed texts.
+    std::string tail(256, '\0');
+    const long size = std::ftell(shown);
+    std::fseek(shown, size > 256 ? size - 256 : 0, SEEK_SET);
+    tail.resize(std::fread(tail.data(), 1, tail.size(), shown));
+    tail.pop_back();
+    std::printf("%s\n", tail.substr(tail.rfind('\n') + 1).c_str());
     std::fflush(stdout);
     std::exit(0);
   });
+}
+
+// How coverage and preview are told that `path` is a text file.
+std::string text_file(const std::string& path) {
+  std::string argument = path;
+  argument.insert(argument.begin(), '-');
+  return argument;
 }
 
 // 10,000 keywords in one label, each becoming 1 MB: 10 GB if the label were
@@ -89,7 +103,28 @@ TEST(DictionaryToolMemory, ALabelThatExpandsHugelyIsJudgedWithoutTranslatingItWh
       "the translation of record 2 is longer than a record can be (65535 bytes), and keyswap "
       "stops there with \"Label too long\"";
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "0 0 0 " + fault + "\n" + fault + "\n");
+  EXPECT_EQ(result.out.substr(0, result.out.rfind('\n', result.out.size() - 2) + 1),
+            "0 0 0 " + fault + "\n" + fault + "\n");
+#endif
+}
+
+TEST(DictionaryToolMemory, ATextLineIsWalkedInPiecesHoweverLongOrExpanded) {
+#ifdef KEYSWAP_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+  testing::TempDir dir;
+  // The same 10,000 keywords of 1 MB on a line of a text file: keyswap
+  // writes the 10 GB out as it makes them, so there is no limit to stop at.
+  testing::write_file(dir.path("expands.txt"), copies(10'000) + "\nno copy\n");
+  testing::ChildResult result =
+      walk_under_limit(text_file(dir.path("expands.txt")), "{copy\n", MEGABYTE_REPLACEMENT);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "2 1 10000 \n\n1 of 2 lines would change\n");
+  // A line of 40 MB (one word, as long as the line) and a line that changes.
+  testing::write_file(dir.path("long.txt"), std::string(40'000'000, 'x') + "\n{copy}\n");
+  result = walk_under_limit(text_file(dir.path("long.txt")), "{copy\n", "{kopieren\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "2 1 1 \n\n1 of 2 lines would change\n");
 #endif
 }
 

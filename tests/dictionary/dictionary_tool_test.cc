@@ -4,6 +4,8 @@
 // and on generated worksheets and text files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -92,10 +94,12 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
-// The marker that stands for to-line `line`.
+// The marker that stands for to-line `line`: no letters or digits, so the
+// words of a marked translation are exactly the words no keyword covered
+// (a replacement always covers whole words).
 std::string marker(std::size_t line) {
   std::string text(1, '<');
-  text += std::to_string(line);
+  text.append(line, '#');
   text += '>';
   return text;
 }
@@ -323,6 +327,72 @@ TEST(DictionaryTool, CoverageAgreesWithKeyswapOnATextFile) {
       lines_of(text), lines_of(testing::read_file(tool.path("out.txt"))), GENERATED_TO_LINES);
   EXPECT_EQ(keyswap.labels, 501u);
   expect_same(reported(tsv.out, "-macros.txt"), keyswap);
+}
+
+// The words of `text` as coverage counts them, most frequent first: runs
+// of letters and digits, lowercased, a very long one by its first 65,536
+// bytes and "...".
+std::vector<std::vector<std::string>> word_rows(const std::string& text) {
+  std::map<std::string, std::size_t> counts;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!std::isalnum(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    std::string word = text.substr(at, std::min<std::size_t>(end - at, 1 << 16));
+    if (end - at > word.size()) word += "...";
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ++counts[word];
+    at = end;
+  }
+  std::vector<std::pair<std::string, std::size_t>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& [word, count] : sorted) rows.push_back({word, std::to_string(count)});
+  return rows;
+}
+
+TEST(DictionaryTool, CoverageOfLongAndHugelyExpandingLinesAgreesWithKeyswap) {
+  // Lines longer than the block the tool reads, and a line whose
+  // translation grows by megabytes, are walked in pieces: keywords and words
+  // that straddle a cut still count once, as keyswap's translation shows.
+  std::mt19937 random(11);
+  std::string long_lines = "if then\n" + random_text(random, 700'000) + "\n";
+  long_lines += "Zz" + std::string(1'500'000, 'z') + " if\n" + random_text(random, 20) + "if";
+  std::string expanding;
+  for (int i = 0; i < 40; ++i) expanding += "{copy} x go to ";
+  expanding = "'" + expanding + "\n{copy}\n";
+  std::string padded_to = marker_dictionary(GENERATED_TO_LINES);
+  padded_to.insert(padded_to.find(marker(6)) - 1, std::string(300'000, '.'));
+  struct Case {
+    std::string text;
+    std::string to;
+  };
+  const std::vector<Case> cases = {{long_lines, marker_dictionary(GENERATED_TO_LINES)},
+                                   {expanding, padded_to}};
+  for (const Case& c : cases) {
+    ToolRun tool;
+    tool.file("from.dic", GENERATED_FROM);
+    tool.file("to.dic", c.to);
+    tool.file("lines.txt", c.text);
+    CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "-lines.txt"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    ASSERT_EQ(tool.keyswap({"-lines.txt", "out.txt", "from.dic", "to.dic"}).status, 0);
+    const std::string out = testing::read_file(tool.path("out.txt"));
+    Translated keyswap = compare_texts(lines_of(c.text), lines_of(out), GENERATED_TO_LINES);
+    EXPECT_GT(keyswap.replacements, 40u);
+    expect_same(reported(tsv.out, "-lines.txt"), keyswap);
+    auto words = tsv_table(tsv.out, "word\tcount");
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+      return std::stoul(a[1]) > std::stoul(b[1]);
+    });
+    const auto expected = word_rows(out);
+    EXPECT_EQ(words.size(), expected.size());
+    EXPECT_TRUE(words == expected) << "the word tables differ";
+  }
 }
 
 TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
