@@ -12,18 +12,11 @@
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
 #include "worksheet/run_in_child.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KEYSWAP_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEYSWAP_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace keyswap {
 namespace {
@@ -89,9 +82,9 @@ std::string copies(std::size_t count) {
 const std::string MEGABYTE_REPLACEMENT = std::string(1'000'000, 'X') + "\n";
 
 TEST(DictionaryToolMemory, ALabelThatExpandsHugelyIsJudgedWithoutTranslatingItWhole) {
-#ifdef KEYSWAP_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-#else
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
   testing::TempDir dir;
   testing::write_file(dir.path("expands.wsf"),
                       testing::version_record(testing::VERSION_16) +
@@ -105,13 +98,12 @@ TEST(DictionaryToolMemory, ALabelThatExpandsHugelyIsJudgedWithoutTranslatingItWh
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.substr(0, result.out.rfind('\n', result.out.size() - 2) + 1),
             "0 0 0 " + fault + "\n" + fault + "\n");
-#endif
 }
 
 TEST(DictionaryToolMemory, ATextLineIsWalkedInPiecesHoweverLongOrExpanded) {
-#ifdef KEYSWAP_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-#else
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
   testing::TempDir dir;
   // The same 10,000 keywords of 1 MB on a line of a text file: keyswap
   // writes the 10 GB out as it makes them, so there is no limit to stop at.
@@ -125,7 +117,6 @@ TEST(DictionaryToolMemory, ATextLineIsWalkedInPiecesHoweverLongOrExpanded) {
   result = walk_under_limit(text_file(dir.path("long.txt")), "{copy\n", "{kopieren\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "2 1 1 \n\n1 of 2 lines would change\n");
-#endif
 }
 
 }  // namespace
