@@ -8,6 +8,7 @@
 
 #include "dictionary/dictionary_fixture.h"
 #include "main/text_mode.h"
+#include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "worksheet/run_in_child.h"
 
@@ -46,14 +47,6 @@ TEST(TranslateLines, OutputMuchLargerThanItsInputArrivesWhole) {
   }
   EXPECT_EQ(translated(text, dictionary), expected);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KEYSWAP_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEYSWAP_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
 #ifdef KEYSWAP_ADDRESS_SANITIZER
