@@ -13,6 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionary_fixture.h"
+#include "support/address_sanitizer.h"
 #include "support/catalogue_bytes.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -221,9 +222,9 @@ TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
 }
 
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-#endif
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
   // 10,000 keywords in one label, each to become 1 MB: the label passes the
   // largest record at its first replacement, and the run ends there instead
   // of building 10 GB first.
