@@ -20,7 +20,7 @@ namespace {
 int run_text_mode(char** argv) {
   FilePtr in = open_run_input(argv[1] + 1);
   if (!in) return 1;
-  return translate_text_file(std::move(in), argv[2], argv[3], argv[4]) ? 0 : 1;
+  return translate_text_file(std::move(in), argv[1] + 1, argv[2], argv[3], argv[4]) ? 0 : 1;
 }
 
 // A lone "-name" has nowhere to write to: the input is checked, then the

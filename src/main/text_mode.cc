@@ -6,8 +6,8 @@
 
 namespace keyswap {
 
-bool translate_text_file(FilePtr in, const char* out_name, const char* from_name,
-                         const char* to_name) {
+bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
+                         const char* from_name, const char* to_name) {
   const TranslationNames names{in.get(),  "the input text", out_name,
                                from_name, to_name,          loaded_catalogue_file().c_str()};
   TranslationFiles files;
@@ -21,7 +21,7 @@ bool translate_text_file(FilePtr in, const char* out_name, const char* from_name
   close_dictionaries(files);
   use_large_buffer(in.get());
   use_large_buffer(files.out.file.get());
-  translate_lines(in.get(), files.out.file.get(), dictionary);
+  translate_lines(in.get(), in_name, files.out.file.get(), files.out.name, dictionary);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

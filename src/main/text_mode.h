@@ -3,22 +3,26 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "dictionary/dictionary.h"
 #include "platform/file.h"
 
 namespace keyswap {
 
-// Opens the output, then both dictionaries, loads the dictionary and
-// translates `in` into the output. Reports an output or dictionary that
-// cannot be opened ("\n" and MSG_NO_FILE) and returns false; returns true
-// once the translation is complete. Every stream is closed on return.
-bool translate_text_file(FilePtr in, const char* out_name, const char* from_name,
-                         const char* to_name);
+// Checks and opens both dictionaries and the output, loads the dictionary
+// and translates `in` (named `in_name`) into the output, which replaces
+// `out_name` once it is complete. Reports an output or dictionary that
+// cannot be used ("\n" and MSG_NO_FILE, and a line on standard error) and
+// returns false; returns true once the translation is complete. Every
+// stream is closed on return.
+bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
+                         const char* from_name, const char* to_name);
 
 // Translates the whole of `in` into `out`, in large blocks and with bounded
 // memory however long the file or its lines. Read and write failures end
-// the run.
-void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary);
+// the run, naming the file on standard error.
+void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
+                     std::string_view out_name, Dictionary& dictionary);
 
 }  // namespace keyswap

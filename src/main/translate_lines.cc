@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dictionary/substitute.h"
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/text_mode.h"
 
@@ -86,15 +87,16 @@ void translate_block(Dictionary& dictionary, std::string_view text, std::size_t 
   }
 }
 
-void write_or_fail(std::FILE* out, const std::string& bytes) {
+void write_or_fail(std::FILE* out, std::string_view out_name, const std::string& bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    fatal_error(FILE_WRITE_ERROR);
+    fatal_error_about(FILE_WRITE_ERROR, out_name, system_reason(errno));
   }
 }
 
 }  // namespace
 
-void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
+void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
+                     std::string_view out_name, Dictionary& dictionary) {
   // `window` holds the bytes not yet translated, behind the one byte of
   // context the next word boundary needs; each block read goes after them.
   // It only grows when the bytes kept back (at most one keyword's length)
@@ -111,14 +113,14 @@ void translate_lines(std::FILE* in, std::FILE* out, Dictionary& dictionary) {
       if (window.size() < filled + READ_BLOCK_SIZE) window.resize(filled + READ_BLOCK_SIZE);
       std::size_t got = std::fread(window.data() + filled, 1, READ_BLOCK_SIZE, in);
       if (got < READ_BLOCK_SIZE) {
-        if (std::ferror(in) != 0) fatal_error(FILE_READ_ERROR);
+        if (std::ferror(in) != 0) fatal_error_about(FILE_READ_ERROR, in_name, system_reason(errno));
         at_end = true;
       }
       filled += got;
     }
     std::string_view text(window.data(), filled);
     translate_block(dictionary, text, begin, !at_end, translated);
-    for (const std::string& part : translated.parts) write_or_fail(out, part);
+    for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
     if (at_end && !translated.full) return;
     std::size_t context = translated.stop > 0 ? translated.stop - 1 : 0;
     filled -= context;

@@ -51,16 +51,20 @@ RecordHeader header_at(const char* at) {
       walk.position == walk.filled
           ? "the file ends at byte " + std::to_string(at) + " before its end record"
           : "record at byte " + std::to_string(at) + " runs past the end of the file";
-  reason += "; not a worksheet? text files are translated with keyswap -";
-  reason += walk.name;
-  reason += " ...";
+  if (walk.starts_like_worksheet) {
+    reason += "; the worksheet is cut short";
+  } else {
+    reason += "; not a worksheet? text files are translated with keyswap -";
+    reason += walk.name;
+    reason += " ...";
+  }
   fatal_error_about(FILE_READ_ERROR, walk.name, reason);
 }
 
 void write_output(RecordWalk& walk) {
   if (walk.out == nullptr || walk.output.empty()) return;
   if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
-    fatal_error(FILE_WRITE_ERROR);
+    fatal_error_about(FILE_WRITE_ERROR, walk.out_name, system_reason(errno));
   }
   walk.output.clear();
 }
@@ -80,6 +84,10 @@ bool read_more(RecordWalk& walk) {
   walk.position = 0;
   const std::size_t got = std::fread(walk.block.data() + rest, 1, BLOCK_CAPACITY - rest, walk.in);
   walk.filled = rest + got;
+  if (walk.block_offset == 0 && walk.filled >= HEADER_SIZE) {
+    const RecordHeader first = header_at(walk.block.data());
+    walk.starts_like_worksheet = first.type == 0 && first.length == 2;
+  }
   if (got < BLOCK_CAPACITY - rest) {
     if (std::ferror(walk.in) != 0) {
       fatal_error_about(FILE_READ_ERROR, walk.name, system_reason(errno));
@@ -117,7 +125,8 @@ Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) 
 
 }  // namespace
 
-RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out) {
+RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
+                      std::string_view out_name) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
     fatal_error_about(FILE_READ_ERROR, name, "a worksheet must be a file that can be read twice");
   }
@@ -125,6 +134,7 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out) {
   walk.in = in;
   walk.name = name;
   walk.out = out;
+  walk.out_name = out_name;
   try {
     walk.block.resize(BLOCK_CAPACITY);
     if (out != nullptr) walk.output.reserve(2 * WALK_BLOCK_SIZE + 2 * BLOCK_CAPACITY);

@@ -6,6 +6,7 @@
 #include "catalogue/message_output.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/substitute.h"
+#include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
@@ -22,6 +23,11 @@ void append_header(std::string& out, std::uint16_t type, std::size_t length) {
                                     static_cast<char>(length & 0xFF),
                                     static_cast<char>((length >> 8) & 0xFF)};
   out.append(header, HEADER_SIZE);
+}
+
+[[noreturn]] void fail_label_too_long() {
+  fatal_error_about(LABEL_TOO_LONG,
+                    "a translated label would be longer than a record can be (65535 bytes)");
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
-  if (out.size() > text.output_limit) fatal_error(LABEL_TOO_LONG);
+  if (out.size() > text.output_limit) fail_label_too_long();
   out += '\0';
   out.append(label.trailing);
   const std::size_t body_length = out.size() - record_start - HEADER_SIZE;
@@ -161,7 +167,7 @@ void append_batch(const LabelBatch& batch, std::string& out) {
     const std::string_view text = std::string_view(translated).substr(at, nul - at);
     at = nul + 1;
     const std::size_t body_length = label.leading.size() + text.size() + 1 + label.trailing.size();
-    if (body_length > MAX_RECORD_LENGTH) fatal_error(LABEL_TOO_LONG);
+    if (body_length > MAX_RECORD_LENGTH) fail_label_too_long();
     append_header(out, worksheet_settings.label_record_type, body_length);
     out.append(label.leading);
     out.append(text);
@@ -184,8 +190,8 @@ void translate_batch(LabelBatch& batch, Dictionary& dictionary, std::string& out
 }  // namespace
 
 void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
-                      Dictionary& dictionary) {
-  RecordWalk walk = start_walk(in, name, out);
+                      std::string_view out_name, Dictionary& dictionary) {
+  RecordWalk walk = start_walk(in, name, out, out_name);
   LabelBatch batch;
   try {
     batch.before.reserve(BATCH_LABELS);

@@ -21,7 +21,7 @@ bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
   Dictionary dictionary;
   load_dictionary(dictionary, files.from_reader, files.to_reader);
   close_dictionaries(files);
-  translate_labels(in.get(), in_name, files.out.file.get(), dictionary);
+  translate_labels(in.get(), in_name, files.out.file.get(), files.out.name, dictionary);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

@@ -60,18 +60,23 @@ struct RecordWalk {
   std::FILE* in = nullptr;
   std::string_view name;           // the worksheet as named on the command line
   std::FILE* out = nullptr;        // null: records that are not labels are dropped
+  std::string_view out_name;       // the output as named, for a failed write
   std::string block;               // input bytes; capacity fixed for the walk
   std::size_t position = 0;        // first byte of `block` not walked yet
   std::size_t filled = 0;          // bytes of `block` that hold input
   std::uint64_t block_offset = 0;  // file offset of block[0]
   bool input_ended = false;
+  // The file begins with the record a worksheet begins with (type 0, two
+  // body bytes): a cut-short file is then a worksheet cut short, not a text.
+  bool starts_like_worksheet = false;
   std::string output;  // bytes for `out` not written yet
 };
 
 // Rewinds `in` (detection has read past its first record's header) and
 // makes the walk's buffers. An input that cannot be rewound ends the run with
 // "File Read Error", running out of memory with "Out of memory".
-RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out);
+RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
+                      std::string_view out_name = {});
 
 // Walks to the next label record: every other record goes to the output
 // byte for byte. Returns true with `body` the label's body, valid until the
@@ -114,7 +119,8 @@ void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& r
 // Rewinds `in` and walks it to its end record, copying every record to
 // `out` and writing each label record anew with its text translated. `name`
 // is the worksheet's name for diagnostics.
-void translate_labels(std::FILE* in, std::string_view name, std::FILE* out, Dictionary& dictionary);
+void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                      std::string_view out_name, Dictionary& dictionary);
 
 // The listing run: writes every label text, followed by two line ends, to
 // the worksheet's name with the extension ".lst". Returns once the listing

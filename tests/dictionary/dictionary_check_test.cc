@@ -154,13 +154,27 @@ TEST(DictionaryCheck, TheBundledDictionariesAreClean) {
 }
 
 TEST(DictionaryCheck, TellsDictionariesFromOtherFiles) {
-  EXPECT_EQ(not_a_dictionary_reason(testing::read_file(EXAMPLES_DIR "/macros.wsf")),
-            "is a worksheet, not a dictionary");
+  // Two NUL bytes first are what keyswap refuses as a worksheet, whatever
+  // follows them; a single one is a finding of the checks.
   std::string binary;
   for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
-  EXPECT_EQ(not_a_dictionary_reason(binary), "is a binary file, not a dictionary");
-  EXPECT_EQ(not_a_dictionary_reason(testing::read_file(EXAMPLES_DIR "/english.dic")), "");
-  EXPECT_EQ(not_a_dictionary_reason(std::string("if\nth\0en\n", 9)), "");
+  struct Case {
+    std::string bytes;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {testing::read_file(EXAMPLES_DIR "/macros.wsf"), "looks like a worksheet, not a dictionary"},
+      {std::string("\0\0if\nthen\n", 10), "looks like a worksheet, not a dictionary"},
+      {binary, "is a binary file, not a dictionary"},
+      {testing::read_file(EXAMPLES_DIR "/english.dic"), ""},
+      {std::string("if\nth\0en\n", 9), ""},
+      {std::string("\0if\n", 4), ""},
+      {"", ""},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 12)));
+    EXPECT_EQ(dictionary_bytes_fault(c.bytes), c.fault);
+  }
 }
 
 TEST(NumberedDictionary, NamesTheLineOfEveryEntry) {

@@ -48,6 +48,30 @@ TEST(DictionaryPreview, ColoursTheKeywordsOnATerminal) {
             "1 of 2 labels would change\n");
 }
 
+TEST(DictionaryPreview, ColoursOnlyATerminalThatCanShowThem) {
+  // An empty NO_COLOR is as good as none.
+  struct Case {
+    bool terminal;
+    const char* no_color;
+    const char* term;
+    PreviewStyle style;
+  };
+  const Case cases[] = {
+      {true, nullptr, "xterm", PreviewStyle::colour},
+      {true, "", "xterm", PreviewStyle::colour},
+      {true, "1", "xterm", PreviewStyle::plain},
+      {true, nullptr, "dumb", PreviewStyle::plain},
+      {true, nullptr, nullptr, PreviewStyle::plain},
+      {false, nullptr, "xterm", PreviewStyle::plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.terminal << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
+                 << " TERM=" << (c.term ? c.term : "(unset)"));
+    EXPECT_EQ(preview_style(c.terminal, c.no_color, c.term), c.style);
+  }
+}
+
 TEST(DictionaryPreview, GoesThroughATextFileLineByLine) {
   // The keyword without a replacement line ("else") is left as it stands
   // and is not marked.

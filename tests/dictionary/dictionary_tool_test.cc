@@ -4,6 +4,8 @@
 // and on generated worksheets and text files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -92,10 +94,12 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
-// The marker that stands for to-line `line`.
+// The marker that stands for to-line `line`: no letters or digits, so the
+// words of a marked translation are exactly the words no keyword covered
+// (a replacement always covers whole words).
 std::string marker(std::size_t line) {
   std::string text(1, '<');
-  text += std::to_string(line);
+  text.append(line, '#');
   text += '>';
   return text;
 }
@@ -325,6 +329,72 @@ TEST(DictionaryTool, CoverageAgreesWithKeyswapOnATextFile) {
   expect_same(reported(tsv.out, "-macros.txt"), keyswap);
 }
 
+// The words of `text` as coverage counts them, most frequent first: runs
+// of letters and digits, lowercased, a very long one by its first 65,536
+// bytes and "...".
+std::vector<std::vector<std::string>> word_rows(const std::string& text) {
+  std::map<std::string, std::size_t> counts;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!std::isalnum(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    std::string word = text.substr(at, std::min<std::size_t>(end - at, 1 << 16));
+    if (end - at > word.size()) word += "...";
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ++counts[word];
+    at = end;
+  }
+  std::vector<std::pair<std::string, std::size_t>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& [word, count] : sorted) rows.push_back({word, std::to_string(count)});
+  return rows;
+}
+
+TEST(DictionaryTool, CoverageOfLongAndHugelyExpandingLinesAgreesWithKeyswap) {
+  // Lines longer than the block the tool reads, and a line whose
+  // translation grows by megabytes, are walked in pieces: keywords and words
+  // that straddle a cut still count once, as keyswap's translation shows.
+  std::mt19937 random(11);
+  std::string long_lines = "if then\n" + random_text(random, 700'000) + "\n";
+  long_lines += "Zz" + std::string(1'500'000, 'z') + " if\n" + random_text(random, 20) + "if";
+  std::string expanding;
+  for (int i = 0; i < 40; ++i) expanding += "{copy} x go to ";
+  expanding = "'" + expanding + "\n{copy}\n";
+  std::string padded_to = marker_dictionary(GENERATED_TO_LINES);
+  padded_to.insert(padded_to.find(marker(6)) - 1, std::string(300'000, '.'));
+  struct Case {
+    std::string text;
+    std::string to;
+  };
+  const std::vector<Case> cases = {{long_lines, marker_dictionary(GENERATED_TO_LINES)},
+                                   {expanding, padded_to}};
+  for (const Case& c : cases) {
+    ToolRun tool;
+    tool.file("from.dic", GENERATED_FROM);
+    tool.file("to.dic", c.to);
+    tool.file("lines.txt", c.text);
+    CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "-lines.txt"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    ASSERT_EQ(tool.keyswap({"-lines.txt", "out.txt", "from.dic", "to.dic"}).status, 0);
+    const std::string out = testing::read_file(tool.path("out.txt"));
+    Translated keyswap = compare_texts(lines_of(c.text), lines_of(out), GENERATED_TO_LINES);
+    EXPECT_GT(keyswap.replacements, 40u);
+    expect_same(reported(tsv.out, "-lines.txt"), keyswap);
+    auto words = tsv_table(tsv.out, "word\tcount");
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+      return std::stoul(a[1]) > std::stoul(b[1]);
+    });
+    const auto expected = word_rows(out);
+    EXPECT_EQ(words.size(), expected.size());
+    EXPECT_TRUE(words == expected) << "the word tables differ";
+  }
+}
+
 TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   ToolRun tool;
   tool.file("from.dic", "x\n{copy\n");
@@ -444,13 +514,13 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   };
   const std::vector<Case> cases = {
       {{"check", "macros.wsf", "german.dic"},
-       "keyswap-dict: macros.wsf: is a worksheet, not a dictionary\n"},
+       "keyswap-dict: macros.wsf: looks like a worksheet, not a dictionary\n"},
       {{"check", "english.dic", "sub"}, "keyswap-dict: sub: is a directory\n"},
       {{"check", "binary.bin", "missing"},
        "keyswap-dict: binary.bin: is a binary file, not a dictionary\n"
        "keyswap-dict: missing: No such file or directory\n"},
       {{"coverage", "english.dic", "macros.wsf", "macros.wsf"},
-       "keyswap-dict: macros.wsf: is a worksheet, not a dictionary\n"},
+       "keyswap-dict: macros.wsf: looks like a worksheet, not a dictionary\n"},
       {{"preview", "english.dic", "german.dic", "cut.wsf"},
        "keyswap-dict: cut.wsf: is not a complete worksheet: record 6 (at byte 90) declares 13 "
        "body bytes, but the file ends 6 bytes into them\n"},
@@ -467,6 +537,65 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   EXPECT_EQ(half.out.rfind("blank.dic:1: warning: keyword 'if ' ends with a blank", 0), 0u)
       << half.out;
   EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
+}
+
+TEST(DictionaryTool, ReadsDictionariesAndTextFilesFromPipesAndDevices) {
+  // keyswap reads dictionaries and text files once, from whatever they
+  // are; so does keyswap-dict. A worksheet is read twice (checked, then
+  // walked), so a pipe stays refused there, with the reason.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  tool.file("letter.txt", "if total then {copy A1}\nnothing here\n");
+  const std::string dict = "'" + std::string(KEYSWAP_DICT_TOOL) + "'";
+  const auto shell = [&](const std::string& script) {
+    testing::CommandOptions options;
+    options.directory = tool.dir.root;
+    return testing::run_command("/bin/sh", {"-c", script}, options);
+  };
+  CommandResult piped = shell("cat english.dic | " + dict + " check /dev/stdin german.dic");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out + piped.err, "");
+  CommandResult devices = tool.dict({"check", "/dev/null", "/dev/null"});
+  EXPECT_EQ(devices.status, 0) << devices.err;
+  EXPECT_EQ(devices.out + devices.err, "");
+
+  CommandResult from_file = tool.dict({"coverage", "english.dic", "german.dic", "-letter.txt"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  CommandResult from_pipe =
+      shell("cat letter.txt | " + dict + " coverage english.dic german.dic -/dev/stdin");
+  EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+  std::string expected = from_file.out;
+  expected.replace(expected.find("-letter.txt"), 11, "-/dev/stdin");
+  EXPECT_EQ(from_pipe.out, expected);
+
+  CommandResult sheet =
+      shell("cat macros.wsf | " + dict + " preview english.dic german.dic /dev/stdin");
+  EXPECT_EQ(sheet.status, 2);
+  EXPECT_EQ(sheet.err,
+            "keyswap-dict: /dev/stdin: is not a regular file: a worksheet is read to its end "
+            "record before it is walked, which a pipe or device does not allow\n");
+}
+
+TEST(DictionaryTool, RefusesWhatKeyswapRefusesAsAWorksheetInItsWords) {
+  // Two NUL bytes first: not a worksheet keyswap-dict would know, but
+  // keyswap refuses it as one, and so does every command here.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  tool.file("nul.dic", std::string("\0\0if\nthen\n", 10));
+  CommandResult keyswap = tool.keyswap({"macros.wsf", "out.wsf", "nul.dic", "german.dic"});
+  EXPECT_EQ(keyswap.err, "keyswap: nul.dic: looks like a worksheet, not a dictionary\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"check", "nul.dic", "german.dic"},
+      {"coverage", "english.dic", "nul.dic", "macros.wsf"},
+      {"preview", "nul.dic", "german.dic", "macros.wsf"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    CommandResult result = tool.dict(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "keyswap-dict: nul.dic: looks like a worksheet, not a dictionary\n");
+  }
 }
 
 TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {

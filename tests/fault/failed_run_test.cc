@@ -107,12 +107,12 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
       {"label too long",
        {"long.wsf", "out.wsf", "en.dic", "de.dic"},
        BANNER + "Label too long\n",
-       "",
+       "keyswap: a translated label would be longer than a record can be (65535 bytes)\n",
        -1},
       {"file-size limit, worksheet",
        {"big.wsf", "out.wsf", "en.dic", "de.dic"},
        WRITE_ERROR,
-       "",
+       "keyswap: out.wsf: File too large\n",
        64 << 10},
       {"file-size limit, listing",
        {"big.wsf"},
@@ -122,7 +122,7 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
       {"file-size limit, text",
        {"-big.wsf", "out.txt", "en.dic", "de.dic"},
        WRITE_ERROR,
-       "",
+       "keyswap: out.txt: File too large\n",
        64 << 10},
   };
   for (const FailingCase& c : cases) {

@@ -8,6 +8,7 @@
 
 #include "dictionary/dictionary_fixture.h"
 #include "main/text_mode.h"
+#include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "worksheet/run_in_child.h"
 
@@ -20,7 +21,7 @@ using testing::stream_of;
 std::string translated(const std::string& text, Dictionary& dictionary) {
   std::FILE* in = stream_of(text);
   std::FILE* out = std::tmpfile();
-  translate_lines(in, out, dictionary);
+  translate_lines(in, "in.txt", out, "out.txt", dictionary);
   std::rewind(out);
   std::string result;
   char block[1 << 16];
@@ -47,14 +48,6 @@ TEST(TranslateLines, OutputMuchLargerThanItsInputArrivesWhole) {
   EXPECT_EQ(translated(text, dictionary), expected);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KEYSWAP_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEYSWAP_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
 #ifdef KEYSWAP_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -69,7 +62,7 @@ TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
     for (int i = 0; i < 3000; ++i) text += "a ";
     std::FILE* in = stream_of(text);
     std::FILE* out = std::fopen("/dev/null", "wb");
-    translate_lines(in, out, dictionary);
+    translate_lines(in, "in.txt", out, "out.txt", dictionary);
     std::exit(std::fclose(out) == 0 ? 0 : 2);
   });
   EXPECT_EQ(result.status, 0) << result.out;

@@ -222,7 +222,8 @@ WalkEnd walk_in_child(const std::string& input, const std::string& out_path,
 }
 
 // A stream that runs out inside a record, or before its end record, ends
-// the run with "File Read Error"; standard error says where it broke. The
+// the run with "File Read Error"; standard error says where it broke, and
+// whether the file began as a worksheet does. The
 // records before the broken one reach the output whole.
 TEST_F(RecordStream, AStreamCutShortEndsTheRunAndSaysWhere) {
   const std::string first = version_record(testing::VERSION_4);
@@ -258,7 +259,12 @@ TEST_F(RecordStream, AStreamCutShortEndsTheRunAndSaysWhere) {
     WalkEnd end = walk_in_child(c.input, dir.path("out"), dir.path("err"));
     EXPECT_EQ(end.result.status, 1) << c.what;
     EXPECT_EQ(end.result.out, "File Read Error\n") << c.what;
-    EXPECT_EQ(end.err, "keyswap: letter.txt: " + c.reason + hint) << c.what;
+    // What begins as a worksheet does is a worksheet cut short; anything
+    // else may be a text file given without its "-".
+    const bool worksheet = c.input.compare(0, first.size(), first) == 0;
+    EXPECT_EQ(end.err, "keyswap: letter.txt: " + c.reason +
+                           (worksheet ? "; the worksheet is cut short\n" : hint))
+        << c.what;
     EXPECT_EQ(testing::read_file(dir.path("out")), c.copied) << c.what;
   }
 }

@@ -13,6 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionary_fixture.h"
+#include "support/address_sanitizer.h"
 #include "support/catalogue_bytes.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -49,7 +50,7 @@ std::string translate(WorksheetKind kind, const std::string& input, const std::s
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
-  translate_labels(in, "in.wsf", out, dictionary);
+  translate_labels(in, "in.wsf", out, "out.wsf", dictionary);
   free_dictionary(dictionary);
   std::rewind(out);
   std::string written;
@@ -148,7 +149,7 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
     Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
-                     dictionary);
+                     "out.wsf", dictionary);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
@@ -221,9 +222,9 @@ TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
 }
 
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-#endif
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
   // 10,000 keywords in one label, each to become 1 MB: the label passes the
   // largest record at its first replacement, and the run ends there instead
   // of building 10 GB first.
@@ -239,7 +240,7 @@ TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
     Dictionary dictionary = dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
-                     dictionary);
+                     "out.wsf", dictionary);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");

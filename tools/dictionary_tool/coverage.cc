@@ -183,6 +183,31 @@ Table long_labels_table(const Coverage& coverage) {
   return table;
 }
 
+// Counts a word of more than LONGEST_COUNTED_WORD bytes by its first ones.
+void count_long_word(WordCounts& counts, std::string_view word) {
+  if (word.size() <= LONGEST_COUNTED_WORD) {
+    count_word(counts, word);
+    return;
+  }
+  std::string shortened(word.substr(0, LONGEST_COUNTED_WORD));
+  shortened += "...";
+  count_word(counts, shortened);
+}
+
+void carry_word(CarriedWord& carried, std::string_view word, bool covered) {
+  carried.held = true;
+  carried.covered = carried.covered || covered;
+  const std::size_t room =
+      LONGEST_COUNTED_WORD + 1 - std::min(carried.bytes.size(), LONGEST_COUNTED_WORD + 1);
+  carried.bytes.append(word.substr(0, room));
+}
+
+void count_carried_word(Coverage& coverage) {
+  CarriedWord& carried = coverage.carried;
+  if (!carried.covered) count_long_word(coverage.uncovered, carried.bytes);
+  carried = CarriedWord{};
+}
+
 // Whether each byte is an ASCII letter or digit: a table, since the test
 // runs on every byte of every label.
 constexpr std::array<bool, 256> IN_WORD = [] {
@@ -200,6 +225,10 @@ bool in_word(char c) { return IN_WORD[static_cast<unsigned char>(c)]; }
 void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text) {
   const std::string_view before = text.before;
+  CarriedWord& carried = coverage.carried;
+  if (carried.held && !(text.continues && !before.empty() && in_word(before[0]))) {
+    count_carried_word(coverage);
+  }
   auto replacement = text.replacements.begin();
   std::size_t at = 0;
   while (at < before.size()) {
@@ -217,7 +246,13 @@ void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     }
     const bool covered = replacement != text.replacements.end() && replacement->start < end &&
                          !dictionary.entries[replacement->entry].keeps_occurrence;
-    if (!covered) count_word(coverage.uncovered, before.substr(at, end - at));
+    const std::string_view word = before.substr(at, end - at);
+    if (carried.held || (end == before.size() && !text.complete)) {
+      carry_word(carried, word, covered);
+      if (end < before.size() || text.complete) count_carried_word(coverage);
+    } else if (!covered) {
+      count_long_word(coverage.uncovered, word);
+    }
     at = end;
   }
 }
@@ -242,11 +277,20 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   TranslatedText text;
   std::uint64_t changed = 0;
   std::uint64_t replacements = 0;
+  // A line handed out in pieces changed when one of them did. (Only
+  // replacements that rebuild, across a cut, the very bytes they replaced
+  // could make a line whose pieces change come out the same.)
+  bool line_changed = false;
   while (next_translated_text(walk, dictionary, text)) {
-    if (text.changed) ++changed;
+    line_changed = line_changed || text.changed;
+    if (text.complete) {
+      if (line_changed) ++changed;
+      line_changed = false;
+    }
     replacements += tally_text(coverage, dictionary, text);
     note_long_label(coverage, walk, text);
   }
+  if (coverage.carried.held) count_carried_word(coverage);
   FileCoverage& file = coverage.files.back();
   file.texts = walk.texts;
   file.changed = changed;

@@ -29,10 +29,23 @@ struct LongLabel {
   std::size_t limit = 0;     // what a worksheet of its kind allows
 };
 
+// A word is counted by at most this many of its bytes, followed by "...":
+// longer than any label, so only a text file can hold one, and a text
+// file's words are then held in bounded memory however long they are.
+inline constexpr std::size_t LONGEST_COUNTED_WORD = std::size_t{1} << 16;
+
+// The word that ends a piece of a line and may go on in the next piece.
+struct CarriedWord {
+  bool held = false;
+  std::string bytes;     // one byte more than LONGEST_COUNTED_WORD at most
+  bool covered = false;  // a replacement covered part of it
+};
+
 struct Coverage {
   std::vector<FileCoverage> files;
   std::vector<std::uint64_t> replaced;  // per entry of the dictionary, in list order
   WordCounts uncovered;                 // words of texts outside every replacement
+  CarriedWord carried;
   std::vector<LongLabel> long_labels;
 };
 
@@ -45,7 +58,8 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
 
 // Adds one translated text's words outside its replacements. A keyword
 // without a replacement line leaves its occurrence as it stands, so its
-// words stay uncovered.
+// words stay uncovered. A word that a piece of a line ends with is held
+// until the next piece shows whether it goes on.
 void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text);
 

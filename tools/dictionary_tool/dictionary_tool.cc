@@ -16,6 +16,7 @@
 
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/dictionary_checks.h"
+#include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
@@ -114,24 +115,38 @@ Arguments parse_arguments(std::string_view command, int argc, char** argv) {
   return parsed;
 }
 
-// Reads the lines of a dictionary file after checking that it is one;
-// reports and returns false when it is not.
-bool read_checked_lines(const std::string& name, DictionaryLines& lines) {
-  std::string fault = dictionary_file_fault(name.c_str());
-  FilePtr file;
-  if (fault.empty()) {
-    file = open_file(name.c_str(), "rb");
-    if (!file || !read_dictionary_lines(file.get(), lines)) fault = "cannot be read";
+// A dictionary file read whole, once: pipes and devices serve as well as
+// regular files, and every later reading is of these bytes.
+struct DictionaryFile {
+  std::string name;
+  std::string bytes;
+  std::string fault;  // why it cannot serve as a dictionary, or empty
+};
+
+DictionaryFile read_dictionary(const std::string& name) {
+  DictionaryFile file{name, {}, {}};
+  file.fault = read_dictionary_file(name.c_str(), file.bytes);
+  if (!file.fault.empty()) say(name, file.fault);
+  return file;
+}
+
+// Reads the lines of a dictionary file that can serve as one; reports and
+// returns false when it cannot.
+bool read_checked_lines(DictionaryFile& file, DictionaryLines& lines) {
+  if (!file.fault.empty()) return false;
+  FilePtr stream = memory_stream(file.bytes);
+  if (!stream || !read_dictionary_lines(stream.get(), lines)) {
+    say(file.name, "cannot be read");
+    return false;
   }
-  if (!fault.empty()) say(name, fault);
-  return fault.empty();
+  return true;
 }
 
 // The entries as keyswap reads them, in dictionary-line order.
-std::vector<DictEntry> read_entries(const std::string& from_name, const std::string& to_name) {
+std::vector<DictEntry> read_entries(DictionaryFile& from_file, DictionaryFile& to_file) {
   std::vector<DictEntry> entries;
-  FilePtr from = open_file(from_name.c_str(), "rb");
-  FilePtr to = open_file(to_name.c_str(), "rb");
+  FilePtr from = memory_stream(from_file.bytes);
+  FilePtr to = memory_stream(to_file.bytes);
   if (!from || !to) return entries;
   TextReader from_reader = make_text_reader(from.get());
   TextReader to_reader = make_text_reader(to.get());
@@ -144,10 +159,12 @@ int check_command(const Arguments& arguments) {
   if (arguments.operands.size() != 2) return usage_error("check takes a FROM and a TO dictionary");
   const std::string& from_name = arguments.operands[0];
   const std::string& to_name = arguments.operands[1];
+  DictionaryFile from_file = read_dictionary(from_name);
+  DictionaryFile to_file = read_dictionary(to_name);
   DictionaryLines from;
   DictionaryLines to;
-  const bool from_read = read_checked_lines(from_name, from);
-  const bool to_read = read_checked_lines(to_name, to);
+  const bool from_read = read_checked_lines(from_file, from);
+  const bool to_read = read_checked_lines(to_file, to);
   std::vector<Finding> findings;
   if (from_read) findings = check_lines(DictionaryRole::from, from, arguments.charset);
   if (to_read) {
@@ -155,7 +172,7 @@ int check_command(const Arguments& arguments) {
     findings.insert(findings.end(), more.begin(), more.end());
   }
   if (from_read && to_read) {
-    std::vector<Finding> more = check_pairs(from, to, read_entries(from_name, to_name));
+    std::vector<Finding> more = check_pairs(from, to, read_entries(from_file, to_file));
     findings.insert(findings.end(), more.begin(), more.end());
   }
   sort_findings(findings);
@@ -178,19 +195,13 @@ int check_command(const Arguments& arguments) {
 // cannot serve as a dictionary.
 bool load_checked_dictionary(const std::string& from_name, const std::string& to_name,
                              NumberedDictionary& numbered) {
-  bool usable = true;
-  for (const std::string& name : {from_name, to_name}) {
-    std::string fault = dictionary_file_fault(name.c_str());
-    if (!fault.empty()) {
-      say(name, fault);
-      usable = false;
-    }
-  }
-  if (!usable) return false;
-  FilePtr from = open_file(from_name.c_str(), "rb");
-  FilePtr to = open_file(to_name.c_str(), "rb");
+  DictionaryFile from_file = read_dictionary(from_name);
+  DictionaryFile to_file = read_dictionary(to_name);
+  if (!from_file.fault.empty() || !to_file.fault.empty()) return false;
+  FilePtr from = memory_stream(from_file.bytes);
+  FilePtr to = memory_stream(to_file.bytes);
   if (!from || !to) {
-    say(from ? to_name : from_name, "cannot be opened");
+    say(from ? to_name : from_name, "cannot be read");
     return false;
   }
   load_numbered_dictionary(numbered, from.get(), to.get());
@@ -219,12 +230,6 @@ int coverage_command(const Arguments& arguments) {
   return finish_output(status);
 }
 
-bool colour_wanted() {
-  const char* term = std::getenv("TERM");
-  return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
-         std::string_view(term) != "dumb";
-}
-
 int preview_command(const Arguments& arguments) {
   if (arguments.operands.size() != 3) {
     return usage_error("preview takes a FROM and a TO dictionary and one WORKSHEET");
@@ -236,8 +241,9 @@ int preview_command(const Arguments& arguments) {
   InputWalk walk;
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
-    write_preview(stdout, walk, numbered.dictionary,
-                  colour_wanted() ? PreviewStyle::colour : PreviewStyle::plain);
+    write_preview(
+        stdout, walk, numbered.dictionary,
+        preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM")));
     fault = walk.fault;
   }
   if (!fault.empty()) {

@@ -75,44 +75,32 @@ RecordScan start_scan(std::FILE* in) {
 
 }  // namespace
 
-std::string unreadable_reason(const char* name) {
-  struct stat status {};
-  if (::stat(name, &status) != 0) return std::strerror(errno);
-  if (S_ISDIR(status.st_mode)) return "is a directory";
-  if (!S_ISREG(status.st_mode)) return "is not a regular file";
-  FilePtr file = open_file(name, "rb");
-  if (!file) return std::strerror(errno);
+std::string read_whole_file(const char* name, std::string& bytes) {
+  bytes.clear();
+  FilePtr file = open_input_file(name);
+  if (!file) return open_failure_reason(errno);
+  std::string block(SCAN_BLOCK_SIZE, '\0');
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
+    bytes.append(block, 0, got);
+  }
+  if (std::ferror(file.get()) != 0) return std::string("cannot be read: ") + std::strerror(errno);
   return "";
 }
 
-std::string file_head(const char* name, std::size_t limit) {
-  std::string head;
-  FilePtr file = open_file(name, "rb");
-  if (!file) return head;
-  head.resize(limit);
-  head.resize(std::fread(head.data(), 1, limit, file.get()));
-  return head;
+FilePtr memory_stream(std::string& bytes) {
+  return FilePtr(::fmemopen(bytes.data(), bytes.size(), "rb"));
 }
 
-std::string not_a_dictionary_reason(const std::string& head) {
-  // A worksheet starts with a record of type 0 whose body is the version
-  // word.
-  if (head.size() >= 6 && head[0] == 0 && head[1] == 0) {
-    const auto low = static_cast<unsigned char>(head[4]);
-    const auto high = static_cast<unsigned char>(head[5]);
-    if ((high == 0x04 && low >= 0x04 && low <= 0x06) || (high == 0x10 && low == 0) ||
-        (high == 0x06 && low == 0)) {
-      return "is a worksheet, not a dictionary";
-    }
+std::string worksheet_file_fault(const char* name) {
+  struct stat status {};
+  if (::stat(name, &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "is a directory";
+  if (!S_ISREG(status.st_mode)) {
+    return "is not a regular file: a worksheet is read to its end record before it is walked, "
+           "which a pipe or device does not allow";
   }
-  // Text has few control bytes besides tabs and line ends; a stray NUL or
-  // CR is a finding of `check`, a file made of them is not text at all.
-  std::size_t control = 0;
-  for (char c : head) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') ++control;
-  }
-  if (control >= 4 && control * 20 > head.size()) return "is a binary file, not a dictionary";
+  FilePtr file = open_file(name, "rb");
+  if (!file) return std::strerror(errno);
   return "";
 }
 

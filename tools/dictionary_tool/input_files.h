@@ -8,20 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+
 namespace keyswap {
 
-// Why `name` cannot be read as an input (it does not exist, is a
-// directory or another non-regular file, or cannot be opened), or empty
-// when it can.
-std::string unreadable_reason(const char* name);
+// Reads the whole of `name` into `bytes`, once, so that a pipe or a device
+// serves as well as a regular file. Returns why it cannot be read (it does
+// not exist, is a directory, a read fails), or empty.
+std::string read_whole_file(const char* name, std::string& bytes);
 
-// Why the first bytes of a file (`head`) are not those of a dictionary
-// (they make a worksheet, or most of them are control bytes), or empty.
-std::string not_a_dictionary_reason(const std::string& head);
+// A read-only stream over `bytes`, which must outlive it; null when none
+// can be made.
+FilePtr memory_stream(std::string& bytes);
 
-// Up to `limit` bytes from the start of `name`; empty when it cannot be
-// read.
-std::string file_head(const char* name, std::size_t limit);
+// Why `name` cannot be opened as a worksheet to walk (it does not exist, is
+// a directory, or is not a regular file: a worksheet is read to its end
+// record before it is walked, which a pipe or device does not allow), or
+// empty when it can.
+std::string worksheet_file_fault(const char* name);
 
 // Why the worksheet open in `in` (at byte 0) could not be walked to its end
 // record: a record cut short, no end record, a read failure. Empty when the

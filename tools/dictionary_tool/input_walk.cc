@@ -14,6 +14,9 @@ namespace keyswap {
 namespace {
 
 constexpr std::size_t TEXT_BLOCK_SIZE = std::size_t{1} << 20;
+// Once a piece's translation passes this, the rest of its line goes into
+// the next piece: twice a block, so that ordinary expansion never reaches it.
+constexpr std::size_t TEXT_OUTPUT_LIMIT = 2 * TEXT_BLOCK_SIZE;
 
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
@@ -39,7 +42,10 @@ std::size_t largest_growth(const Dictionary& dictionary) {
 
 // Whether translating the label makes its body longer than a record can
 // be, which ends a translation with "Label too long". Only labels long
-// enough for that are translated here a first time.
+// enough for that are translated here a first time, and only until the
+// text passes what the record leaves for it, as keyswap stops there: so
+// however much the replacements expand it, this holds at most a record
+// and one replacement.
 bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& label) {
   if (!label.terminated || label.text.empty()) return false;
   if (walk.growth == 0) walk.growth = largest_growth(dictionary);
@@ -48,8 +54,9 @@ bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& l
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
+  text.output_limit = MAX_RECORD_LENGTH - fixed;
   substitute_span(dictionary, text, 0, false, out);
-  return out.size() + fixed > MAX_RECORD_LENGTH;
+  return out.size() > text.output_limit;
 }
 
 void stop_at_overgrown_label(InputWalk& walk) {
@@ -84,52 +91,87 @@ bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
   return true;
 }
 
-// The next line of a text file, its line end included; false at the end.
-bool next_line(InputWalk& walk, std::string_view& line) {
+// Reads the next block behind what the window holds, dropping the bytes
+// handed out but the one before `next`; false when it fails.
+bool read_block(InputWalk& walk) {
+  if (walk.next > 1) {
+    const std::size_t dropped = walk.next - 1;
+    walk.window.erase(0, dropped);
+    walk.next -= dropped;
+    walk.searched -= dropped;
+  }
+  const std::size_t kept = walk.window.size();
+  walk.window.resize(kept + TEXT_BLOCK_SIZE);
+  const std::size_t got = std::fread(walk.window.data() + kept, 1, TEXT_BLOCK_SIZE, walk.in.get());
+  walk.window.resize(kept + got);
+  if (got < TEXT_BLOCK_SIZE) {
+    if (std::ferror(walk.in.get()) != 0) {
+      walk.fault = std::string("cannot be read: ") + std::strerror(errno);
+      return false;
+    }
+    walk.at_end = true;
+  }
+  return true;
+}
+
+// Where the line starting at or continuing from `next` ends (after its line
+// end, or at the end of the file), or npos when the window does not hold
+// its end. Reads until the window holds one of them, or a block and a
+// keyword of the line; false when a read fails.
+bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
   for (;;) {
-    const std::size_t lf = walk.block.find('\n', walk.next);
+    const std::size_t lf = walk.window.find('\n', std::max(walk.next, walk.searched));
     if (lf != std::string::npos) {
-      line = std::string_view(walk.block).substr(walk.next, lf + 1 - walk.next);
-      walk.next = lf + 1;
+      walk.searched = lf;
+      end = lf + 1;
       return true;
     }
+    walk.searched = walk.window.size();
     if (walk.at_end) {
-      if (walk.next == walk.block.size()) return false;
-      line = std::string_view(walk.block).substr(walk.next);
-      walk.next = walk.block.size();
+      end = walk.window.size();
       return true;
     }
-    walk.block.erase(0, walk.next);
-    walk.next = 0;
-    const std::size_t kept = walk.block.size();
-    walk.block.resize(kept + TEXT_BLOCK_SIZE);
-    const std::size_t got = std::fread(walk.block.data() + kept, 1, TEXT_BLOCK_SIZE, walk.in.get());
-    walk.block.resize(kept + got);
-    if (got < TEXT_BLOCK_SIZE) {
-      if (std::ferror(walk.in.get()) != 0) {
-        walk.fault = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-      }
-      walk.at_end = true;
+    if (walk.window.size() - walk.next >= TEXT_BLOCK_SIZE + longest) {
+      end = std::string::npos;
+      return true;
     }
+    if (!read_block(walk)) return false;
   }
 }
 
-// Lines are translated one at a time: no keyword holds a line end and the
+// Each line is translated on its own: no keyword holds a line end and the
 // byte after one starts a word, so each line translates as it does within
-// the whole file.
-bool next_text_line(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
-  std::string_view line;
-  if (!next_line(walk, line)) return false;
-  text.number = walk.texts++;
-  text.before = line;
+// the whole file. A line is handed out in pieces as keyswap writes it:
+// when the window does not hold its end, up to where the outcome is known
+// (with the more_follows protocol), and when the output passes its limit,
+// up to where that stopped it.
+bool next_text_piece(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+  std::size_t end = 0;
+  if (!find_line_end(walk, dictionary.index.longest, end)) return false;
+  const bool more_follows = end == std::string::npos;
+  if (more_follows) end = walk.window.size();
+  if (end == walk.next) return false;
+  // A piece after the first is translated behind the byte before it.
+  const std::size_t from = walk.line_open ? walk.next - 1 : walk.next;
+  const std::size_t begin = walk.next - from;
+  const std::string_view span = std::string_view(walk.window).substr(from, end - from);
   text.replacements.clear();
-  walk.translated_line.clear();
-  SubstitutionText substitution{line, line};
+  walk.translated.clear();
+  SubstitutionText substitution{span, span};
+  substitution.output_limit = TEXT_OUTPUT_LIMIT;
   substitution.replacements = &text.replacements;
-  substitute_span(dictionary, substitution, 0, false, walk.translated_line);
-  text.after = walk.translated_line;
+  const std::size_t stop =
+      substitute_span(dictionary, substitution, begin, more_follows, walk.translated);
+  for (Replacement& replacement : text.replacements) replacement.start -= begin;
+  text.before = span.substr(begin, stop - begin);
+  text.after = walk.translated;
   text.changed = text.after != text.before;
+  text.number = walk.texts;
+  text.continues = walk.line_open;
+  text.complete = !more_follows && stop == span.size();
+  walk.next = from + stop;
+  walk.line_open = !text.complete;
+  if (text.complete) ++walk.texts;
   return true;
 }
 
@@ -146,17 +188,21 @@ std::string input_file_name(const std::string& argument) {
 std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   walk.text_file = names_text_file(argument);
   walk.name = input_file_name(argument);
-  std::string reason = unreadable_reason(walk.name.c_str());
+  // A text file is read once, line by line, so a pipe or device will do.
+  if (walk.text_file) {
+    walk.in = open_input_file(walk.name.c_str());
+    return walk.in ? "" : open_failure_reason(errno);
+  }
+  std::string reason = worksheet_file_fault(walk.name.c_str());
   if (!reason.empty()) return reason;
   walk.in = open_file(walk.name.c_str(), "rb");
   if (!walk.in) return std::strerror(errno);
-  if (walk.text_file) return "";
   return open_worksheet_walk(walk);
 }
 
 bool next_translated_text(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
   if (!walk.fault.empty()) return false;
-  return walk.text_file ? next_text_line(walk, dictionary, text)
+  return walk.text_file ? next_text_piece(walk, dictionary, text)
                         : next_label(walk, dictionary, text);
 }
 

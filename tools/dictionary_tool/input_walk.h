@@ -27,22 +27,30 @@ struct InputWalk {
   std::string record;      // the translated label record
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
-  // A text file's walk: bytes read and not yet handed out, from `next` on.
-  std::string block;
+  // A text file's walk: bytes read, those before `next` handed out already
+  // (the byte before it stays, as context for the next word boundary).
+  std::string window;
   std::size_t next = 0;
+  std::size_t searched = 0;  // window[next, searched) holds no line end
   bool at_end = false;
-  std::string translated_line;
+  bool line_open = false;  // the last piece handed out did not end its line
+  std::string translated;
 
-  std::uint64_t texts = 0;  // labels or lines handed out so far
+  std::uint64_t texts = 0;  // labels or lines handed out whole so far
 };
 
-// One text and its translation. The views stay valid until the next call.
+// One text and its translation, or a piece of a text file's line: a long
+// line, or one whose translation grows large, is handed out in pieces, so
+// that what is held does not grow with line length or expansion. The views
+// stay valid until the next call.
 struct TranslatedText {
-  std::string_view before;  // as stored in the file
-  std::string_view after;   // as the translation writes it
-  std::vector<Replacement> replacements;
-  bool changed = false;      // the translation writes other bytes for it
-  std::uint64_t number = 0;  // label or line, counted from 0
+  std::string_view before;                // as stored in the file
+  std::string_view after;                 // as the translation writes it
+  std::vector<Replacement> replacements;  // starts counted in `before`
+  bool changed = false;                   // the translation writes other bytes for it
+  std::uint64_t number = 0;               // label or line, counted from 0
+  bool continues = false;                 // a piece after the first of its line
+  bool complete = true;                   // the text ends with this piece
 };
 
 // Whether `argument` names a text file ("-NAME", as keyswap takes it), and
@@ -51,13 +59,14 @@ bool names_text_file(const std::string& argument);
 std::string input_file_name(const std::string& argument);
 
 // Opens `argument` (a worksheet, or "-NAME" for the text file NAME) and
-// checks what can be checked before a walk: a readable regular file, for a
-// worksheet a version keyswap translates and records that reach the end
-// record. Returns why it cannot be walked, or empty.
+// checks what can be checked before a walk: a text file that opens (a pipe
+// or device will do), a worksheet that is a regular file of a version
+// keyswap translates whose records reach the end record. Returns why it
+// cannot be walked, or empty.
 std::string open_input_walk(const std::string& argument, InputWalk& walk);
 
-// The next text of the walk, translated; false at the end of the input or
-// when `walk.fault` has been set.
+// The next text (or piece of a line) of the walk, translated; false at the
+// end of the input or when `walk.fault` has been set.
 bool next_translated_text(InputWalk& walk, Dictionary& dictionary, TranslatedText& text);
 
 }  // namespace keyswap

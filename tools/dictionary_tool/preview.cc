@@ -74,7 +74,9 @@ ChangedText mark(const Marker& marker, const TranslatedText& text) {
       changed.after.append("[").append(old_word).append(ARROW).append(new_word).append("]");
     }
   }
-  const std::string rest = shown(marker, without_line_end(text.before.substr(copied)));
+  std::string_view rest_bytes = text.before.substr(copied);
+  if (text.complete) rest_bytes = without_line_end(rest_bytes);
+  const std::string rest = shown(marker, rest_bytes);
   changed.before += rest;
   changed.after += rest;
   return changed;
@@ -82,30 +84,114 @@ ChangedText mark(const Marker& marker, const TranslatedText& text) {
 
 }  // namespace
 
-void write_preview(std::FILE* out, InputWalk& walk, Dictionary& dictionary, PreviewStyle style) {
-  const Marker marker{dictionary, walk, style};
+PreviewStyle preview_style(bool terminal, const char* no_color, const char* term) {
+  const bool colour = terminal && (no_color == nullptr || *no_color == '\0') && term != nullptr &&
+                      std::string_view(term) != "dumb";
+  return colour ? PreviewStyle::colour : PreviewStyle::plain;
+}
+
+namespace {
+
+// A text file's line is shown by at most this many bytes before and after,
+// then a mark that says it was cut and how long it is: a line of any
+// length is shown with bounded memory, and the pieces past the cut are
+// not marked at all.
+constexpr std::size_t SHOWN_LINE_LIMIT = std::size_t{1} << 16;
+
+// One side of a line being shown, piece by piece.
+struct ShownSide {
+  std::string text;
+  bool cut = false;
+  std::uint64_t length = 0;  // of the whole line on this side, line end included
+
+  void append(std::string_view shown_piece) {
+    const std::size_t room = SHOWN_LINE_LIMIT - std::min(text.size(), SHOWN_LINE_LIMIT);
+    text.append(shown_piece.substr(0, room));
+    if (shown_piece.size() > room) cut = true;
+  }
+  std::string finished() const {
+    if (!cut) return text;
+    return text + "[... cut, the line is " + std::to_string(length) + " bytes]";
+  }
+};
+
+void write_changed(std::FILE* out, std::string_view unit, std::uint64_t number,
+                   const std::string& before, const std::string& after) {
+  const std::string lines =
+      std::string(unit) + " " + std::to_string(number) + "\n- " + before + "\n+ " + after + "\n";
+  std::fwrite(lines.data(), 1, lines.size(), out);
+}
+
+// A text file is shown line by line as it is walked, each line as its
+// pieces come.
+std::size_t preview_lines(std::FILE* out, InputWalk& walk, Dictionary& dictionary,
+                          const Marker& marker) {
+  std::size_t changed = 0;
+  TranslatedText text;
+  ShownSide before;
+  ShownSide after;
+  bool line_changed = false;
+  while (next_translated_text(walk, dictionary, text)) {
+    line_changed = line_changed || text.changed;
+    before.length += text.before.size();
+    after.length += text.after.size();
+    if (before.cut && after.cut) {
+      // Nothing more of the line is shown.
+    } else if (line_changed) {
+      // Pieces before the first change are the same on both sides.
+      const ChangedText piece = mark(marker, text);
+      before.append(piece.before);
+      after.append(piece.after);
+    } else {
+      const std::string piece =
+          shown(marker, text.complete ? without_line_end(text.before) : text.before);
+      before.append(piece);
+      after.append(piece);
+    }
+    if (!text.complete) continue;
+    if (line_changed) {
+      ++changed;
+      write_changed(out, "line", text.number + 1, before.finished(), after.finished());
+    }
+    before = ShownSide{};
+    after = ShownSide{};
+    line_changed = false;
+  }
+  return changed;
+}
+
+// A worksheet's changed labels are gathered first: their record numbers
+// come from a second pass over the headers.
+std::size_t preview_labels(std::FILE* out, InputWalk& walk, Dictionary& dictionary,
+                           const Marker& marker) {
   std::vector<ChangedText> changed;
   TranslatedText text;
   while (next_translated_text(walk, dictionary, text)) {
     if (text.changed) changed.push_back(mark(marker, text));
   }
-  if (!walk.fault.empty()) return;
+  if (!walk.fault.empty()) return 0;
   std::vector<std::uint64_t> numbers;
-  if (!walk.text_file && !changed.empty()) {
+  if (!changed.empty()) {
     std::vector<std::uint64_t> ordinals;
     ordinals.reserve(changed.size());
     for (const ChangedText& one : changed) ordinals.push_back(one.number);
     numbers = label_record_numbers(walk.in.get(), walk.settings.label_record_type, ordinals);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    const std::uint64_t number =
-        walk.text_file ? changed[i].number + 1 : (i < numbers.size() ? numbers[i] : 0);
-    const std::string lines = std::string(walk.text_file ? "line " : "record ") +
-                              std::to_string(number) + "\n- " + changed[i].before + "\n+ " +
-                              changed[i].after + "\n";
-    std::fwrite(lines.data(), 1, lines.size(), out);
+    write_changed(out, "record", i < numbers.size() ? numbers[i] : 0, changed[i].before,
+                  changed[i].after);
   }
-  std::fprintf(out, "%zu of %llu %s would change\n", changed.size(),
+  return changed.size();
+}
+
+}  // namespace
+
+void write_preview(std::FILE* out, InputWalk& walk, Dictionary& dictionary, PreviewStyle style) {
+  const Marker marker{dictionary, walk, style};
+  const std::size_t changed = walk.text_file ? preview_lines(out, walk, dictionary, marker)
+                                             : preview_labels(out, walk, dictionary, marker);
+  if (!walk.fault.empty()) return;
+  std::fprintf(out, "%zu of %llu %s would change\n", changed,
                static_cast<unsigned long long>(walk.texts), walk.text_file ? "lines" : "labels");
 }
 
