@@ -15,6 +15,13 @@ struct LabelBody {
   bool terminated = false;    // a NUL stands at or after byte 5
 };
 
+// The most bytes the translated text of `label` may hold: the rest of the
+// largest record body once its leading bytes, its NUL and the bytes after
+// it are counted. A translation that passes it ends with "Label too long".
+constexpr std::size_t text_room(const LabelBody& label) {
+  return MAX_RECORD_LENGTH - label.leading.size() - 1 - label.trailing.size();
+}
+
 // Splits a label record's body. A body with no NUL at or after byte 5 is
 // not terminated; its text runs to the end of the body (empty for bodies of
 // 5 bytes or fewer).

@@ -53,7 +53,7 @@ void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::
   // The record may not pass the largest body with the NUL and the trailing
   // bytes still to come: a label stops growing there, however much its
   // replacements would expand it.
-  text.output_limit = record_start + HEADER_SIZE + MAX_RECORD_LENGTH - 1 - label.trailing.size();
+  text.output_limit = out.size() + text_room(label);
   text.replacements = replacements;
   try {
     substitute_span(dictionary, text, 0, false, out);
@@ -167,7 +167,7 @@ void append_batch(const LabelBatch& batch, std::string& out) {
     const std::string_view text = std::string_view(translated).substr(at, nul - at);
     at = nul + 1;
     const std::size_t body_length = label.leading.size() + text.size() + 1 + label.trailing.size();
-    if (body_length > MAX_RECORD_LENGTH) fail_label_too_long();
+    if (text.size() > text_room(label)) fail_label_too_long();
     append_header(out, worksheet_settings.label_record_type, body_length);
     out.append(label.leading);
     out.append(text);

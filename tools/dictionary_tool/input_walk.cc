@@ -49,12 +49,11 @@ std::size_t largest_growth(const Dictionary& dictionary) {
 bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& label) {
   if (!label.terminated || label.text.empty()) return false;
   if (walk.growth == 0) walk.growth = largest_growth(dictionary);
-  const std::size_t fixed = LABEL_TEXT_OFFSET + 1 + label.trailing.size();
-  if (label.text.size() * walk.growth + fixed <= MAX_RECORD_LENGTH) return false;
+  if (label.text.size() * walk.growth <= text_room(label)) return false;
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
-  text.output_limit = MAX_RECORD_LENGTH - fixed;
+  text.output_limit = text_room(label);
   substitute_span(dictionary, text, 0, false, out);
   return out.size() > text.output_limit;
 }
