@@ -1,5 +1,5 @@
-#include <array>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "worksheet/charset.h"
+#include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
 #include "worksheet/worksheet.h"
 
@@ -35,7 +36,7 @@ void append_header(std::string& out, std::uint16_t type, std::size_t length) {
 void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::string& out,
                             std::vector<Replacement>* replacements) {
   const LabelBody label = split_label_body(body);
-  if (!label.terminated || label.text.empty()) {
+  if (!translatable(label)) {
     // Nothing to translate: the record goes back exactly as it was read.
     append_header(out, worksheet_settings.label_record_type, body.size());
     out.append(body);
@@ -76,80 +77,11 @@ void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& r
 
 namespace {
 
-// Labels are translated in batches of those that follow one another in the
-// block already read: at most this many, holding at most this much text.
-constexpr std::size_t BATCH_LABELS = 1024;
-constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
-// Halves shorter than this are not worth scanning together.
-constexpr std::size_t HALF_MIN = 512;
-
-// A batch: the label bodies, the records before each (in the block, not yet
-// copied; none before the first), and the texts joined for translation.
-struct LabelBatch {
-  std::vector<std::string_view> before;
-  std::vector<std::string_view> bodies;
-  std::vector<LabelBody> labels;  // the bodies split, once joined
-  std::string joined;
-  std::array<std::string, 2> translated;
-};
-
-bool translatable(const LabelBody& label) { return label.terminated && !label.text.empty(); }
-
-SubstitutionText batch_text(std::string_view text) {
-  const bool convert = worksheet_settings.convert_charset == 1;
-  SubstitutionText seen{text, text, convert ? &pc_to_sheet : nullptr,
-                        convert ? &sheet_to_pc : nullptr};
-  // Beyond this one of the labels has grown by more than a record can hold,
-  // and the batch is done again label by label, each held to its own limit.
-  seen.output_limit = text.size() + MAX_RECORD_LENGTH;
-  return seen;
-}
-
-// Translates the texts of the batch's labels, joined with a NUL after each,
-// and returns false if the output passed its limit. No keyword and no
-// replacement holds a NUL, and a NUL is neither a letter nor a digit, so it
-// bounds a text exactly as the text's own start and end do: each label is
-// translated as if alone, and its translation ends at the next NUL. Long
-// batches are cut after a NUL near the middle and the halves are scanned
-// together.
-bool translate_joined(LabelBatch& batch, Dictionary& dictionary) {
-  batch.joined.clear();
-  batch.labels.clear();
-  for (std::string_view body : batch.bodies) {
-    const LabelBody& label = batch.labels.emplace_back(split_label_body(body));
-    if (!translatable(label)) continue;
-    batch.joined.append(label.text);
-    batch.joined += '\0';
-  }
-  for (std::string& half : batch.translated) half.clear();
-  const std::string_view joined = batch.joined;
-  const std::size_t cut =
-      joined.size() >= 2 * HALF_MIN ? joined.find('\0', joined.size() / 2) : std::string_view::npos;
-  try {
-    if (cut == std::string_view::npos || cut + 1 >= joined.size()) {
-      const SubstitutionText whole = batch_text(joined);
-      substitute_span(dictionary, whole, 0, false, batch.translated[0]);
-      return batch.translated[0].size() <= whole.output_limit;
-    }
-    const std::array<SubstitutionText, 2> halves = {batch_text(joined.substr(0, cut + 1)),
-                                                    batch_text(joined.substr(cut + 1))};
-    const std::array<SubstitutionJob, 2> jobs = {
-        SubstitutionJob{halves[0], 0, false, batch.translated[0]},
-        SubstitutionJob{halves[1], 0, false, batch.translated[1]}};
-    std::array<std::size_t, 2> stops{};
-    substitute_together(dictionary, jobs, stops);
-    return batch.translated[0].size() <= halves[0].output_limit &&
-           batch.translated[1].size() <= halves[1].output_limit;
-  } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
-  }
-}
-
 // Appends the batch's records to `out` in their order: what stood before
 // each label, then the label rewritten with its translated text.
-void append_batch(const LabelBatch& batch, std::string& out) {
-  std::size_t half = 0;
-  std::size_t at = 0;  // in batch.translated[half]
+void append_batch(LabelBatch& batch, std::string& out) {
+  BatchReader reader;
+  std::span<const Replacement> replacements;
   for (std::size_t i = 0; i < batch.bodies.size(); ++i) {
     out.append(batch.before[i]);
     const LabelBody& label = batch.labels[i];
@@ -158,14 +90,7 @@ void append_batch(const LabelBatch& batch, std::string& out) {
       out.append(batch.bodies[i]);
       continue;
     }
-    if (at == batch.translated[half].size()) {
-      ++half;
-      at = 0;
-    }
-    const std::string& translated = batch.translated[half];
-    const std::size_t nul = translated.find('\0', at);
-    const std::string_view text = std::string_view(translated).substr(at, nul - at);
-    at = nul + 1;
+    const std::string_view text = next_batch_translation(batch, reader, label, replacements);
     const std::size_t body_length = label.leading.size() + text.size() + 1 + label.trailing.size();
     if (text.size() > text_room(label)) fail_label_too_long();
     append_header(out, worksheet_settings.label_record_type, body_length);
@@ -177,7 +102,7 @@ void append_batch(const LabelBatch& batch, std::string& out) {
 }
 
 void translate_batch(LabelBatch& batch, Dictionary& dictionary, std::string& out) {
-  if (batch.bodies.size() > 1 && translate_joined(batch, dictionary)) {
+  if (translate_label_batch(batch, dictionary)) {
     append_batch(batch, out);
     return;
   }
@@ -193,30 +118,8 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name, Dictionary& dictionary) {
   RecordWalk walk = start_walk(in, name, out, out_name);
   LabelBatch batch;
-  try {
-    batch.before.reserve(BATCH_LABELS);
-    batch.bodies.reserve(BATCH_LABELS);
-    batch.labels.reserve(BATCH_LABELS);
-    batch.joined.reserve(BATCH_TEXT + MAX_RECORD_LENGTH + BATCH_LABELS);
-  } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
-  }
-  std::string_view body;
-  std::string_view before;
-  while (next_label_record(walk, body)) {
-    batch.before.assign(1, std::string_view());
-    batch.bodies.assign(1, body);
-    std::size_t text = body.size();
-    // The labels that follow in the block join the batch; nothing is read or
-    // written meanwhile, so every failure comes in the order it would alone.
-    while (batch.bodies.size() < BATCH_LABELS && text < BATCH_TEXT &&
-           peek_label_record(walk, before, body)) {
-      batch.before.push_back(before);
-      batch.bodies.push_back(body);
-      text += body.size();
-    }
-    translate_batch(batch, dictionary, walk.output);
-  }
+  reserve_label_batch(batch);
+  while (next_label_batch(walk, batch)) translate_batch(batch, dictionary, walk.output);
 }
 
 }  // namespace keyswap

@@ -26,6 +26,8 @@ std::string open_worksheet_walk(InputWalk& walk) {
   if (!fault.empty()) return fault;
   walk.settings = settings_for_kind(kind);
   walk.records = start_walk(walk.in.get(), walk.name, nullptr);
+  reserve_label_batch(walk.batch);
+  walk.batch.keep_replacements = true;
   return "";
 }
 
@@ -47,7 +49,7 @@ std::size_t largest_growth(const Dictionary& dictionary) {
 // however much the replacements expand it, this holds at most a record
 // and one replacement.
 bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& label) {
-  if (!label.terminated || label.text.empty()) return false;
+  if (!translatable(label)) return false;
   if (walk.growth == 0) walk.growth = largest_growth(dictionary);
   if (label.text.size() * walk.growth <= text_room(label)) return false;
   std::string out;
@@ -66,26 +68,58 @@ void stop_at_overgrown_label(InputWalk& walk) {
                "\"Label too long\"";
 }
 
-bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
-  worksheet_settings = walk.settings;
-  std::string_view body;
-  if (!next_label_record(walk.records, body)) return false;
-  const LabelBody label = split_label_body(body);
-  if (outgrows_record(walk, dictionary, label)) {
-    stop_at_overgrown_label(walk);
-    return false;
+// Takes the next batch of labels and translates it. A label that outgrows
+// its record ends the batch before it, and the walk stops once the labels
+// before it are handed out.
+bool next_batch(InputWalk& walk, Dictionary& dictionary) {
+  if (walk.overgrown || !next_label_batch(walk.records, walk.batch)) return false;
+  LabelBatch& batch = walk.batch;
+  for (std::size_t i = 0; i < batch.labels.size(); ++i) {
+    if (!outgrows_record(walk, dictionary, batch.labels[i])) continue;
+    walk.overgrown = true;
+    batch.before.resize(i);
+    batch.bodies.resize(i);
+    batch.labels.resize(i);
+    break;
   }
-  text.number = walk.texts++;
-  text.before = label.text;
-  text.replacements.clear();
-  rewrite_label(body, dictionary, walk.record, &text.replacements);
+  walk.batch_next = 0;
+  walk.batch_together = translate_label_batch(batch, dictionary);
+  walk.reader = BatchReader{};
+  return true;
+}
+
+void translate_alone(InputWalk& walk, Dictionary& dictionary, std::string_view body,
+                     const LabelBody& label, TranslatedText& text) {
+  walk.replacements.clear();
+  rewrite_label(body, dictionary, walk.record, &walk.replacements);
+  text.replacements = walk.replacements;
   const std::string_view rewritten = std::string_view(walk.record).substr(4);
   text.changed = rewritten != body;
-  if (!label.terminated || label.text.empty()) {
+  text.after = rewritten.substr(LABEL_TEXT_OFFSET,
+                                rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
+}
+
+bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+  worksheet_settings = walk.settings;
+  while (walk.batch_next == walk.batch.labels.size()) {
+    if (!next_batch(walk, dictionary)) {
+      if (walk.overgrown) stop_at_overgrown_label(walk);
+      return false;
+    }
+  }
+  const std::size_t i = walk.batch_next++;
+  const LabelBody& label = walk.batch.labels[i];
+  text.number = walk.texts++;
+  text.before = label.text;
+  if (!translatable(label)) {
+    text.replacements = {};
     text.after = text.before;
+    text.changed = false;
+  } else if (walk.batch_together) {
+    text.after = next_batch_translation(walk.batch, walk.reader, label, text.replacements);
+    text.changed = text.after != text.before;
   } else {
-    text.after = rewritten.substr(LABEL_TEXT_OFFSET,
-                                  rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
+    translate_alone(walk, dictionary, walk.batch.bodies[i], label, text);
   }
   return true;
 }
@@ -154,14 +188,15 @@ bool next_text_piece(InputWalk& walk, Dictionary& dictionary, TranslatedText& te
   const std::size_t from = walk.line_open ? walk.next - 1 : walk.next;
   const std::size_t begin = walk.next - from;
   const std::string_view span = std::string_view(walk.window).substr(from, end - from);
-  text.replacements.clear();
+  walk.replacements.clear();
   walk.translated.clear();
   SubstitutionText substitution{span, span};
   substitution.output_limit = TEXT_OUTPUT_LIMIT;
-  substitution.replacements = &text.replacements;
+  substitution.replacements = &walk.replacements;
   const std::size_t stop =
       substitute_span(dictionary, substitution, begin, more_follows, walk.translated);
-  for (Replacement& replacement : text.replacements) replacement.start -= begin;
+  for (Replacement& replacement : walk.replacements) replacement.start -= begin;
+  text.replacements = walk.replacements;
   text.before = span.substr(begin, stop - begin);
   text.after = walk.translated;
   text.changed = text.after != text.before;

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dictionary/substitute.h"
 #include "platform/file.h"
+#include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -22,9 +24,17 @@ struct InputWalk {
   WorksheetSettings settings;  // the worksheet's, set for the whole walk
   std::string fault;           // why the walk stopped early, if it did
 
-  // A worksheet's walk.
+  // A worksheet's walk: labels are translated in batches, as keyswap
+  // translates them, and handed out one by one.
   RecordWalk records;
-  std::string record;      // the translated label record
+  LabelBatch batch;
+  std::size_t batch_next = 0;   // the next label of `batch` to hand out
+  bool batch_together = false;  // translated together; otherwise label by label
+  BatchReader reader;
+  // The label after the batch's last translates to more than a record can
+  // hold: the walk stops there.
+  bool overgrown = false;
+  std::string record;      // a label record translated alone
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
   // A text file's walk: bytes read, those before `next` handed out already
@@ -36,7 +46,8 @@ struct InputWalk {
   bool line_open = false;  // the last piece handed out did not end its line
   std::string translated;
 
-  std::uint64_t texts = 0;  // labels or lines handed out whole so far
+  std::vector<Replacement> replacements;  // of a line's piece or a label translated alone
+  std::uint64_t texts = 0;                // labels or lines handed out whole so far
 };
 
 // One text and its translation, or a piece of a text file's line: a long
@@ -44,13 +55,13 @@ struct InputWalk {
 // that what is held does not grow with line length or expansion. The views
 // stay valid until the next call.
 struct TranslatedText {
-  std::string_view before;                // as stored in the file
-  std::string_view after;                 // as the translation writes it
-  std::vector<Replacement> replacements;  // starts counted in `before`
-  bool changed = false;                   // the translation writes other bytes for it
-  std::uint64_t number = 0;               // label or line, counted from 0
-  bool continues = false;                 // a piece after the first of its line
-  bool complete = true;                   // the text ends with this piece
+  std::string_view before;                    // as stored in the file
+  std::string_view after;                     // as the translation writes it
+  std::span<const Replacement> replacements;  // starts counted in `before`
+  bool changed = false;                       // the translation writes other bytes for it
+  std::uint64_t number = 0;                   // label or line, counted from 0
+  bool continues = false;                     // a piece after the first of its line
+  bool complete = true;                       // the text ends with this piece
 };
 
 // Whether `argument` names a text file ("-NAME", as keyswap takes it), and
