@@ -7,6 +7,7 @@
 
 #include "dictionary/substitute.h"
 #include "dictionary_tool/input_files.h"
+#include "dictionary_tool/word_scan.h"
 
 namespace keyswap {
 
@@ -194,6 +195,17 @@ void count_long_word(WordCounts& counts, std::string_view word) {
   count_word(counts, shortened);
 }
 
+// Counts the word of `length` bytes at `at` in the scanned `text`; one of
+// more than LONGEST_COUNTED_WORD bytes is counted by its first ones.
+void count_scanned_word(WordCounts& counts, std::string_view text, std::size_t at,
+                        std::size_t length) {
+  if (length <= LONGEST_COUNTED_WORD) {
+    count_padded_word(counts, text.data() + at, length);
+    return;
+  }
+  count_long_word(counts, text.substr(at, length));
+}
+
 void carry_word(CarriedWord& carried, std::string_view word, bool covered) {
   carried.held = true;
   carried.covered = carried.covered || covered;
@@ -230,14 +242,10 @@ void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     count_carried_word(coverage);
   }
   auto replacement = text.replacements.begin();
+  WordScan scan = start_word_scan(coverage.scanned, before, text.readable);
   std::size_t at = 0;
-  while (at < before.size()) {
-    if (!in_word(before[at])) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at + 1;
-    while (end < before.size() && in_word(before[end])) ++end;
+  std::size_t end = 0;
+  while (next_word(scan, at, end)) {
     // Replacements lie in text order; those ending before this word are
     // behind us for good.
     while (replacement != text.replacements.end() &&
@@ -246,14 +254,12 @@ void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     }
     const bool covered = replacement != text.replacements.end() && replacement->start < end &&
                          !dictionary.entries[replacement->entry].keeps_occurrence;
-    const std::string_view word = before.substr(at, end - at);
     if (carried.held || (end == before.size() && !text.complete)) {
-      carry_word(carried, word, covered);
+      carry_word(carried, before.substr(at, end - at), covered);
       if (end < before.size() || text.complete) count_carried_word(coverage);
     } else if (!covered) {
-      count_long_word(coverage.uncovered, word);
+      count_scanned_word(coverage.uncovered, scan.text, at, end - at);
     }
-    at = end;
   }
 }
 

@@ -46,6 +46,7 @@ struct Coverage {
   std::vector<std::uint64_t> replaced;  // per entry of the dictionary, in list order
   WordCounts uncovered;                 // words of texts outside every replacement
   CarriedWord carried;
+  std::string scanned;  // a copy of a text to scan for words, when it needs one
   std::vector<LongLabel> long_labels;
 };
 

@@ -85,6 +85,10 @@ bool next_batch(InputWalk& walk, Dictionary& dictionary) {
   walk.batch_next = 0;
   walk.batch_together = translate_label_batch(batch, dictionary);
   walk.reader = BatchReader{};
+  walk.joined_at = 0;
+  // The labels are handed out as they stand in the joined text, which the
+  // slack then follows.
+  if (walk.batch_together) batch.joined.append(TEXT_SLACK, '\0');
   return true;
 }
 
@@ -111,11 +115,16 @@ bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
   const LabelBody& label = walk.batch.labels[i];
   text.number = walk.texts++;
   text.before = label.text;
+  text.readable = 0;
   if (!translatable(label)) {
     text.replacements = {};
     text.after = text.before;
     text.changed = false;
   } else if (walk.batch_together) {
+    const std::string_view joined = walk.batch.joined;
+    text.before = joined.substr(walk.joined_at, label.text.size());
+    walk.joined_at += label.text.size() + 1;
+    text.readable = joined.size() - walk.joined_at + 1;
     text.after = next_batch_translation(walk.batch, walk.reader, label, text.replacements);
     text.changed = text.after != text.before;
   } else {

@@ -31,6 +31,7 @@ struct InputWalk {
   std::size_t batch_next = 0;   // the next label of `batch` to hand out
   bool batch_together = false;  // translated together; otherwise label by label
   BatchReader reader;
+  std::size_t joined_at = 0;  // where the next translatable label's text is in batch.joined
   // The label after the batch's last translates to more than a record can
   // hold: the walk stops there.
   bool overgrown = false;
@@ -54,6 +55,9 @@ struct InputWalk {
 // line, or one whose translation grows large, is handed out in pieces, so
 // that what is held does not grow with line length or expansion. The views
 // stay valid until the next call.
+// The bytes a batch's joined texts are followed by.
+inline constexpr std::size_t TEXT_SLACK = 64;
+
 struct TranslatedText {
   std::string_view before;                    // as stored in the file
   std::string_view after;                     // as the translation writes it
@@ -62,6 +66,10 @@ struct TranslatedText {
   std::uint64_t number = 0;                   // label or line, counted from 0
   bool continues = false;                     // a piece after the first of its line
   bool complete = true;                       // the text ends with this piece
+  // Bytes after `before` in memory that may be read (they are not part of
+  // it), for loads of whole words: at least TEXT_SLACK for labels
+  // translated in a batch, 0 for others.
+  std::size_t readable = 0;
 };
 
 // Whether `argument` names a text file ("-NAME", as keyswap takes it), and

@@ -1,10 +1,9 @@
 #include "dictionary_tool/word_counts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
-
-#include "dictionary/substitute.h"
 
 namespace keyswap {
 
@@ -19,35 +18,7 @@ std::uint64_t mix(std::uint64_t hash) {
   return hash;
 }
 
-// The head as two numbers, its first byte lowest, whatever the host's
-// byte order.
-struct HeadWords {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-};
-
-std::uint64_t host_order(std::uint64_t little_endian) {
-  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(little_endian);
-  return little_endian;
-}
-
-HeadWords head_words(const std::array<char, WORD_HEAD_SIZE>& head) {
-  HeadWords words;
-  std::memcpy(&words.low, head.data(), 8);
-  std::memcpy(&words.high, head.data() + 8, 8);
-  return HeadWords{host_order(words.low), host_order(words.high)};
-}
-
-std::array<char, WORD_HEAD_SIZE> head_bytes(const HeadWords& words) {
-  std::array<char, WORD_HEAD_SIZE> head;
-  const std::uint64_t low = host_order(words.low);
-  const std::uint64_t high = host_order(words.high);
-  std::memcpy(head.data(), &low, 8);
-  std::memcpy(head.data() + 8, &high, 8);
-  return head;
-}
-
-std::uint64_t hash_of(const HeadWords& head, std::string_view rest, std::uint32_t length) {
+std::uint64_t hash_of(const WordHead& head, std::string_view rest, std::uint32_t length) {
   std::uint64_t hash =
       (head.low * 0x9E3779B97F4A7C15ULL) ^ (head.high * 0xC2B2AE3D27D4EB4FULL) ^ length;
   for (char c : rest) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
@@ -70,8 +41,7 @@ void grow(WordCounts& counts) {
   std::vector<WordSlot> larger(counts.slots.empty() ? FIRST_TABLE_SIZE : counts.slots.size() * 2);
   for (const WordSlot& slot : counts.slots) {
     if (slot.length == 0) continue;
-    free_slot_for(larger, hash_of(head_words(slot.head), rest_of(counts, slot), slot.length)) =
-        slot;
+    free_slot_for(larger, hash_of(slot.head, rest_of(counts, slot), slot.length)) = slot;
   }
   counts.slots = std::move(larger);
 }
@@ -82,11 +52,8 @@ bool same_word(const WordCounts& counts, const WordSlot& slot, const PendingWord
          (word.length <= WORD_HEAD_SIZE || rest_of(counts, slot) == rest);
 }
 
-void add_word(WordCounts& counts, const PendingWord& word) {
-  const std::string_view rest =
-      word.length > WORD_HEAD_SIZE
-          ? std::string_view(counts.pending_rest).substr(word.rest, word.length - WORD_HEAD_SIZE)
-          : std::string_view();
+// Adds `word`, whose bytes after the head are `rest`.
+void add_word(WordCounts& counts, const PendingWord& word, std::string_view rest) {
   if (2 * (counts.used + 1) > counts.slots.size()) grow(counts);
   const std::size_t mask = counts.slots.size() - 1;
   for (std::size_t at = word.hash & mask;; at = (at + 1) & mask) {
@@ -107,46 +74,80 @@ void add_word(WordCounts& counts, const PendingWord& word) {
   }
 }
 
-// Words looked up together: enough for their memory reads to overlap.
-constexpr std::size_t BATCH_SIZE = 32;
+// What of the head's numbers a word of each length up to WORD_HEAD_SIZE
+// fills.
+constexpr std::array<WordHead, WORD_HEAD_SIZE + 1> HEAD_MASKS = [] {
+  std::array<WordHead, WORD_HEAD_SIZE + 1> masks{};
+  for (std::size_t length = 0; length <= WORD_HEAD_SIZE; ++length) {
+    for (std::size_t i = 0; i < length; ++i) {
+      (i < 8 ? masks[length].low : masks[length].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
+    }
+  }
+  return masks;
+}();
+
+std::uint64_t little_endian_at(const char* bytes) {
+  std::uint64_t number = 0;
+  std::memcpy(&number, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) number = __builtin_bswap64(number);
+  return number;
+}
+
+// Lowercases the head of a word, read from the WORD_HEAD_SIZE bytes at
+// `head`, and counts the word: a short one is queued, its slot asked for
+// from memory now, and added once WORDS_IN_FLIGHT more have been queued; a
+// longer one (rare) is added at once, after those in flight. Letters and
+// digits all have the bit 0x20 set in lower case, digits already do:
+// setting it lowercases them.
+void queue_word(WordCounts& counts, const char* head, std::string_view rest, std::size_t length) {
+  if (counts.slots.empty()) grow(counts);
+  constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
+  const WordHead& mask = HEAD_MASKS[std::min(length, WORD_HEAD_SIZE)];
+  PendingWord word;
+  word.length = static_cast<std::uint32_t>(length);
+  word.head = WordHead{(little_endian_at(head) | LOWER) & mask.low,
+                       (little_endian_at(head + 8) | LOWER) & mask.high};
+  if (!rest.empty()) {
+    flush_words(counts);
+    counts.lowered.clear();
+    for (char c : rest) counts.lowered += static_cast<char>(c | 0x20);
+    word.hash = hash_of(word.head, counts.lowered, word.length);
+    add_word(counts, word, counts.lowered);
+    return;
+  }
+  word.hash = hash_of(word.head, {}, word.length);
+  __builtin_prefetch(&counts.slots[word.hash & (counts.slots.size() - 1)]);
+  PendingWord& place = counts.pending[counts.queued % WORDS_IN_FLIGHT];
+  if (counts.queued >= WORDS_IN_FLIGHT) add_word(counts, place, {});
+  place = word;
+  ++counts.queued;
+}
 
 }  // namespace
 
 void count_word(WordCounts& counts, std::string_view word) {
   if (word.empty()) return;
-  if (counts.slots.empty()) grow(counts);
-  PendingWord pending;
-  pending.length = static_cast<std::uint32_t>(word.size());
-  // Letters and digits all have the bit 0x20 set in lower case, digits
-  // already do: setting it lowercases them. The head is gathered in
-  // registers, so that hashing does not wait for bytes just stored.
-  HeadWords head;
-  const std::size_t head_size = std::min(word.size(), WORD_HEAD_SIZE);
-  for (std::size_t i = 0; i < head_size; ++i) {
-    const std::uint64_t byte = static_cast<unsigned char>(word[i]) | 0x20U;
-    if (i < 8) {
-      head.low |= byte << (8 * i);
-    } else {
-      head.high |= byte << (8 * (i - 8));
-    }
-  }
-  pending.head = head_bytes(head);
-  std::string_view rest;
-  if (word.size() > WORD_HEAD_SIZE) {
-    pending.rest = static_cast<std::uint32_t>(counts.pending_rest.size());
-    for (char c : word.substr(WORD_HEAD_SIZE)) counts.pending_rest += static_cast<char>(c | 0x20);
-    rest = std::string_view(counts.pending_rest).substr(pending.rest);
-  }
-  pending.hash = hash_of(head, rest, pending.length);
-  __builtin_prefetch(&counts.slots[pending.hash & (counts.slots.size() - 1)]);
-  counts.pending.push_back(pending);
-  if (counts.pending.size() == BATCH_SIZE) flush_words(counts);
+  std::array<char, WORD_HEAD_SIZE> head{};
+  std::memcpy(head.data(), word.data(), std::min(word.size(), WORD_HEAD_SIZE));
+  const std::string_view rest =
+      word.size() > WORD_HEAD_SIZE ? word.substr(WORD_HEAD_SIZE) : std::string_view();
+  queue_word(counts, head.data(), rest, word.size());
+}
+
+void count_padded_word(WordCounts& counts, const char* word, std::size_t length) {
+  if (length == 0) return;
+  const std::string_view rest =
+      length > WORD_HEAD_SIZE ? std::string_view(word + WORD_HEAD_SIZE, length - WORD_HEAD_SIZE)
+                              : std::string_view();
+  queue_word(counts, word, rest, length);
 }
 
 void flush_words(WordCounts& counts) {
-  for (const PendingWord& word : counts.pending) add_word(counts, word);
-  counts.pending.clear();
-  counts.pending_rest.clear();
+  const std::size_t in_flight = std::min(counts.queued, WORDS_IN_FLIGHT);
+  for (std::size_t oldest = counts.queued - in_flight; oldest < counts.queued; ++oldest) {
+    add_word(counts, counts.pending[oldest % WORDS_IN_FLIGHT], {});
+  }
+  counts.queued = 0;
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> words_by_frequency(WordCounts& counts) {
@@ -155,7 +156,11 @@ std::vector<std::pair<std::string, std::uint64_t>> words_by_frequency(WordCounts
   words.reserve(counts.used);
   for (const WordSlot& slot : counts.slots) {
     if (slot.length == 0) continue;
-    std::string word(slot.head.data(), std::min<std::size_t>(slot.length, WORD_HEAD_SIZE));
+    std::string word(std::min<std::size_t>(slot.length, WORD_HEAD_SIZE), '\0');
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const std::uint64_t part = i < 8 ? slot.head.low : slot.head.high;
+      word[i] = static_cast<char>(part >> (8 * (i % 8)));
+    }
     word.append(rest_of(counts, slot));
     words.emplace_back(std::move(word), slot.count);
   }
