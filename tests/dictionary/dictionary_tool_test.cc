@@ -395,6 +395,54 @@ TEST(DictionaryTool, CoverageOfLongAndHugelyExpandingLinesAgreesWithKeyswap) {
   }
 }
 
+TEST(DictionaryTool, UncoveredWordsOfWorksheetsAreTheWordsKeyswapLeaves) {
+  // Enough labels for many batches, each scanned in two halves, with words
+  // of every length up to past what a window of the word scan and a word's
+  // head hold, in mixed case, beside bytes above 0x7F and NULs' neighbours.
+  // The markers hold no letter or digit, so what keyswap leaves of the
+  // labels is exactly what no keyword covered.
+  static const std::string LETTERS = "aZq9Go0z";
+  static const std::vector<std::string> ODD = {"\x80", "\xC1", "\xFA", "@", "[", "`", ":", "/"};
+  for (const std::uint16_t version : {testing::VERSION_4, testing::VERSION_16}) {
+    const std::uint16_t label_type =
+        version == testing::VERSION_4 ? testing::LABEL_V4 : testing::LABEL_V16;
+    SCOPED_TRACE(version);
+    ToolRun tool;
+    tool.file("from.dic", GENERATED_FROM);
+    tool.file("to.dic", marker_dictionary(GENERATED_TO_LINES));
+    std::mt19937 random(version + 3);
+    std::string bytes = testing::version_record(version);
+    for (int record = 0; record < 6000; ++record) {
+      std::string text = random_text(random, random() % 8);
+      for (std::size_t words = random() % 3; words > 0; --words) {
+        text += ODD[random() % ODD.size()];
+        std::string word(1 + random() % (random() % 8 == 0 ? 150 : 20), ' ');
+        for (char& c : word) c = LETTERS[random() % LETTERS.size()];
+        text += word;
+      }
+      bytes += testing::label_record(label_type, text);
+    }
+    bytes += testing::end_record();
+    tool.file("sheet.wsf", bytes);
+    CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "sheet.wsf"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    ASSERT_EQ(tool.keyswap({"sheet.wsf", "out.wsf", "from.dic", "to.dic"}).status, 0);
+    std::string left;
+    for (const std::string& body :
+         label_bodies(testing::read_file(tool.path("out.wsf")), label_type)) {
+      left += body.substr(5, body.find('\0', 5) - 5) + "\n";
+    }
+    auto words = tsv_table(tsv.out, "word\tcount");
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+      return std::stoul(a[1]) > std::stoul(b[1]);
+    });
+    const auto expected = word_rows(left);
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(words.size(), expected.size());
+    EXPECT_TRUE(words == expected) << "the word tables differ";
+  }
+}
+
 TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   ToolRun tool;
   tool.file("from.dic", "x\n{copy\n");
