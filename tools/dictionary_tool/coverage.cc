@@ -1,7 +1,6 @@
 #include "dictionary_tool/coverage.h"
 
 #include <algorithm>
-#include <array>
 #include <cinttypes>
 #include <string_view>
 
@@ -220,17 +219,7 @@ void count_carried_word(Coverage& coverage) {
   carried = CarriedWord{};
 }
 
-// Whether each byte is an ASCII letter or digit: a table, since the test
-// runs on every byte of every label.
-constexpr std::array<bool, 256> IN_WORD = [] {
-  std::array<bool, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    table[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
-  }
-  return table;
-}();
-
-bool in_word(char c) { return IN_WORD[static_cast<unsigned char>(c)]; }
+bool in_word(char c) { return is_alphanumeric(static_cast<unsigned char>(c)); }
 
 }  // namespace
 

@@ -51,15 +51,15 @@ struct InputWalk {
   std::uint64_t texts = 0;                // labels or lines handed out whole so far
 };
 
+// The bytes a batch's joined texts are followed by.
+inline constexpr std::size_t TEXT_SLACK = 64;
+
 // One text and its translation, or a piece of a text file's line: a long
 // line, or one whose translation grows large, is handed out in pieces, so
 // that what is held does not grow with line length or expansion. The views
 // stay valid until the next call.
-// The bytes a batch's joined texts are followed by.
-inline constexpr std::size_t TEXT_SLACK = 64;
-
 struct TranslatedText {
-  std::string_view before;                    // as stored in the file
+  std::string_view before;                    // the bytes as stored in the file
   std::string_view after;                     // as the translation writes it
   std::span<const Replacement> replacements;  // starts counted in `before`
   bool changed = false;                       // the translation writes other bytes for it
