@@ -82,7 +82,9 @@ bool translate_label_batch(LabelBatch& batch, Dictionary& dictionary) {
   for (std::string& half : batch.translated) half.clear();
   for (std::vector<Replacement>& found : batch.replacements) found.clear();
   std::array<std::vector<Replacement>*, 2> kept{};
-  if (batch.keep_replacements) kept = {&batch.replacements[0], &batch.replacements[1]};
+  if (batch.keep_replacements) {
+    for (std::size_t half = 0; half < kept.size(); ++half) kept[half] = &batch.replacements[half];
+  }
   const std::string_view joined = batch.joined;
   const std::size_t cut =
       joined.size() >= 2 * HALF_MIN ? joined.find('\0', joined.size() / 2) : std::string_view::npos;
