@@ -1,6 +1,7 @@
 #include "dictionary/keyword_index.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "dictionary/substitute.h"
@@ -140,50 +141,68 @@ std::vector<std::uint32_t> keyword_order(const KeywordIndex& index,
   return order;
 }
 
+// A run of states on a keyword's path made one after another, each the
+// first child of the one before: the first one and its place on the path.
+struct PathRun {
+  std::size_t at = 0;
+  std::uint32_t first = 0;
+};
+
 // What building the trie needs beside the index: the states of the last
-// keyword's path (by depth, from depth 1), each state's next sibling as it
-// is found, and the states where a keyword ends.
+// keyword's path (from depth 1, in runs, so that a long keyword costs no
+// memory here), each state's next sibling as it is found, and the states
+// where a keyword ends.
 struct TrieBuild {
-  std::vector<std::uint32_t> path;
+  std::vector<PathRun> path;
+  std::size_t path_length = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> siblings;
   StateBits has_entry;
 };
+
+// The state at place `at` of the last keyword's path.
+std::uint32_t state_on_path(const TrieBuild& build, std::size_t at) {
+  const auto run = std::upper_bound(build.path.begin(), build.path.end(), at,
+                                    [](std::size_t place, const PathRun& r) { return place < r.at; });
+  return std::prev(run)->first + static_cast<std::uint32_t>(at - std::prev(run)->at);
+}
 
 // Adds one keyword, which comes after every keyword added so far in the
 // order of symbols: it shares a beginning with the last one and branches
 // off its path, so its new states are the next ones in depth-first order.
 void add_keyword(KeywordIndex& index, TrieBuild& build, std::string_view word,
                  std::uint32_t entry) {
-  std::vector<std::uint32_t>& path = build.path;
   SymbolReader reader{word};
   std::uint8_t symbol = 0;
   bool more = next_symbol(index, reader, symbol);
   std::size_t depth = 0;
-  while (more && depth < path.size() && index.edge_class[path[depth]] == symbol) {
+  while (more && depth < build.path_length &&
+         index.edge_class[state_on_path(build, depth)] == symbol) {
     ++depth;
     more = next_symbol(index, reader, symbol);
   }
   // An equal keyword came before: its entry stays.
   if (!more) return;
-  const std::uint32_t parent = depth == 0 ? 0 : path[depth - 1];
+  const std::uint32_t parent = depth == 0 ? 0 : state_on_path(build, depth - 1);
   auto state = static_cast<std::uint32_t>(index.edge_class.size());
   if (parent == 0) {
     index.root_child[symbol] = state;
-  } else if (depth < path.size()) {
+  } else if (depth < build.path_length) {
     // The parent's children so far are all before this one.
-    build.siblings.emplace_back(path[depth], state);
+    build.siblings.emplace_back(state_on_path(build, depth), state);
   } else {
     // The last keyword ended at the parent, the last state made.
     set_bit(index.has_children, parent);
   }
-  path.resize(depth);
+  while (!build.path.empty() && build.path.back().at >= depth) build.path.pop_back();
+  build.path.push_back(PathRun{depth, state});
+  build.path_length = depth;
   for (;;) {
     index.edge_class.push_back(symbol);
-    path.push_back(state);
+    ++build.path_length;
     if (!next_symbol(index, reader, symbol)) break;
     set_bit(index.has_children, state++);
   }
-  set_bit(build.has_entry, path.back());
+  set_bit(build.has_entry, state);
   index.outputs.push_back(KeywordOutput{entry, index.entry_length[entry], KeywordIndex::NO_OUTPUT});
 }
 
