@@ -161,8 +161,9 @@ struct TrieBuild {
 
 // The state at place `at` of the last keyword's path.
 std::uint32_t state_on_path(const TrieBuild& build, std::size_t at) {
-  const auto run = std::upper_bound(build.path.begin(), build.path.end(), at,
-                                    [](std::size_t place, const PathRun& r) { return place < r.at; });
+  const auto run =
+      std::upper_bound(build.path.begin(), build.path.end(), at,
+                       [](std::size_t place, const PathRun& r) { return place < r.at; });
   return std::prev(run)->first + static_cast<std::uint32_t>(at - std::prev(run)->at);
 }
 

@@ -78,9 +78,9 @@ struct KeywordIndex {
   // costs a state, or two at the start of a word.
   std::vector<std::uint8_t> edge_class;
   std::vector<std::uint32_t> failure;
-  std::vector<std::uint32_t> root_child;  // per class: the root's child or NO_STATE
-  StateBits has_children;                  // the next state is the first child
-  StateBits has_sibling;                   // another child of the same parent follows
+  std::vector<std::uint32_t> root_child;    // per class: the root's child or NO_STATE
+  StateBits has_children;                   // the next state is the first child
+  StateBits has_sibling;                    // another child of the same parent follows
   std::vector<std::uint32_t> next_sibling;  // by rank in has_sibling
   // Where a keyword ends, its own or one down the failure chain: the first
   // of the outputs reported there, by rank in has_output.
