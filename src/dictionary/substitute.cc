@@ -79,11 +79,11 @@ std::size_t next_noted(const Pass& pass, std::size_t from, std::size_t to) {
   return NONE;
 }
 
-// Lengthens the ring so that it holds every position from `lowest` to `end`
-// apart, keeping the starts noted. The starts noted always lie within one
-// ring's length from the pending one, which is never more than the longest
-// keyword before the text's end; a ring starts short of that when keywords
-// are long, as few texts ever note two starts that far apart.
+// Lengthens the ring so that it tells every position from `lowest` to `end`
+// apart, moving the starts noted. Every start noted lies less than a ring's
+// length after the pending one, and a start is decided once the scan is the
+// longest keyword past it, so a ring that long always suffices; for long
+// keywords the ring starts shorter, as few texts note starts that far apart.
 void lengthen_ring(Pass& pass, std::size_t lowest, std::size_t end) {
   SubstitutionScratch& scratch = pass.scratch;
   std::size_t ring = scratch.slots.size();
