@@ -114,14 +114,17 @@ unsigned symbol_key(const KeywordIndex& index, std::string_view word, std::size_
   return starts_word(word, at) ? 256 + cls : cls;
 }
 
-bool symbols_before(const KeywordIndex& index, std::string_view a, std::string_view b) {
+// Negative, 0 or positive as `a` comes before, with or after `b` in the order
+// of symbols. Equal bytes after equal keys have equal keys.
+int compare_symbols(const KeywordIndex& index, std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t at = 0; at < common; ++at) {
+    if (a[at] == b[at]) continue;
     const unsigned key_a = symbol_key(index, a, at);
     const unsigned key_b = symbol_key(index, b, at);
-    if (key_a != key_b) return key_a < key_b;
+    if (key_a != key_b) return key_a < key_b ? -1 : 1;
   }
-  return a.size() < b.size();
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 // The non-empty keywords in the order of their symbols, equal ones in the
@@ -134,9 +137,8 @@ std::vector<std::uint32_t> keyword_order(const KeywordIndex& index,
     if (!keywords[i].empty()) order.push_back(static_cast<std::uint32_t>(i));
   }
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (symbols_before(index, keywords[a], keywords[b])) return true;
-    if (symbols_before(index, keywords[b], keywords[a])) return false;
-    return a < b;
+    const int order_of = compare_symbols(index, keywords[a], keywords[b]);
+    return order_of != 0 ? order_of < 0 : a < b;
   });
   return order;
 }
