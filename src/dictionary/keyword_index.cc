@@ -52,13 +52,13 @@ void rank_bits(StateBits& bits, std::size_t count) {
   std::uint32_t set = 0;
   for (std::size_t word = 0; word < bits.words.size(); ++word) {
     bits.before[word] = set;
-    set += static_cast<std::uint32_t>(std::popcount(bits.words[word]));
+    set += count_bits(bits.words[word]);
   }
 }
 
 std::uint32_t bits_set(const StateBits& bits) {
   if (bits.words.empty()) return 0;
-  return bits.before.back() + static_cast<std::uint32_t>(std::popcount(bits.words.back()));
+  return bits.before.back() + count_bits(bits.words.back());
 }
 
 std::uint32_t first_child_of(const KeywordIndex& index, std::uint32_t state) {
@@ -70,11 +70,15 @@ std::uint32_t sibling_after(const KeywordIndex& index, std::uint32_t child) {
                                             : KeywordIndex::NO_STATE;
 }
 
+// Children come in the order of their classes (keywords are added in the
+// order of their symbols), so the search stops at the first larger one.
 std::uint32_t child_of(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls) {
   if (state == 0) return index.root_child[cls];
   for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
        child = sibling_after(index, child)) {
-    if (index.edge_class[child] == cls) return child;
+    if (index.edge_class[child] >= cls) {
+      return index.edge_class[child] == cls ? child : KeywordIndex::NO_STATE;
+    }
   }
   return KeywordIndex::NO_STATE;
 }

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,10 +37,20 @@ inline bool test_bit(const StateBits& bits, std::uint32_t state) {
   return ((bits.words[state >> 6] >> (state & 63)) & 1) != 0;
 }
 
+// The bits set in `word`, in a few instructions: std::popcount is a call to
+// a library routine where the target has no instruction for it, and ranks
+// are taken on the trie's hot path.
+constexpr std::uint32_t count_bits(std::uint64_t word) {
+  word -= (word >> 1) & 0x5555555555555555U;
+  word = (word & 0x3333333333333333U) + ((word >> 2) & 0x3333333333333333U);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+  return static_cast<std::uint32_t>((word * 0x0101010101010101U) >> 56);
+}
+
 // The number of states before `state` whose bit is set.
 inline std::uint32_t rank_of(const StateBits& bits, std::uint32_t state) {
   const std::uint64_t below = bits.words[state >> 6] & ((std::uint64_t{1} << (state & 63)) - 1);
-  return bits.before[state >> 6] + static_cast<std::uint32_t>(std::popcount(below));
+  return bits.before[state >> 6] + count_bits(below);
 }
 
 // One keyword reported where it ends: its entry, its length in bytes, and the
