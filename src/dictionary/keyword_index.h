@@ -79,9 +79,10 @@ struct KeywordIndex {
   std::uint8_t boundary_class = 1;  // the symbol before a word
   std::uint32_t class_count = 2;
 
-  // The trie; state 0 is the root. The states are numbered depth first, so
-  // a state's first child, if it has any, is the state right after it, and
-  // a long keyword is a run of states with no links between them. Per state
+  // The trie; state 0 is the root. The states are numbered depth first,
+  // children in the order of their classes, so a state's first child, if it
+  // has any, is the state right after it, and a long keyword is a run of
+  // states with no links between them. Per state
   // the trie keeps the class of the edge into it, its failure state and
   // three bits (4 bits with their ranks): 5.5 bytes, and a keyword byte
   // costs a state, or two at the start of a word.
