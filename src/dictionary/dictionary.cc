@@ -59,9 +59,13 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
   dictionary.index = build_keyword_index(keywords);
   dictionary.entries = std::move(entries);
   // The substitution looks back at most one keyword length, so a ring of
-  // the next power of two above it never reuses a slot still undecided.
+  // the next power of two above it never reuses a slot still undecided. For
+  // long keywords the ring starts shorter, and the substitution lengthens it
+  // only for a text that notes starts further apart.
   std::size_t ring = 64;
-  while (ring < dictionary.index.longest + 2) ring *= 2;
+  while (ring < dictionary.index.longest + 2 && ring < SubstitutionScratch::FIRST_RING_LIMIT) {
+    ring *= 2;
+  }
   for (SubstitutionScratch& scratch : dictionary.scratch) {
     scratch.slots.assign(ring, SubstitutionSlot{});
     scratch.noted.assign(ring / 64, 0);

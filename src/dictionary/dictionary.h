@@ -40,10 +40,14 @@ struct MatchAlphabet {
   std::array<bool, 256> in_word{};
 };
 
-// Working area of substitute_span, sized once when the index is built: per
-// start position (in a ring as long as the longest keyword allows) the
-// keyword noted there, and a bit for each position that has one.
+// Working area of substitute_span: per start position (in a ring as long as
+// the longest keyword allows) the keyword noted there, and a bit for each
+// position that has one. The ring is sized when the index is built, to at
+// most FIRST_RING_LIMIT slots; a longer one grows only when a text needs it,
+// so a dictionary of very long keywords does not cost four bytes per
+// keyword byte again for each working area.
 struct SubstitutionScratch {
+  static constexpr std::size_t FIRST_RING_LIMIT = 4096;
   std::vector<SubstitutionSlot> slots;
   std::vector<std::uint64_t> noted;
   MatchAlphabet plain;   // bytes as they are

@@ -1,5 +1,9 @@
 #include "dictionary/keyword_index.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "dictionary/substitute.h"
 #include "platform/memory_hints.h"
 
@@ -36,81 +40,257 @@ void assign_byte_classes(KeywordIndex& index, const std::vector<std::string_view
   index.class_count = next + 1;
 }
 
-std::uint32_t add_state(KeywordIndex& index, std::uint8_t cls) {
-  auto state = static_cast<std::uint32_t>(index.entry.size());
-  index.first_child.push_back(KeywordIndex::NO_STATE);
-  index.next_sibling.push_back(KeywordIndex::NO_STATE);
-  index.edge_class.push_back(cls);
-  index.failure.push_back(0);
-  index.entry.push_back(KeywordIndex::NO_ENTRY);
-  index.next_output.push_back(KeywordIndex::NO_STATE);
-  return state;
+void set_bit(StateBits& bits, std::uint32_t state) {
+  if ((state >> 6) >= bits.words.size()) bits.words.resize((state >> 6) + 1, 0);
+  bits.words[state >> 6] |= std::uint64_t{1} << (state & 63);
 }
 
+// Sizes `bits` for `count` states and numbers the bits set.
+void rank_bits(StateBits& bits, std::size_t count) {
+  bits.words.resize((count + 63) / 64, 0);
+  bits.before.resize(bits.words.size());
+  std::uint32_t set = 0;
+  for (std::size_t word = 0; word < bits.words.size(); ++word) {
+    bits.before[word] = set;
+    set += count_bits(bits.words[word]);
+  }
+}
+
+std::uint32_t bits_set(const StateBits& bits) {
+  if (bits.words.empty()) return 0;
+  return bits.before.back() + count_bits(bits.words.back());
+}
+
+std::uint32_t first_child_of(const KeywordIndex& index, std::uint32_t state) {
+  return test_bit(index.has_children, state) ? state + 1 : KeywordIndex::NO_STATE;
+}
+
+std::uint32_t sibling_after(const KeywordIndex& index, std::uint32_t child) {
+  return test_bit(index.has_sibling, child) ? index.next_sibling[rank_of(index.has_sibling, child)]
+                                            : KeywordIndex::NO_STATE;
+}
+
+// Children come in the order of their classes (keywords are added in the
+// order of their symbols), so the search stops at the first larger one.
 std::uint32_t child_of(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls) {
   if (state == 0) return index.root_child[cls];
-  for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
-       child = index.next_sibling[child]) {
-    if (index.edge_class[child] == cls) return child;
+  for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+       child = sibling_after(index, child)) {
+    if (index.edge_class[child] >= cls) {
+      return index.edge_class[child] == cls ? child : KeywordIndex::NO_STATE;
+    }
   }
   return KeywordIndex::NO_STATE;
 }
 
-// The symbols the automaton reads for `word`: its byte classes, with the
-// boundary symbol before each letter or digit that begins the word or
-// follows a byte that is neither.
-void keyword_symbols(const KeywordIndex& index, std::string_view word,
-                     std::vector<std::uint8_t>& symbols) {
-  symbols.clear();
-  bool previous_in_word = false;
-  for (char c : word) {
-    auto byte = static_cast<unsigned char>(c);
-    bool in_word = is_alphanumeric(byte);
-    if (in_word && !previous_in_word) symbols.push_back(index.boundary_class);
-    symbols.push_back(index.byte_class[byte]);
-    previous_in_word = in_word;
-  }
+bool starts_word(std::string_view word, std::size_t at) {
+  return is_alphanumeric(static_cast<unsigned char>(word[at])) &&
+         (at == 0 || !is_alphanumeric(static_cast<unsigned char>(word[at - 1])));
 }
 
-void add_keyword(KeywordIndex& index, const std::vector<std::uint8_t>& symbols,
-                 std::uint32_t entry) {
-  std::uint32_t state = 0;
-  for (std::uint8_t cls : symbols) {
-    std::uint32_t child = child_of(index, state, cls);
-    if (child == KeywordIndex::NO_STATE) {
-      child = add_state(index, cls);
-      if (state == 0) {
-        index.root_child[cls] = child;
-      } else {
-        index.next_sibling[child] = index.first_child[state];
-        index.first_child[state] = child;
-      }
-    }
-    state = child;
+// The symbols the automaton reads for a keyword, one at a time: its byte
+// classes, with the boundary symbol before each letter or digit that begins
+// the word or follows a byte that is neither.
+struct SymbolReader {
+  std::string_view word;
+  std::size_t next = 0;        // the next byte to read
+  bool boundary_read = false;  // the boundary before that byte has been read
+};
+
+bool next_symbol(const KeywordIndex& index, SymbolReader& reader, std::uint8_t& symbol) {
+  if (reader.next == reader.word.size()) return false;
+  if (!reader.boundary_read && starts_word(reader.word, reader.next)) {
+    reader.boundary_read = true;
+    symbol = index.boundary_class;
+    return true;
   }
-  if (index.entry[state] == KeywordIndex::NO_ENTRY) index.entry[state] = entry;
+  reader.boundary_read = false;
+  symbol = index.byte_class[static_cast<unsigned char>(reader.word[reader.next++])];
+  return true;
 }
 
-// Failure links and output chains, breadth first, so that a state's
-// failure state (always shallower) is complete before the state is.
-std::vector<std::uint32_t> link_failures(KeywordIndex& index) {
+// A keyword byte's place in the order of symbols: its class, or after every
+// class where the boundary symbol comes first (that symbol is the last
+// class), so that keywords compared by these keys byte by byte come in the
+// order of their symbols.
+unsigned symbol_key(const KeywordIndex& index, std::string_view word, std::size_t at) {
+  const unsigned cls = index.byte_class[static_cast<unsigned char>(word[at])];
+  return starts_word(word, at) ? 256 + cls : cls;
+}
+
+// Negative, 0 or positive as `a` comes before, with or after `b` in the order
+// of symbols. Equal bytes after equal keys have equal keys.
+int compare_symbols(const KeywordIndex& index, std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t at = 0; at < common; ++at) {
+    if (a[at] == b[at]) continue;
+    const unsigned key_a = symbol_key(index, a, at);
+    const unsigned key_b = symbol_key(index, b, at);
+    if (key_a != key_b) return key_a < key_b ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The non-empty keywords in the order of their symbols, equal ones in the
+// order given. In that order every keyword passing through a state follows
+// the others, so the trie is built depth first in one pass.
+std::vector<std::uint32_t> keyword_order(const KeywordIndex& index,
+                                         const std::vector<std::string_view>& keywords) {
   std::vector<std::uint32_t> order;
-  order.reserve(index.entry.size());
-  for (std::uint32_t child : index.root_child) {
-    if (child != KeywordIndex::NO_STATE) order.push_back(child);
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    if (!keywords[i].empty()) order.push_back(static_cast<std::uint32_t>(i));
   }
-  for (std::size_t head = 0; head < order.size(); ++head) {
-    std::uint32_t state = order[head];
-    std::uint32_t fail = index.failure[state];
-    index.next_output[state] =
-        index.entry[fail] != KeywordIndex::NO_ENTRY ? fail : index.next_output[fail];
-    for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
-         child = index.next_sibling[child]) {
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int order_of = compare_symbols(index, keywords[a], keywords[b]);
+    return order_of != 0 ? order_of < 0 : a < b;
+  });
+  return order;
+}
+
+// A run of states on a keyword's path made one after another, each the
+// first child of the one before: the first one and its place on the path.
+struct PathRun {
+  std::size_t at = 0;
+  std::uint32_t first = 0;
+};
+
+// What building the trie needs beside the index: the states of the last
+// keyword's path (from depth 1, in runs, so that a long keyword costs no
+// memory here), each state's next sibling as it is found, and the states
+// where a keyword ends.
+struct TrieBuild {
+  std::vector<PathRun> path;
+  std::size_t path_length = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> siblings;
+  StateBits has_entry;
+};
+
+// The state at place `at` of the last keyword's path.
+std::uint32_t state_on_path(const TrieBuild& build, std::size_t at) {
+  const auto run =
+      std::upper_bound(build.path.begin(), build.path.end(), at,
+                       [](std::size_t place, const PathRun& r) { return place < r.at; });
+  return std::prev(run)->first + static_cast<std::uint32_t>(at - std::prev(run)->at);
+}
+
+// Adds one keyword, which comes after every keyword added so far in the
+// order of symbols: it shares a beginning with the last one and branches
+// off its path, so its new states are the next ones in depth-first order.
+void add_keyword(KeywordIndex& index, TrieBuild& build, std::string_view word,
+                 std::uint32_t entry) {
+  SymbolReader reader{word};
+  std::uint8_t symbol = 0;
+  bool more = next_symbol(index, reader, symbol);
+  std::size_t depth = 0;
+  while (more && depth < build.path_length &&
+         index.edge_class[state_on_path(build, depth)] == symbol) {
+    ++depth;
+    more = next_symbol(index, reader, symbol);
+  }
+  // An equal keyword came before: its entry stays.
+  if (!more) return;
+  const std::uint32_t parent = depth == 0 ? 0 : state_on_path(build, depth - 1);
+  auto state = static_cast<std::uint32_t>(index.edge_class.size());
+  if (parent == 0) {
+    index.root_child[symbol] = state;
+  } else if (depth < build.path_length) {
+    // The parent's children so far are all before this one.
+    build.siblings.emplace_back(state_on_path(build, depth), state);
+  } else {
+    // The last keyword ended at the parent, the last state made.
+    set_bit(index.has_children, parent);
+  }
+  while (!build.path.empty() && build.path.back().at >= depth) build.path.pop_back();
+  build.path.push_back(PathRun{depth, state});
+  build.path_length = depth;
+  for (;;) {
+    index.edge_class.push_back(symbol);
+    ++build.path_length;
+    if (!next_symbol(index, reader, symbol)) break;
+    set_bit(index.has_children, state++);
+  }
+  set_bit(build.has_entry, state);
+  index.outputs.push_back(KeywordOutput{entry, index.entry_length[entry], KeywordIndex::NO_OUTPUT});
+}
+
+// Links each state to its next sibling, by rank.
+void link_siblings(KeywordIndex& index, TrieBuild& build) {
+  std::sort(build.siblings.begin(), build.siblings.end());
+  for (const auto& [state, sibling] : build.siblings) set_bit(index.has_sibling, state);
+  rank_bits(index.has_sibling, index.edge_class.size());
+  index.next_sibling.reserve(build.siblings.size());
+  for (const auto& link : build.siblings) index.next_sibling.push_back(link.second);
+  build.siblings = {};
+}
+
+// Visits the states breadth first, holding only two levels of them at a
+// time: a state's failure state is shallower, so it is complete when the
+// state is reached.
+struct LevelWalk {
+  std::vector<std::uint32_t> level;
+  std::vector<std::uint32_t> next_level;
+  std::size_t at = 0;
+};
+
+LevelWalk start_walk(const KeywordIndex& index) {
+  LevelWalk walk;
+  for (std::uint32_t child : index.root_child) {
+    if (child != KeywordIndex::NO_STATE) walk.level.push_back(child);
+  }
+  return walk;
+}
+
+bool walk_next(const KeywordIndex& index, LevelWalk& walk, std::uint32_t& state) {
+  if (walk.at == walk.level.size()) {
+    walk.level.swap(walk.next_level);
+    walk.next_level.clear();
+    walk.at = 0;
+    if (walk.level.empty()) return false;
+  }
+  state = walk.level[walk.at++];
+  for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+       child = sibling_after(index, child)) {
+    walk.next_level.push_back(child);
+  }
+  return true;
+}
+
+// Failure links, and which states report a keyword.
+void link_failures(KeywordIndex& index, const TrieBuild& build) {
+  index.failure.assign(index.edge_class.size(), 0);
+  index.has_output.words.assign((index.edge_class.size() + 63) / 64, 0);
+  LevelWalk walk = start_walk(index);
+  for (std::uint32_t state = 0; walk_next(index, walk, state);) {
+    const std::uint32_t fail = index.failure[state];
+    if (test_bit(build.has_entry, state) || has_output(index, fail)) {
+      set_bit(index.has_output, state);
+    }
+    for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+         child = sibling_after(index, child)) {
       index.failure[child] = trie_step(index, fail, index.edge_class[child]);
-      order.push_back(child);
     }
   }
-  return order;
+  rank_bits(index.has_output, index.edge_class.size());
+}
+
+// Each reporting state's first output: its own keyword, followed by those
+// of its failure state, or those alone.
+void chain_outputs(KeywordIndex& index, const TrieBuild& build) {
+  index.first_output.assign(bits_set(index.has_output), KeywordIndex::NO_OUTPUT);
+  LevelWalk walk = start_walk(index);
+  for (std::uint32_t state = 0; walk_next(index, walk, state);) {
+    if (!has_output(index, state)) continue;
+    const std::uint32_t fail = index.failure[state];
+    const std::uint32_t inherited =
+        has_output(index, fail) ? first_output(index, fail) : KeywordIndex::NO_OUTPUT;
+    std::uint32_t& first = index.first_output[rank_of(index.has_output, state)];
+    if (test_bit(build.has_entry, state)) {
+      first = rank_of(build.has_entry, state);
+      index.outputs[first].next = inherited;
+    } else {
+      first = inherited;
+    }
+  }
 }
 
 // The automaton's own transitions, complete: a missing edge takes the
@@ -119,7 +299,7 @@ std::vector<std::uint32_t> link_failures(KeywordIndex& index) {
 std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
                                                 const std::vector<std::uint32_t>& order) {
   const std::size_t classes = index.class_count;
-  std::vector<std::uint32_t> next(index.entry.size() * classes, 0);
+  std::vector<std::uint32_t> next(index.edge_class.size() * classes, 0);
   for (std::size_t c = 0; c < classes; ++c) {
     if (index.root_child[c] != KeywordIndex::NO_STATE) next[c] = index.root_child[c];
   }
@@ -127,8 +307,8 @@ std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
     std::size_t row = state * classes;
     std::size_t fail_row = index.failure[state] * classes;
     for (std::size_t c = 0; c < classes; ++c) next[row + c] = next[fail_row + c];
-    for (std::uint32_t child = index.first_child[state]; child != KeywordIndex::NO_STATE;
-         child = index.next_sibling[child]) {
+    for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+         child = sibling_after(index, child)) {
       next[row + index.edge_class[child]] = child;
     }
   }
@@ -140,27 +320,28 @@ std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
 // automaton near its root, so the rows it visits most share cache lines),
 // those where a keyword ends last. A state just after a boundary symbol gets
 // none: the step that reads the boundary reads the letter after it too.
-std::vector<std::uint32_t> number_rows(KeywordIndex& index,
-                                       const std::vector<std::uint32_t>& order) {
-  std::vector<std::uint32_t> row_number(index.entry.size(), 0);
-  index.row_state.assign(2, 0);
+std::vector<std::uint32_t> number_rows(KeywordIndex& index, const std::vector<std::uint32_t>& order,
+                                       std::vector<std::uint32_t>& row_state) {
+  std::vector<std::uint32_t> row_number(index.edge_class.size(), 0);
+  row_state.assign(2, 0);
   for (int with_output = 0; with_output < 2; ++with_output) {
-    if (with_output == 1)
-      index.output_rows_from = static_cast<std::uint32_t>(index.row_state.size());
+    if (with_output == 1) index.output_rows_from = static_cast<std::uint32_t>(row_state.size());
     for (std::uint32_t state : order) {
       if (index.edge_class[state] == index.boundary_class) continue;
       if (has_output(index, state) != (with_output == 1)) continue;
-      row_number[state] = static_cast<std::uint32_t>(index.row_state.size());
-      index.row_state.push_back(state);
+      row_number[state] = static_cast<std::uint32_t>(row_state.size());
+      row_state.push_back(state);
+      if (with_output == 1) index.row_output.push_back(first_output(index, state));
     }
   }
-  index.row_count = static_cast<std::uint32_t>(index.row_state.size());
+  index.row_count = static_cast<std::uint32_t>(row_state.size());
   return row_number;
 }
 
 template <typename Cell>
 void fill_table(KeywordIndex& index, const std::vector<std::uint32_t>& next,
-                const std::vector<std::uint32_t>& row_number, std::vector<Cell>& table) {
+                const std::vector<std::uint32_t>& row_number,
+                const std::vector<std::uint32_t>& row_state, std::vector<Cell>& table) {
   const std::size_t classes = index.class_count;
   const std::size_t rows = index.row_count;
   // No text byte has the boundary class (the last one), so it has no column.
@@ -173,7 +354,7 @@ void fill_table(KeywordIndex& index, const std::vector<std::uint32_t>& next,
   // root, which is split in two. A letter or digit after a byte outside a
   // word is the boundary symbol and then itself, taken as one step.
   for (std::size_t row = 0; row < rows; ++row) {
-    const std::uint32_t state = index.row_state[row];
+    const std::uint32_t state = row_state[row];
     const bool after_word =
         row == 0 ? false : (row == 1 || index.class_in_word[index.edge_class[state]] != 0);
     for (std::size_t c = 0; c + 1 < classes; ++c) {
@@ -190,11 +371,12 @@ void fill_table(KeywordIndex& index, const std::vector<std::uint32_t>& next,
 
 void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
   const std::vector<std::uint32_t> next = complete_transitions(index, order);
-  const std::vector<std::uint32_t> row_number = number_rows(index, order);
+  std::vector<std::uint32_t> row_state;
+  const std::vector<std::uint32_t> row_number = number_rows(index, order, row_state);
   if (index.row_count <= KeywordIndex::MAX_NARROW_ROWS) {
-    fill_table(index, next, row_number, index.narrow_table);
+    fill_table(index, next, row_number, row_state, index.narrow_table);
   } else {
-    fill_table(index, next, row_number, index.wide_table);
+    fill_table(index, next, row_number, row_state, index.wide_table);
   }
 }
 
@@ -229,21 +411,37 @@ KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) 
   KeywordIndex index;
   assign_byte_classes(index, keywords);
   index.root_child.assign(index.class_count, KeywordIndex::NO_STATE);
-  add_state(index, 0);
   index.entry_length.resize(keywords.size());
+  // The states made are at most the symbols of all keywords.
+  std::size_t symbols = 1;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     index.entry_length[i] = static_cast<std::uint32_t>(keywords[i].size());
+    index.longest = std::max(index.longest, keywords[i].size());
+    symbols += keywords[i].size();
+    for (std::size_t at = 0; at < keywords[i].size(); ++at) symbols += starts_word(keywords[i], at);
   }
-  std::vector<std::uint8_t> symbols;
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    if (keywords[i].empty()) continue;
-    keyword_symbols(index, keywords[i], symbols);
-    add_keyword(index, symbols, static_cast<std::uint32_t>(i));
-    if (keywords[i].size() > index.longest) index.longest = keywords[i].size();
+  TrieBuild build;
+  {
+    const std::vector<std::uint32_t> order = keyword_order(index, keywords);
+    index.edge_class.reserve(symbols);
+    index.edge_class.push_back(0);  // the root
+    for (std::uint32_t entry : order) add_keyword(index, build, keywords[entry], entry);
   }
-  std::vector<std::uint32_t> order = link_failures(index);
+  index.edge_class.shrink_to_fit();
+  build.path = {};
+  const std::size_t states = index.edge_class.size();
+  rank_bits(index.has_children, states);
+  rank_bits(build.has_entry, states);
+  link_siblings(index, build);
+  link_failures(index, build);
+  chain_outputs(index, build);
+  build.has_entry = {};
   // Building the table needs the automaton's own transitions beside it.
-  if (2 * (index.entry.size() + 1) * index.class_count <= KeywordIndex::MAX_TABLE_CELLS) {
+  if (2 * (states + 1) * index.class_count <= KeywordIndex::MAX_TABLE_CELLS) {
+    std::vector<std::uint32_t> order;
+    order.reserve(states);
+    LevelWalk walk = start_walk(index);
+    for (std::uint32_t state = 0; walk_next(index, walk, state);) order.push_back(state);
     build_table(index, order);
   }
   return index;

@@ -12,7 +12,7 @@
 // has passed its start test already, and inside a word the automaton stays
 // near its root instead of following every suffix.
 //
-// The trie is kept with sibling lists and failure links, which costs memory
+// The trie is kept in a compact form with failure links, which costs memory
 // in proportion to the keywords alone; when the keywords' alphabet and size
 // allow, a complete table of transitions is built on top of it, so that each
 // text byte costs a single lookup.
@@ -26,9 +26,46 @@
 
 namespace keyswap {
 
+// A bit per state, with the number of bits set before each word of 64, so
+// that the states whose bit is set are numbered densely by their rank.
+struct StateBits {
+  std::vector<std::uint64_t> words;
+  std::vector<std::uint32_t> before;  // filled by rank_bits
+};
+
+inline bool test_bit(const StateBits& bits, std::uint32_t state) {
+  return ((bits.words[state >> 6] >> (state & 63)) & 1) != 0;
+}
+
+// The bits set in `word`, in a few instructions: std::popcount is a call to
+// a library routine where the target has no instruction for it, and ranks
+// are taken on the trie's hot path.
+constexpr std::uint32_t count_bits(std::uint64_t word) {
+  word -= (word >> 1) & 0x5555555555555555U;
+  word = (word & 0x3333333333333333U) + ((word >> 2) & 0x3333333333333333U);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+  return static_cast<std::uint32_t>((word * 0x0101010101010101U) >> 56);
+}
+
+// The number of states before `state` whose bit is set.
+inline std::uint32_t rank_of(const StateBits& bits, std::uint32_t state) {
+  const std::uint64_t below = bits.words[state >> 6] & ((std::uint64_t{1} << (state & 63)) - 1);
+  return bits.before[state >> 6] + count_bits(below);
+}
+
+// One keyword reported where it ends: its entry, its length in bytes, and the
+// next output of the same state (a shorter keyword ending there), or
+// NO_OUTPUT.
+struct KeywordOutput {
+  std::uint32_t entry = 0;
+  std::uint32_t length = 0;
+  std::uint32_t next = 0;
+};
+
 struct KeywordIndex {
   static constexpr std::uint32_t NO_ENTRY = 0xFFFFFFFFU;
   static constexpr std::uint32_t NO_STATE = 0;  // the root is never a child
+  static constexpr std::uint32_t NO_OUTPUT = 0xFFFFFFFFU;
   // Largest complete table built, in cells of four bytes (64 MiB): larger
   // dictionaries are matched through the trie alone, whose memory grows only
   // with the keywords.
@@ -42,19 +79,25 @@ struct KeywordIndex {
   std::uint8_t boundary_class = 1;  // the symbol before a word
   std::uint32_t class_count = 2;
 
-  // The trie, one element per state; state 0 is the root.
-  std::vector<std::uint32_t> first_child;
-  std::vector<std::uint32_t> next_sibling;
-  std::vector<std::uint8_t> edge_class;  // class of the edge into the state
+  // The trie; state 0 is the root. The states are numbered depth first,
+  // children in the order of their classes, so a state's first child, if it
+  // has any, is the state right after it, and a long keyword is a run of
+  // states with no links between them. Per state
+  // the trie keeps the class of the edge into it, its failure state and
+  // three bits (4 bits with their ranks): 5.5 bytes, and a keyword byte
+  // costs a state, or two at the start of a word.
+  std::vector<std::uint8_t> edge_class;
   std::vector<std::uint32_t> failure;
-  std::vector<std::uint32_t> root_child;  // per class: the root's child or NO_STATE
-
-  // Per state: the keyword ending exactly here (its entry, or NO_ENTRY),
-  // and the next state down the failure chain where a keyword ends. With
-  // the trie's four arrays a state costs 21 bytes, so a dictionary of one
-  // long keyword (a state per byte) needs about 21 bytes per keyword byte.
-  std::vector<std::uint32_t> entry;
-  std::vector<std::uint32_t> next_output;  // NO_STATE: none
+  std::vector<std::uint32_t> root_child;    // per class: the root's child or NO_STATE
+  StateBits has_children;                   // the next state is the first child
+  StateBits has_sibling;                    // another child of the same parent follows
+  std::vector<std::uint32_t> next_sibling;  // by rank in has_sibling
+  // Where a keyword ends, its own or one down the failure chain: the first
+  // of the outputs reported there, by rank in has_output.
+  StateBits has_output;
+  std::vector<std::uint32_t> first_output;
+  // One per distinct keyword, in the order of the states where they end.
+  std::vector<KeywordOutput> outputs;
 
   // Per entry: the length of its keyword in bytes.
   std::vector<std::uint32_t> entry_length;
@@ -82,7 +125,8 @@ struct KeywordIndex {
   std::vector<std::uint32_t> wide_table;
   std::uint32_t row_count = 0;  // cells in a column
   std::uint32_t output_rows_from = 0;
-  std::vector<std::uint32_t> row_state;  // table row number -> trie state
+  // Per table row from output_rows_from on: its state's first output.
+  std::vector<std::uint32_t> row_output;
 
   std::size_t longest = 0;  // length of the longest keyword
 };
@@ -112,8 +156,12 @@ void column_offsets(const KeywordIndex& index, const std::array<std::uint8_t, 25
 
 // Whether a keyword ends at `state`, its own or one down its failure chain.
 inline bool has_output(const KeywordIndex& index, std::uint32_t state) {
-  return index.entry[state] != KeywordIndex::NO_ENTRY ||
-         index.next_output[state] != KeywordIndex::NO_STATE;
+  return test_bit(index.has_output, state);
+}
+
+// The first output of a state that has one.
+inline std::uint32_t first_output(const KeywordIndex& index, std::uint32_t state) {
+  return index.first_output[rank_of(index.has_output, state)];
 }
 
 // One step through the trie and its failure links.

@@ -63,8 +63,8 @@ void mark_noted(Pass& pass, std::size_t start, bool noted) {
   word = noted ? (word | flag) : (word & ~flag);
 }
 
-// The first noted start in [from, to], or NONE. The ring is longer than any
-// such range, so positions and bits run in the same order.
+// The first noted start in [from, to], or NONE. The range is never longer
+// than the ring, so positions and bits run in the same order.
 std::size_t next_noted(const Pass& pass, std::size_t from, std::size_t to) {
   const std::vector<std::uint64_t>& noted = pass.scratch.noted;
   for (std::size_t position = from; position <= to;) {
@@ -79,21 +79,50 @@ std::size_t next_noted(const Pass& pass, std::size_t from, std::size_t to) {
   return NONE;
 }
 
-void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
-  const KeywordIndex& index = pass.dictionary.index;
-  std::uint32_t found =
-      index.entry[state] != KeywordIndex::NO_ENTRY ? state : index.next_output[state];
-  while (found != KeywordIndex::NO_STATE) {
-    const std::uint32_t entry = index.entry[found];
-    const std::size_t start = end + 1 - index.entry_length[entry];
+// Lengthens the ring so that it tells every position from `lowest` to `end`
+// apart, moving the starts noted. Every start noted lies less than a ring's
+// length after the pending one, and a start is decided once the scan is the
+// longest keyword past it, so a ring that long always suffices; for long
+// keywords the ring starts shorter, as few texts note starts that far apart.
+void lengthen_ring(Pass& pass, std::size_t lowest, std::size_t end) {
+  SubstitutionScratch& scratch = pass.scratch;
+  std::size_t ring = scratch.slots.size();
+  while (ring <= end - lowest) ring *= 2;
+  std::vector<SubstitutionSlot> slots(ring);
+  std::vector<std::uint64_t> noted(ring / 64, 0);
+  const std::size_t mask = ring - 1;
+  if (pass.pending != NONE) {
+    const std::size_t last = pass.pending + pass.mask;
+    for (std::size_t start = pass.pending; start != NONE;
+         start = next_noted(pass, start + 1, last)) {
+      slots[start & mask] = slot_at(pass, start);
+      noted[(start & mask) >> 6] |= std::uint64_t{1} << (start & 63);
+    }
+  }
+  scratch.slots = std::move(slots);
+  scratch.noted = std::move(noted);
+  pass.mask = mask;
+}
+
+// Notes the keywords of the output chain from `found` on, which all end at
+// `end`.
+void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t found) {
+  const std::vector<KeywordOutput>& outputs = pass.dictionary.index.outputs;
+  do {
+    const KeywordOutput output = outputs[found];
+    const std::size_t start = end + 1 - output.length;
+    const std::size_t lowest = std::min(start, pass.pending);
+    if (end - lowest > pass.mask) [[unlikely]] {
+      lengthen_ring(pass, lowest, end);
+    }
     SubstitutionSlot& slot = slot_at(pass, start);
-    if (entry < slot.entry) {
-      slot.entry = entry;
+    if (output.entry < slot.entry) {
+      slot.entry = output.entry;
       mark_noted(pass, start, true);
     }
     if (start < pass.pending) pass.pending = start;
-    found = index.next_output[found];
-  }
+    found = output.next;
+  } while (found != KeywordIndex::NO_OUTPUT);
 }
 
 void append_replacement(Pass& pass, std::size_t start, std::uint32_t noted, std::size_t length) {
@@ -131,7 +160,7 @@ void decide_pending(Pass& pass, std::size_t end) {
       return;
     }
   }
-  pass.pending = next_noted(pass, start + 1, end);
+  pass.pending = next_noted(pass, start + 1, std::min(end, start + pass.mask));
 }
 
 // Decides every pending start whose keywords have all been seen by `end`.
@@ -145,12 +174,11 @@ void decide_final(Pass& pass, std::size_t end) {
 // Forgets every start still noted, so that the next call on the same
 // scratch begins from a clean ring.
 void clear_noted(Pass& pass) {
-  std::vector<std::uint64_t>& noted = pass.scratch.noted;
-  for (std::size_t word = 0; word < noted.size(); ++word) {
-    for (std::uint64_t bits = noted[word]; bits != 0; bits &= bits - 1) {
-      pass.scratch.slots[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = {};
-    }
-    noted[word] = 0;
+  if (pass.pending == NONE) return;
+  const std::size_t last = pass.pending + pass.mask;
+  for (std::size_t start = pass.pending; start != NONE; start = next_noted(pass, start + 1, last)) {
+    slot_at(pass, start) = SubstitutionSlot{};
+    mark_noted(pass, start, false);
   }
   pass.pending = NONE;
 }
@@ -197,7 +225,7 @@ std::size_t run_table(const KeywordIndex& index, const MatchAlphabet& alphabet,
 void settle(Pass& pass, std::size_t end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
   if (row >= index.output_rows_from && ends_word(pass, end)) {
-    note_keywords_ending_at(pass, end, index.row_state[row]);
+    note_keywords_ending_at(pass, end, index.row_output[row - index.output_rows_from]);
   }
   decide_final(pass, end);
 }
@@ -289,7 +317,7 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
     previous_in_word = in_word;
     state = trie_step(index, state, alphabet.byte_class[byte]);
     if (has_output(index, state) && ends_word(pass, end)) {
-      note_keywords_ending_at(pass, end, state);
+      note_keywords_ending_at(pass, end, first_output(index, state));
     }
     decide_final(pass, end);
   }
@@ -333,11 +361,9 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
   std::size_t stop = pass.size;
   if (job.more_follows) {
     stop = undecided;
-    // The next call sees these starts afresh.
-    for (std::size_t start = undecided; start < scan_end; ++start) {
-      slot_at(pass, start) = SubstitutionSlot{};
-      mark_noted(pass, start, false);
-    }
+    // The next call sees the starts from there on afresh; every start
+    // before it has been decided.
+    clear_noted(pass);
   } else {
     while (pass.pending != NONE && !pass.full) decide_pending(pass, scan_end - 1);
     if (pass.full) {

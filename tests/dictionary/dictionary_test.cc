@@ -1,6 +1,7 @@
 #include "dictionary/dictionary.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <ostream>
@@ -8,7 +9,11 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
+#include "dictionary/substitute.h"
+#include "support/address_sanitizer.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
+#include "worksheet/run_in_child.h"
 
 namespace keyswap {
 namespace {
@@ -90,6 +95,37 @@ TEST(LoadDictionary, ReadFailureEndsTheRun) {
         load_dictionary(d, dir, to);
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+// A dictionary line of ten million bytes (two-letter words: a state of the
+// index for each byte and one more for each word) is loaded and used within
+// an address space of 256 MiB, program included: a few bytes per keyword
+// byte.
+TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
+  testing::TempDir dir;
+  {
+    std::string keyword;
+    while (keyword.size() < 10'000'000) keyword += "ab ";
+    testing::write_file(dir.path("from.dic"), keyword + "\ncd\n");
+  }
+  testing::write_file(dir.path("to.dic"), "x\nZ\n");
+  const testing::ChildResult result = testing::run_in_child([&] {
+    const rlim_t address_space = rlim_t{256} << 20;
+    const rlimit limit{address_space, address_space};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::FILE* from = std::fopen(dir.path("from.dic").c_str(), "rb");
+    std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
+    Dictionary d;
+    load_dictionary(d, from, to);
+    std::string text = "ab cd ab";
+    substitute_keywords(d, text);
+    std::printf("%s\n", text.c_str());
+  });
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "ab Z ab\n");
 }
 
 }  // namespace

@@ -250,5 +250,54 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
   }
 }
 
+// A keyword longer than the ring a dictionary starts with, among short ones
+// that the text holds at every word: no start is decided until the long
+// keyword can no longer end there, so the starts noted spread over more
+// positions than the first ring has, and it grows while they are noted.
+TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
+  // It begins with a word the text seldom has, which keeps the reference
+  // search quick.
+  std::string long_keyword = "cd ";
+  while (long_keyword.size() < SubstitutionScratch::FIRST_RING_LIMIT + 100) long_keyword += "ab ";
+  long_keyword += "cd";
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "ab ";
+  text += long_keyword + " ab ab " + long_keyword.substr(0, long_keyword.size() - 1) + "e cd " +
+          long_keyword + "s " + long_keyword;
+  const std::vector<DictEntry> entries = {
+      {"ab", "x", false}, {"ab ab", "y", false}, {long_keyword, "LONG", false},
+      {"cd", "z", false}, {"b", "q", false},
+  };
+  std::string expected;
+  for (int mode = 0; mode < 3; ++mode) {
+    Dictionary d;
+    build_dictionary(d, entries);
+    ASSERT_TRUE(has_table(d.index));
+    if (mode == 0) expected = testing::reference_substitute(d.entries, text);
+    if (mode == 1) widen_table(d.index);
+    if (mode == 2) drop_table(d.index);
+    std::string got = text;
+    substitute_keywords(d, got);
+    ASSERT_EQ(got, expected) << "mode " << mode;
+    EXPECT_GT(d.scratch[0].slots.size(), SubstitutionScratch::FIRST_RING_LIMIT);
+    ASSERT_EQ(testing::substitute_in_pieces(d, text, 1000), expected) << "mode " << mode;
+    std::vector<Replacement> made;
+    ASSERT_EQ(substitute_with_limit(d, text, 200, made), expected) << "mode " << mode;
+    const std::size_t half = text.size() / 2;
+    std::vector<std::string> halves{text.substr(0, half), text.substr(half)};
+    std::vector<std::string> outs(2);
+    std::vector<SubstitutionText> views{SubstitutionText{halves[0], halves[0], nullptr},
+                                        SubstitutionText{halves[1], halves[1], nullptr}};
+    std::vector<SubstitutionJob> jobs{SubstitutionJob{views[0], 0, true, outs[0]},
+                                      SubstitutionJob{views[1], 0, false, outs[1]}};
+    std::vector<std::size_t> stops(2);
+    substitute_together(d, jobs, stops);
+    std::string alone;
+    EXPECT_EQ(substitute_span(d, views[0], 0, true, alone), stops[0]) << "mode " << mode;
+    EXPECT_EQ(outs[0], alone) << "mode " << mode;
+    ASSERT_EQ(outs[1], testing::reference_substitute(d.entries, halves[1])) << "mode " << mode;
+  }
+}
+
 }  // namespace
 }  // namespace keyswap
