@@ -27,6 +27,8 @@ struct Pass {
   const unsigned char* match;
   std::size_t size;
   std::size_t mask;
+  std::size_t longest;                // the longest keyword's length
+  const std::uint32_t* entry_length;  // per entry, its keyword's length
   std::size_t pending = NONE;  // earliest start noted and not yet decided
   // First source byte not yet in `out`: everything before it is copied or
   // replaced, so no keyword may start before it.
@@ -38,7 +40,7 @@ struct Pass {
 // The alphabet for reading `text`: the plain one, or the one seen through
 // its map, worked out once for each map in a row.
 const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordIndex& index,
-                                  const ByteMap* map) {
+                                  const TokenIndex& tokens, const ByteMap* map) {
   if (map == nullptr) return scratch.plain;
   if (scratch.mapped_by != map) {
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -47,6 +49,7 @@ const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordInd
       scratch.mapped.in_word[byte] = is_alphanumeric(seen);
     }
     column_offsets(index, scratch.mapped.byte_class, scratch.mapped.column);
+    if (has_tokens(tokens)) token_alphabet(tokens, map, scratch.mapped.tokens);
     scratch.mapped_by = map;
   }
   return scratch.mapped;
@@ -119,7 +122,7 @@ void decide_pending(Pass& pass, std::size_t end) {
   slot_at(pass, start) = SubstitutionSlot{};
   mark_noted(pass, start, false);
   if (start >= pass.copied) {
-    const std::size_t length = pass.dictionary.index.entry_length[entry];
+    const std::size_t length = pass.entry_length[entry];
     pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
     append_replacement(pass, start, entry, length);
     pass.copied = start + length;
@@ -136,7 +139,7 @@ void decide_pending(Pass& pass, std::size_t end) {
 
 // Decides every pending start whose keywords have all been seen by `end`.
 void decide_final(Pass& pass, std::size_t end) {
-  const std::size_t longest = pass.dictionary.index.longest;
+  const std::size_t longest = pass.longest;
   while (!pass.full && pass.pending != NONE && end >= pass.pending + longest - 1) {
     decide_pending(pass, end);
   }
@@ -205,7 +208,7 @@ void settle(Pass& pass, std::size_t end, std::uint32_t row) {
 // The furthest a scan may run before the pending start becomes final.
 std::size_t scan_limit(const Pass& pass, std::size_t scan_end) {
   if (pass.pending == NONE) return scan_end;
-  return std::min(scan_end, pass.pending + pass.dictionary.index.longest);
+  return std::min(scan_end, pass.pending + pass.longest);
 }
 
 std::uint32_t first_row(const Pass& pass, std::size_t begin) {
@@ -295,6 +298,42 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
   }
 }
 
+// The keywords that end at `end` in the token search's `state`: the same
+// notes as note_keywords_ending_at makes.
+void note_token_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
+  const TokenIndex& tokens = pass.dictionary.tokens;
+  for (std::uint32_t found = tokens.first_output[state]; found != 0;
+       found = tokens.first_output[tokens.failure[found]]) {
+    const std::uint32_t entry = tokens.entry[found];
+    const std::size_t start = end + 1 - tokens.entry_length[entry];
+    SubstitutionSlot& slot = slot_at(pass, start);
+    if (entry < slot.entry) {
+      slot.entry = entry;
+      mark_noted(pass, start, true);
+    }
+    if (start < pass.pending) pass.pending = start;
+  }
+}
+
+// Reads match[begin, scan_end) a token at a time. Keywords end only at the
+// end of a token, so at each stop where some do, every keyword ending
+// before that token's last byte has been noted: the starts that are final
+// by then are decided first, which keeps the starts still noted within one
+// keyword's length of each other however long the tokens passed over.
+void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
+  const TokenIndex& tokens = pass.dictionary.tokens;
+  const TokenAlphabet& alphabet = pass.alphabet.tokens;
+  TokenCursor cursor;
+  first_token(alphabet, pass.match, pass.size, begin, cursor);
+  while (!pass.full && run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor)) {
+    const std::size_t end = cursor.next - 1;
+    if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
+    if (pass.full) return;
+    if (ends_word(pass, end)) note_token_keywords_ending_at(pass, end, cursor.state);
+  }
+  if (!pass.full && scan_end > 0) decide_final(pass, scan_end - 1);
+}
+
 }  // namespace
 
 namespace {
@@ -304,10 +343,12 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             scratch,
             job.text,
             job.out,
-            alphabet_for(scratch, dictionary.index, job.text.match_map),
+            alphabet_for(scratch, dictionary.index, dictionary.tokens, job.text.match_map),
             reinterpret_cast<const unsigned char*>(job.text.match.data()),
             job.text.match.size(),
-            scratch.slots.size() - 1};
+            scratch.slots.size() - 1,
+            longest_keyword(dictionary),
+            keyword_lengths(dictionary)};
   pass.copied = job.begin;
   return pass;
 }
@@ -325,7 +366,7 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
     clear_noted(pass);
     return pass.copied;
   }
-  const std::size_t longest = pass.dictionary.index.longest;
+  const std::size_t longest = pass.longest;
   const std::size_t scan_end = scan_end_of(job);
   // Starts from here on may still gain keywords that end beyond the text.
   const std::size_t undecided =
@@ -357,7 +398,7 @@ bool trivial(const Dictionary& dictionary, const SubstitutionJob& job, std::size
     stop = size;
     return true;
   }
-  if (dictionary.index.longest == 0) {
+  if (longest_keyword(dictionary) == 0) {
     job.out.append(job.text.source.substr(job.begin));
     stop = size;
     return true;
@@ -373,7 +414,9 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   std::size_t stop = 0;
   if (trivial(dictionary, job, stop)) return stop;
   Pass pass = start_pass(dictionary, dictionary.scratch[0], job);
-  if (!dictionary.index.narrow_table.empty()) {
+  if (has_tokens(dictionary.tokens)) {
+    scan_tokens(pass, begin, scan_end_of(job));
+  } else if (!dictionary.index.narrow_table.empty()) {
     scan_table<std::uint16_t>(pass, begin, scan_end_of(job), first_row(pass, begin));
   } else if (!dictionary.index.wide_table.empty()) {
     scan_table<std::uint32_t>(pass, begin, scan_end_of(job), first_row(pass, begin));
