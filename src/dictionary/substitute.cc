@@ -29,7 +29,7 @@ struct Pass {
   std::size_t mask;
   std::size_t longest;                // the longest keyword's length
   const std::uint32_t* entry_length;  // per entry, its keyword's length
-  std::size_t pending = NONE;  // earliest start noted and not yet decided
+  std::size_t pending = NONE;         // earliest start noted and not yet decided
   // First source byte not yet in `out`: everything before it is copied or
   // replaced, so no keyword may start before it.
   std::size_t copied = 0;

@@ -59,8 +59,8 @@ void keyword_symbols(std::string_view keyword,
     std::size_t end = at;
     while (end < keyword.size() && is_alphanumeric(static_cast<unsigned char>(keyword[end]))) ++end;
     const auto next = static_cast<std::uint32_t>(TokenIndex::FIRST_WORD + word_symbols.size());
-    symbols.push_back(word_symbols.emplace(std::string(keyword.substr(at, end - at)), next)
-                          .first->second);
+    symbols.push_back(
+        word_symbols.emplace(std::string(keyword.substr(at, end - at)), next).first->second);
     at = end;
   }
 }
@@ -238,9 +238,8 @@ WordTable word_table(const TokenIndex& index) {
 // so the common path has no branch on which it is: the word's own slot is
 // compared, and only when that slot holds another word and the filter does
 // not rule the word out is the table probed further.
-inline std::uint32_t short_word_symbol(const TokenIndex& index, WordTable table,
-                                       std::uint64_t low, std::uint64_t high,
-                                       std::size_t length) {
+inline std::uint32_t short_word_symbol(const TokenIndex& index, WordTable table, std::uint64_t low,
+                                       std::uint64_t high, std::size_t length) {
   const std::uint64_t hash = short_hash(low, high);
   const std::size_t at = hash & table.mask;
   const TokenIndex::WordSlot& slot = table.slots[at];
@@ -314,8 +313,8 @@ unsigned alphanumeric_bits(__m128i bytes) {
   const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   // Unsigned x - 'a' < 26, as a signed comparison of x - 'a' - 128.
-  const __m128i letter = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip),
-                                        _mm_set1_epi8(-128 + 26));
+  const __m128i letter = _mm_cmplt_epi8(
+      _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip), _mm_set1_epi8(-128 + 26));
   const __m128i digit = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), flip),
                                        _mm_set1_epi8(-128 + 10));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
@@ -347,8 +346,8 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
       while (next < size && alphabet.in_word[match[next]]) ++next;
       break;
     }
-    const auto run = static_cast<unsigned>(std::countr_one(alphanumeric_bits(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + next)))));
+    const auto run = static_cast<unsigned>(std::countr_one(
+        alphanumeric_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(match + next)))));
     next += run;
     if (run < 16) break;
   }
@@ -357,9 +356,10 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
     return long_word_symbol(index, alphabet, match + at, next - at);
   }
   const __m128i key = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  return short_word_symbol(index, static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
-                           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key))),
-                           TokenIndex::SHORT_WORD);
+  return short_word_symbol(
+      index, static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key))),
+      TokenIndex::SHORT_WORD);
 }
 
 enum class Walk { output, root, end };
@@ -404,7 +404,8 @@ Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const u
 unsigned starter_bits(const TokenAlphabet& alphabet, __m128i bytes) {
   __m128i any = _mm_setzero_si128();
   for (std::size_t i = 0; i < alphabet.starter_count; ++i) {
-    any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[i]))));
+    any = _mm_or_si128(
+        any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[i]))));
   }
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
@@ -417,7 +418,8 @@ constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
 constexpr auto HEAD_MASK = [] {
   std::array<std::array<std::uint64_t, 2>, TokenIndex::SHORT_WORD + 1> masks{};
   for (std::size_t length = 0; length <= TokenIndex::SHORT_WORD; ++length) {
-    for (std::size_t i = 0; i < length; ++i) masks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+    for (std::size_t i = 0; i < length; ++i)
+      masks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
   }
   return masks;
 }();
@@ -437,7 +439,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   const std::size_t to = std::min(from + TokenCursor::BLOCK, scan_end);
   std::size_t count = 0;
   std::size_t last_end = to;  // words run on in order, so the last one reaches furthest
-  std::uint64_t carry = 0;  // the block begins on a token edge, not inside a word
+  std::uint64_t carry = 0;    // the block begins on a token edge, not inside a word
   auto add_word = [&](std::size_t at) {
     std::size_t end;
     const std::uint32_t state = root_next[read_word(index, alphabet, match, size, at, end)];
@@ -460,8 +462,8 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
       words |= std::uint64_t{alphanumeric_bits(bytes)} << (16 * part);
       starters |= std::uint64_t{starter_bits(alphabet, bytes)} << (16 * part);
     }
-    const std::uint64_t valid = to - chunk >= 64 ? ~std::uint64_t{0}
-                                                 : (std::uint64_t{1} << (to - chunk)) - 1;
+    const std::uint64_t valid =
+        to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
     std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
     carry = words >> 63;
     while (starts != 0) {

@@ -140,8 +140,7 @@ void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
   recorded.replacements = &made;
   substitute_span(d, recorded, 0, false, whole);
   ASSERT_EQ(whole, got) << where;
-  ASSERT_EQ(apply_replacements(d, text, made), got)
-      << where << ::testing::PrintToString(text);
+  ASSERT_EQ(apply_replacements(d, text, made), got) << where << ::testing::PrintToString(text);
   std::vector<Replacement> made_limited;
   ASSERT_EQ(substitute_with_limit(d, text, piece(rng) - 1, made_limited), got)
       << where << ::testing::PrintToString(text);
@@ -354,7 +353,8 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
     ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, nullptr))
         << where << ::testing::PrintToString(text);
     for (std::size_t piece : {1, 5, 16, 63, 64, 65}) {
-      ASSERT_EQ(testing::substitute_in_pieces(d, text, piece), testing::reference_substitute(d.entries, text))
+      ASSERT_EQ(testing::substitute_in_pieces(d, text, piece),
+                testing::reference_substitute(d.entries, text))
           << where << "in pieces of " << piece << ::testing::PrintToString(text);
     }
   }
