@@ -115,25 +115,28 @@ void append_replacement(Pass& pass, std::size_t start, std::uint32_t noted, std:
   }
 }
 
+// Replaces the keyword of `entry` decided at `start`, unless a replacement
+// already made covers it.
+void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) {
+  if (start < pass.copied) return;
+  const std::size_t length = pass.entry_length[entry];
+  pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
+  append_replacement(pass, start, entry, length);
+  pass.copied = start + length;
+  if (pass.text.replacements != nullptr) {
+    pass.text.replacements->push_back(Replacement{start, length, entry});
+  }
+  if (pass.out.size() > pass.text.output_limit) pass.full = true;
+}
+
 // Decides the pending start and finds the next noted start up to `end`.
 void decide_pending(Pass& pass, std::size_t end) {
   std::size_t start = pass.pending;
   const std::uint32_t entry = slot_at(pass, start).entry;
   slot_at(pass, start) = SubstitutionSlot{};
   mark_noted(pass, start, false);
-  if (start >= pass.copied) {
-    const std::size_t length = pass.entry_length[entry];
-    pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
-    append_replacement(pass, start, entry, length);
-    pass.copied = start + length;
-    if (pass.text.replacements != nullptr) {
-      pass.text.replacements->push_back(Replacement{start, length, entry});
-    }
-    if (pass.out.size() > pass.text.output_limit) {
-      pass.full = true;
-      return;
-    }
-  }
+  replace_decided(pass, start, entry);
+  if (pass.full) return;
   pass.pending = next_noted(pass, start + 1, end);
 }
 
@@ -320,6 +323,13 @@ void note_token_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t st
 // before that token's last byte has been noted: the starts that are final
 // by then are decided first, which keeps the starts still noted within one
 // keyword's length of each other however long the tokens passed over.
+//
+// Most stops need no notes: with no start pending, a keyword that ends at a
+// state with no edges onward is the longest that can begin where it begins,
+// and no keyword beginning earlier can still end (the state would then
+// stand for a longer stretch of text), so unless a replacement already made
+// covers its start it is decided at once, and it covers every shorter
+// keyword ending with it.
 void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const TokenIndex& tokens = pass.dictionary.tokens;
   const TokenAlphabet& alphabet = pass.alphabet.tokens;
@@ -329,7 +339,16 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
     const std::size_t end = cursor.next - 1;
     if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
     if (pass.full) return;
-    if (ends_word(pass, end)) note_token_keywords_ending_at(pass, end, cursor.state);
+    if (!ends_word(pass, end)) continue;
+    const std::uint32_t state = cursor.state;
+    const std::uint32_t entry = tokens.entry[state];
+    if (pass.pending == NONE && entry != TokenIndex::NO_ENTRY &&
+        tokens.edge_begin[state] == tokens.edge_begin[state + 1] &&
+        end + 1 - tokens.entry_length[entry] >= pass.copied) {
+      replace_decided(pass, end + 1 - tokens.entry_length[entry], entry);
+      continue;
+    }
+    note_token_keywords_ending_at(pass, end, state);
   }
   if (!pass.full && scan_end > 0) decide_final(pass, scan_end - 1);
 }
