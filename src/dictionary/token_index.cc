@@ -452,15 +452,29 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
                         static_cast<std::uint32_t>(at + 1 - from),
                         root_next[alphabet.symbol[match[at]]]};
   };
+  // Each chunk's letters and digits, and those of the chunk after it where
+  // the text has one, so that a word running into the next chunk is
+  // measured all the same.
+  auto word_bits = [&](std::size_t at) {
+    std::uint64_t bits = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+      bits |= std::uint64_t{alphanumeric_bits(
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at + 16 * part)))}
+              << (16 * part);
+    }
+    return bits;
+  };
   std::size_t chunk = from;
+  std::uint64_t words = chunk < to && size - chunk >= 64 ? word_bits(chunk) : 0;
   for (; chunk < to && size - chunk >= 64; chunk += 64) {
-    std::uint64_t words = 0;
+    const bool has_next = size - chunk >= 128;
+    const std::uint64_t next_words = has_next ? word_bits(chunk + 64) : 0;
     std::uint64_t starters = 0;
     for (unsigned part = 0; part < 4; ++part) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + chunk + 16 * part));
-      words |= std::uint64_t{alphanumeric_bits(bytes)} << (16 * part);
-      starters |= std::uint64_t{starter_bits(alphabet, bytes)} << (16 * part);
+      starters |= std::uint64_t{starter_bits(
+                      alphabet,
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + chunk + 16 * part)))}
+                  << (16 * part);
     }
     const std::uint64_t valid =
         to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
@@ -474,9 +488,10 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
         add_byte(at);
         continue;
       }
-      // The word's length from the mask when it ends inside the chunk.
-      const auto length = static_cast<unsigned>(std::countr_one(words >> bit));
-      if (bit + length < 64 && length <= TokenIndex::SHORT_WORD && size - at >= 16) [[likely]] {
+      const auto length = static_cast<unsigned>(
+          std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+      if (length <= TokenIndex::SHORT_WORD && (has_next || bit + length < 64) && size - at >= 16)
+          [[likely]] {
         std::uint64_t halves[2];
         std::memcpy(halves, match + at, sizeof halves);
         const std::uint64_t low = (halves[0] | LOWER) & HEAD_MASK[length][0];
@@ -489,6 +504,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
         add_word(at);
       }
     }
+    words = next_words;
   }
   // The last bytes of the text, one at a time.
   for (std::size_t at = chunk; at < to; ++at) {
