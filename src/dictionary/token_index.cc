@@ -41,10 +41,6 @@ std::uint64_t long_hash(std::size_t length, Chunk chunk) {
   return finish_hash(x);
 }
 
-std::size_t filter_bit(std::uint64_t hash) {
-  return (hash >> 40) & ((std::size_t{1} << TokenIndex::FILTER_BITS) - 1);
-}
-
 // The symbols of a keyword: one per word, one per other byte.
 void keyword_symbols(std::string_view keyword,
                      std::unordered_map<std::string, std::uint32_t>& word_symbols,
@@ -73,9 +69,6 @@ void word_head(std::string_view word, std::uint64_t head[2]) {
 }
 
 std::uint64_t word_hash(std::string_view word) {
-  std::uint64_t head[2];
-  word_head(word, head);
-  if (word.size() <= TokenIndex::SHORT_WORD) return short_hash(head[0], head[1]);
   return long_hash(word.size(), [&](std::size_t from) {
     std::uint64_t head_of_rest[2];
     word_head(word.substr(from), head_of_rest);
@@ -83,28 +76,58 @@ std::uint64_t word_hash(std::string_view word) {
   });
 }
 
+std::size_t power_of_two_above(std::size_t count) {
+  std::size_t size = 1;
+  while (size < count) size *= 2;
+  return size;
+}
+
+void add_short_word(TokenIndex& index, std::string_view word, std::uint32_t symbol) {
+  TokenIndex::WordHead head;
+  std::uint64_t halves[2];
+  word_head(word, halves);
+  head.low = halves[0];
+  head.high = halves[1];
+  const std::size_t home = short_hash(head.low, head.high) & index.bucket_mask;
+  for (std::size_t bucket = home;; bucket = (bucket + 1) & index.bucket_mask) {
+    for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
+      if (index.heads[slot].low != 0) continue;
+      index.heads[slot] = head;
+      index.word_symbol[slot] |= symbol;
+      if (bucket != home) index.word_symbol[2 * home] |= TokenIndex::OVERFLOWED;
+      return;
+    }
+  }
+}
+
+void add_long_word(TokenIndex& index, std::string_view word, std::uint32_t symbol) {
+  const std::uint64_t hash = word_hash(word);
+  std::size_t at = hash & index.long_mask;
+  while (index.long_words[at].length != 0) at = (at + 1) & index.long_mask;
+  index.long_words[at] = {hash, static_cast<std::uint32_t>(index.long_text.size()),
+                          static_cast<std::uint32_t>(word.size()), symbol};
+  index.long_text.append(word);
+}
+
 void fill_word_table(TokenIndex& index,
                      const std::unordered_map<std::string, std::uint32_t>& word_symbols) {
-  std::size_t slots = 16;
-  while (slots < 2 * word_symbols.size()) slots *= 2;
-  index.words.assign(slots, TokenIndex::WordSlot{});
-  index.word_mask = slots - 1;
-  index.filter.assign((std::size_t{1} << TokenIndex::FILTER_BITS) / 64, 0);
+  std::size_t long_count = 0;
+  for (const auto& entry : word_symbols) {
+    long_count += entry.first.size() > TokenIndex::SHORT_WORD ? 1 : 0;
+  }
+  const std::size_t buckets = power_of_two_above(word_symbols.size() - long_count + 1);
+  index.heads.assign(2 * buckets, TokenIndex::WordHead{});
+  index.word_symbol.assign(2 * buckets, 0);
+  index.bucket_mask = buckets - 1;
+  const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
+  index.long_words.assign(long_slots, TokenIndex::LongWord{});
+  index.long_mask = long_slots - 1;
   for (const auto& [word, symbol] : word_symbols) {
-    const std::uint64_t hash = word_hash(word);
-    std::size_t at = hash & index.word_mask;
-    while (index.words[at].length != 0) at = (at + 1) & index.word_mask;
-    TokenIndex::WordSlot& slot = index.words[at];
-    word_head(word, slot.head);
-    slot.length = static_cast<std::uint32_t>(word.size());
-    slot.symbol = symbol;
     if (word.size() > TokenIndex::SHORT_WORD) {
-      slot.rest = static_cast<std::uint32_t>(index.long_words.size());
-      index.long_words.append(word.substr(TokenIndex::SHORT_WORD));
+      add_long_word(index, word, symbol);
+    } else {
+      add_short_word(index, word, symbol);
     }
-    const std::size_t bit = filter_bit(hash);
-    index.filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    if (word.size() < 64) index.word_lengths |= std::uint64_t{1} << word.size();
     index.longest_word = std::max(index.longest_word, word.size());
   }
 }
@@ -212,60 +235,62 @@ void link_failures(TokenIndex& index) {
 
 // --- reading the text -------------------------------------------------------
 
-// A word of the keywords not in its own slot, looked for further on.
-[[gnu::noinline]] std::uint32_t probe_further(const TokenIndex& index, std::uint64_t low,
-                                              std::uint64_t high, std::size_t length,
-                                              std::size_t at) {
-  for (at = (at + 1) & index.word_mask;; at = (at + 1) & index.word_mask) {
-    const TokenIndex::WordSlot& slot = index.words[at];
-    if (slot.length == length && slot.head[0] == low && slot.head[1] == high) return slot.symbol;
-    if (slot.length == 0) return TokenIndex::UNKNOWN;
-  }
-}
-
 // The word table as the lookups read it, held in registers.
 struct WordTable {
-  const TokenIndex::WordSlot* slots;
+  const TokenIndex::WordHead* heads;
+  const std::uint32_t* symbols;
   std::uint64_t mask;
-  const std::uint64_t* filter;
 };
 
 WordTable word_table(const TokenIndex& index) {
-  return WordTable{index.words.data(), index.word_mask, index.filter.data()};
+  return WordTable{index.heads.data(), index.word_symbol.data(), index.bucket_mask};
+}
+
+// A word of the keywords not in its home bucket, looked for further on: it
+// is in the first bucket with a free slot or before it.
+[[gnu::noinline]] std::uint32_t look_further(WordTable table, std::uint64_t low, std::uint64_t high,
+                                             std::size_t bucket) {
+  for (;;) {
+    bucket = (bucket + 1) & table.mask;
+    for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
+      const TokenIndex::WordHead& head = table.heads[slot];
+      if (head.low == low && head.high == high) {
+        return table.symbols[slot] & ~TokenIndex::OVERFLOWED;
+      }
+      if (head.low == 0) return TokenIndex::UNKNOWN;
+    }
+  }
 }
 
 // Most words of a text are in no keyword, at random among those that are,
-// so the common path has no branch on which it is: the word's own slot is
-// compared, and only when that slot holds another word and the filter does
-// not rule the word out is the table probed further.
-inline std::uint32_t short_word_symbol(const TokenIndex& index, WordTable table, std::uint64_t low,
-                                       std::uint64_t high, std::size_t length) {
-  const std::uint64_t hash = short_hash(low, high);
-  const std::size_t at = hash & table.mask;
-  const TokenIndex::WordSlot& slot = table.slots[at];
-  // Flags as integers, so that the compiler makes no branch of them.
-  const std::uint64_t differs =
-      ((slot.head[0] ^ low) | (slot.head[1] ^ high) | (slot.length ^ length)) != 0 ? 1 : 0;
-  const std::size_t bit = filter_bit(hash);
-  const std::uint64_t maybe = (table.filter[bit / 64] >> (bit % 64)) & 1;
-  const std::uint64_t taken = (slot.length + 0xFFFFFFFFULL) >> 32;  // 1 unless empty
-  if ((differs & maybe & taken) != 0) [[unlikely]] {
-    return probe_further(index, low, high, length, at);
+// so the common path has no branch on which it is: both slots of the
+// word's home bucket are compared and the symbol picked with masks; only
+// when neither holds it and words of that bucket went to later ones is the
+// table read further.
+inline std::uint32_t short_word_symbol(WordTable table, std::uint64_t low, std::uint64_t high) {
+  const std::size_t bucket = short_hash(low, high) & table.mask;
+  const TokenIndex::WordHead* heads = table.heads + 2 * bucket;
+  const std::uint32_t first = table.symbols[2 * bucket];
+  const std::uint32_t second = table.symbols[2 * bucket + 1];
+  // All ones where the slot holds the word, as integers, so that the
+  // compiler makes no branch of them.
+  const std::uint32_t in_first =
+      0U - static_cast<std::uint32_t>(((heads[0].low ^ low) | (heads[0].high ^ high)) == 0);
+  const std::uint32_t in_second =
+      0U - static_cast<std::uint32_t>(((heads[1].low ^ low) | (heads[1].high ^ high)) == 0);
+  if (((first & ~(in_first | in_second)) & TokenIndex::OVERFLOWED) != 0) [[unlikely]] {
+    return look_further(table, low, high, bucket);
   }
-  const std::uint32_t keep = static_cast<std::uint32_t>(differs) - 1;  // all ones when the same
-  return (slot.symbol & keep) | (TokenIndex::UNKNOWN & ~keep);
-}
-
-inline std::uint32_t short_word_symbol(const TokenIndex& index, std::uint64_t low,
-                                       std::uint64_t high, std::size_t length) {
-  return short_word_symbol(index, word_table(index), low, high, length);
+  const std::uint32_t found = (first & in_first) | (second & in_second);
+  const std::uint32_t none = ~(in_first | in_second);
+  return (found & ~TokenIndex::OVERFLOWED) | (TokenIndex::UNKNOWN & none);
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
 std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alphabet,
                                const unsigned char* word, std::size_t length) {
   if (length > index.longest_word) return TokenIndex::UNKNOWN;
-  auto chunk = [&](std::size_t from) {
+  const std::uint64_t hash = long_hash(length, [&](std::size_t from) {
     unsigned char bytes[8] = {};
     for (std::size_t i = from; i < from + 8 && i < length; ++i) {
       bytes[i - from] = alphabet.folded[word[i]];
@@ -273,19 +298,14 @@ std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alp
     std::uint64_t value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
-  };
-  const std::uint64_t head[2] = {chunk(0), chunk(8)};
-  const std::uint64_t hash = long_hash(length, chunk);
-  for (std::size_t at = hash & index.word_mask;; at = (at + 1) & index.word_mask) {
-    const TokenIndex::WordSlot& slot = index.words[at];
+  });
+  for (std::size_t at = hash & index.long_mask;; at = (at + 1) & index.long_mask) {
+    const TokenIndex::LongWord& slot = index.long_words[at];
     if (slot.length == 0) return TokenIndex::UNKNOWN;
-    if (slot.length != length || slot.head[0] != head[0] || slot.head[1] != head[1]) continue;
-    const char* rest = index.long_words.data() + slot.rest;
-    std::size_t i = TokenIndex::SHORT_WORD;
-    while (i < length && static_cast<unsigned char>(rest[i - TokenIndex::SHORT_WORD]) ==
-                             alphabet.folded[word[i]]) {
-      ++i;
-    }
+    if (slot.hash != hash || slot.length != length) continue;
+    const char* text = index.long_text.data() + slot.offset;
+    std::size_t i = 0;
+    while (i < length && static_cast<unsigned char>(text[i]) == alphabet.folded[word[i]]) ++i;
     if (i == length) return slot.symbol;
   }
 }
@@ -305,7 +325,7 @@ std::uint32_t read_word_bytes(const TokenIndex& index, const TokenAlphabet& alph
   if (length > TokenIndex::SHORT_WORD) return long_word_symbol(index, alphabet, match + at, length);
   std::uint64_t halves[2];
   std::memcpy(halves, head, sizeof head);
-  return short_word_symbol(index, halves[0], halves[1], length);
+  return short_word_symbol(word_table(index), halves[0], halves[1]);
 }
 
 // Bit i set where byte i of `bytes` is an ASCII letter or digit.
@@ -338,7 +358,7 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
     const __m128i key = _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
     const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
-    return short_word_symbol(index, low, high, length);
+    return short_word_symbol(word_table(index), low, high);
   }
   std::size_t next = at + 16;
   for (;;) {
@@ -357,9 +377,8 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
   }
   const __m128i key = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
   return short_word_symbol(
-      index, static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key))),
-      TokenIndex::SHORT_WORD);
+      word_table(index), static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key))));
 }
 
 enum class Walk { output, root, end };
@@ -496,7 +515,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
         std::memcpy(halves, match + at, sizeof halves);
         const std::uint64_t low = (halves[0] | LOWER) & HEAD_MASK[length][0];
         const std::uint64_t high = (halves[1] | LOWER) & HEAD_MASK[length][1];
-        const std::uint32_t symbol = short_word_symbol(index, table, low, high, length);
+        const std::uint32_t symbol = short_word_symbol(table, low, high);
         anchors[count++] = {static_cast<std::uint32_t>(at - from),
                             static_cast<std::uint32_t>(at + length - from), root_next[symbol]};
         last_end = at + length;

@@ -33,32 +33,44 @@ struct TokenIndex {
   static constexpr std::uint32_t FIRST_WORD = 256;
   // Words up to this long are kept whole in their slot of the word table.
   static constexpr std::size_t SHORT_WORD = 16;
-  static constexpr unsigned FILTER_BITS = 17;
   // The rule of token_search_pays: the byte automaton's table estimated
   // from the keywords' bytes and classes, in bytes of 16-bit cells.
   static constexpr std::size_t MIN_BYTE_TABLE = std::size_t{256} << 10;
   static constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
 
-  // A word of the keywords, folded: its first 16 bytes (zero after its end)
-  // and length; a longer word's bytes are in `long_words` from `rest`.
-  struct WordSlot {
-    std::uint64_t head[2] = {0, 0};
+  // A word of the keywords of at most SHORT_WORD bytes, folded, as two
+  // halves with zero after its end (no word holds a zero byte, so the halves
+  // tell its length too); an empty slot is all zero.
+  struct WordHead {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+  };
+  // Set in the symbol of a bucket's first slot when a word whose home is
+  // that bucket lives in a later one.
+  static constexpr std::uint32_t OVERFLOWED = 0x80000000U;
+  // A longer word: its folded bytes are long_text[offset, offset + length).
+  struct LongWord {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;
     std::uint32_t length = 0;  // 0: an empty slot
     std::uint32_t symbol = 0;
-    std::uint32_t rest = 0;  // offset in long_words of bytes 16 on
   };
   struct Edge {
     std::uint32_t symbol;
     std::uint32_t child;
   };
 
-  // Open addressing, a power of two at least twice the words; a bit per
-  // hash value in `filter` rejects most other words before a probe.
-  std::vector<WordSlot> words;
-  std::uint64_t word_mask = 0;
-  std::string long_words;
-  std::vector<std::uint64_t> filter;
-  std::uint64_t word_lengths = 0;  // bit n: a word of n bytes (n < 64)
+  // The short words in buckets of two slots (32 bytes, half a cache line),
+  // a power of two of them and at least one per word, so that few buckets
+  // overflow; a word goes to the first bucket from its home on with a free
+  // slot. Per slot, its symbol.
+  std::vector<WordHead> heads;
+  std::vector<std::uint32_t> word_symbol;
+  std::uint64_t bucket_mask = 0;
+  // The longer words, by open addressing over twice their number.
+  std::vector<LongWord> long_words;
+  std::uint64_t long_mask = 0;
+  std::string long_text;
   std::size_t longest_word = 0;
 
   // Per byte outside words: its symbol, or UNKNOWN when no keyword holds it.
