@@ -13,6 +13,15 @@
 // symbol that has no edge anywhere, so it always leads back to the root.
 // The end test (no letter or digit after an occurrence) is the caller's,
 // at each stop where keywords end; the start test is implied by the tokens.
+//
+// At the root, where the text spends most of its time, the search reads a
+// block at a time in two passes: first it finds every word of the block
+// (and every byte that begins a keyword) from masks of 64 bytes and looks
+// all of the words up, independent lookups the processor overlaps; then
+// the automaton steps only from the tokens that begin keywords, token by
+// token until it is back at the root. Texts read through a map that changes
+// letters or digits, or dictionaries whose keywords begin with many
+// different bytes outside words, are read token by token throughout.
 #pragma once
 
 #include <array>
