@@ -478,7 +478,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   // measured all the same.
   auto word_bits = [&](std::size_t at) {
     std::uint64_t bits = 0;
-    for (unsigned part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
       bits |= std::uint64_t{alphanumeric_bits(
                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at + 16 * part)))}
               << (16 * part);
@@ -491,7 +491,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
     const bool has_next = size - chunk >= 128;
     const std::uint64_t next_words = has_next ? word_bits(chunk + 64) : 0;
     std::uint64_t starters = 0;
-    for (unsigned part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
       starters |= std::uint64_t{starter_bits(
                       alphabet,
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + chunk + 16 * part)))}
