@@ -474,6 +474,8 @@ void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob
     if (!trivial(dictionary, jobs[i], stops[i])) waiting[count++] = i;
   }
   static_assert(MAX_TOGETHER == 2, "texts are scanned in pairs");
+  // The search over tokens overlaps the lookups of one text's words, so it
+  // takes the texts one after the other.
   if (count == 2 && count == jobs.size() && has_table(dictionary.index)) {
     return substitute_pair(dictionary, jobs[0], jobs[1], stops[0], stops[1]);
   }
