@@ -555,6 +555,13 @@ bool run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
                    TokenCursor& cursor) {
   const std::uint32_t* first_output = index.first_output.data();
   const bool blocks = UNMAPPED && alphabet.starter_count <= TokenAlphabet::MAX_STARTERS;
+  // A state with no edges steps as its failure state does, and its
+  // keywords have been reported: most keywords end in such a state whose
+  // failure is the root, and the search goes straight back to the block.
+  while (cursor.state != 0 &&
+         index.edge_begin[cursor.state] == index.edge_begin[cursor.state + 1]) {
+    cursor.state = index.failure[cursor.state];
+  }
   for (;;) {
     if (cursor.state != 0 || !blocks) {
       switch (walk_tokens<UNMAPPED>(index, alphabet, match, size, scan_end, blocks, cursor.next,
