@@ -333,7 +333,8 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
     build_dictionary(d, entries);
     choose_search(d, SearchChoice::tokens);
     std::string text;
-    std::uniform_int_distribution<std::size_t> size(0, 400);
+    // A third of the texts run over several of the search's blocks.
+    std::uniform_int_distribution<std::size_t> size(0, round % 3 == 0 ? 2600 : 400);
     const std::size_t wanted = size(rng);
     while (text.size() < wanted) {
       std::string word = percent(rng) < 50 ? d.entries[percent(rng) % d.entries.size()].from_word
