@@ -609,8 +609,6 @@ bool token_search_pays(const std::vector<std::string_view>& keywords) {
     classes += used[byte] ? 1 : 0;
     starters += begins[byte] && !is_alphanumeric(static_cast<unsigned char>(byte)) ? 1 : 0;
   }
-  // Keywords that begin with many bytes outside words would make the
-  // search read every token at the root.
   return bytes * classes * 2 > TokenIndex::MIN_BYTE_TABLE &&
          bytes <= TokenIndex::MAX_KEYWORD_BYTES && starters <= TokenAlphabet::MAX_STARTERS;
 }

@@ -114,8 +114,8 @@ struct TokenAlphabet {
   std::array<std::uint8_t, 256> symbol{};
   std::array<bool, 256> passed_at_root{};
   bool unmapped_words = true;
-  // The bytes outside words that begin keywords, found sixteen at a time
-  // when there are at most MAX_STARTERS of them.
+  // The bytes outside words that begin keywords, compared sixteen at a
+  // time when there are at most MAX_STARTERS of them.
   static constexpr std::size_t MAX_STARTERS = 4;
   std::array<unsigned char, MAX_STARTERS> starters{};
   std::size_t starter_count = 0;
@@ -145,9 +145,12 @@ struct TokenCursor {
 // Whether the search over tokens is the one to build for `keywords`, as
 // measured against the byte automaton: it is slower while the byte
 // automaton's table is small enough to stay in a core's own cache, and
-// faster once it is not (nearly twice as fast at 10,000 keywords); beyond
-// MAX_KEYWORD_BYTES of keywords the byte automaton's trie, which needs less
-// memory per keyword byte, is kept.
+// faster once it is not (the two even at about 300 keywords of the
+// benchmark's kind, 20 % faster at 1,000, nearly twice as fast at 10,000).
+// Beyond MAX_KEYWORD_BYTES of keywords the byte automaton's trie, which
+// needs less memory per keyword byte, is kept, and so it is when more than
+// MAX_STARTERS bytes outside words begin keywords (the search would then
+// read every token at the root).
 bool token_search_pays(const std::vector<std::string_view>& keywords);
 
 // Builds the automaton over `keywords` (already lowercased), whose
