@@ -8,9 +8,10 @@
 // the PC code page and copied from the worksheet set) must agree with the
 // per-entry search kept in the tests. Any difference is a crash.
 //
-// Control byte: bit 0 set walks the trie instead of the complete table (as
-// a dictionary too large for the table does); bits 1-7 give the size of the
-// pieces of the streamed run (1 to 128 bytes).
+// Control byte: bits 0-1 choose the search: 0 the one the dictionary gets,
+// 1 the byte automaton's trie instead of its complete table (as a dictionary
+// too large for the table gets), 2 and 3 the search over tokens; bits 2-7
+// give the size of the pieces of the streamed run (1 to 64 bytes).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -129,14 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!same_entries(dictionary.entries, model_entries(from_file, to_file))) {
     finding("dictionary entries differ from the line model");
   }
-  if ((control & 1) != 0) drop_table(dictionary.index);
+  if ((control & 3) == 1) {
+    choose_search(dictionary, SearchChoice::bytes);
+    drop_table(dictionary.index);
+  }
+  if ((control & 3) >= 2) choose_search(dictionary, SearchChoice::tokens);
 
   const std::string expected = testing::reference_substitute(dictionary.entries, text);
   std::string whole(text);
   substitute_keywords(dictionary, whole);
   if (whole != expected) finding("substitute_keywords differs from the reference");
 
-  if (streamed(dictionary, text, (control >> 1) + 1) != expected) {
+  if (streamed(dictionary, text, (control >> 2) + 1) != expected) {
     finding("streamed substitution differs from the reference");
   }
 

@@ -69,6 +69,7 @@ void substitute_seeds(const fs::path& dir, const fs::path& examples) {
       read_example(examples / "letter.txt", letter)) {
     write_seed(dir, "examples", "\x08" + english + SEPARATOR + german + SEPARATOR + letter);
     write_seed(dir, "examples_trie", "\x01" + english + SEPARATOR + german + SEPARATOR + letter);
+    write_seed(dir, "examples_tokens", "\x12" + english + SEPARATOR + german + SEPARATOR + letter);
   }
   const std::map<std::string, std::string> seeds = {
       {"boundaries", "\x02if\nthen\n" + SEPARATOR + "wenn\ndann\n" + SEPARATOR +

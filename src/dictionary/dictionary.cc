@@ -53,17 +53,29 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
   std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
     return a.from_word.size() > b.from_word.size();
   });
-  std::vector<std::string_view> keywords;
-  keywords.reserve(entries.size());
-  for (const DictEntry& entry : entries) keywords.push_back(entry.from_word);
-  dictionary.index = build_keyword_index(keywords);
   dictionary.entries = std::move(entries);
+  choose_search(dictionary, SearchChoice::measured);
+}
+
+void choose_search(Dictionary& dictionary, SearchChoice choice) {
+  std::vector<std::string_view> keywords;
+  keywords.reserve(dictionary.entries.size());
+  for (const DictEntry& entry : dictionary.entries) keywords.push_back(entry.from_word);
+  const bool tokens = choice == SearchChoice::measured ? token_search_pays(keywords)
+                                                       : choice == SearchChoice::tokens;
+  dictionary.index = {};
+  dictionary.tokens = {};
+  if (tokens) {
+    dictionary.tokens = build_token_index(keywords);
+  } else {
+    dictionary.index = build_keyword_index(keywords);
+  }
   // The substitution looks back at most one keyword length, so a ring of
   // the next power of two above it never reuses a slot still undecided. For
   // long keywords the ring starts shorter, and the substitution lengthens it
   // only for a text that notes starts further apart.
   std::size_t ring = 64;
-  while (ring < dictionary.index.longest + 2 && ring < SubstitutionScratch::FIRST_RING_LIMIT) {
+  while (ring < longest_keyword(dictionary) + 2 && ring < SubstitutionScratch::FIRST_RING_LIMIT) {
     ring *= 2;
   }
   for (SubstitutionScratch& scratch : dictionary.scratch) {
@@ -74,6 +86,7 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
       scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
     }
     column_offsets(dictionary.index, scratch.plain.byte_class, scratch.plain.column);
+    if (tokens) token_alphabet(dictionary.tokens, nullptr, scratch.plain.tokens);
     scratch.mapped_by = nullptr;
   }
 }
@@ -99,6 +112,7 @@ void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
 void free_dictionary(Dictionary& dictionary) {
   dictionary.entries = {};
   dictionary.index = {};
+  dictionary.tokens = {};
   dictionary.scratch = {};
 }
 

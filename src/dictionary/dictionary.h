@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dictionary/keyword_index.h"
+#include "dictionary/token_index.h"
 
 namespace keyswap {
 
@@ -38,6 +39,7 @@ struct MatchAlphabet {
   std::array<std::uint8_t, 256> byte_class{};
   std::array<std::uint32_t, 256> column{};
   std::array<bool, 256> in_word{};
+  TokenAlphabet tokens;  // the same bytes as the token search reads them
 };
 
 // Working area of substitute_span: per start position (in a ring as long as
@@ -58,10 +60,23 @@ struct SubstitutionScratch {
 struct Dictionary {
   // Longest keyword first; keywords of equal length in dictionary-line order.
   std::vector<DictEntry> entries;
+  // The search over bytes or the one over tokens: only the one in use is
+  // built (has_tokens tells which).
   KeywordIndex index;
+  TokenIndex tokens;
   // One working area for each text translated at the same time.
   std::array<SubstitutionScratch, 2> scratch;
 };
+
+// The length of the longest keyword, and per entry its keyword's length, as
+// the index in use holds them.
+inline std::size_t longest_keyword(const Dictionary& dictionary) {
+  return has_tokens(dictionary.tokens) ? dictionary.tokens.longest : dictionary.index.longest;
+}
+inline const std::uint32_t* keyword_lengths(const Dictionary& dictionary) {
+  return has_tokens(dictionary.tokens) ? dictionary.tokens.entry_length.data()
+                                       : dictionary.index.entry_length.data();
+}
 
 // Reads one entry: a from-line and the to-line of the same number. Returns
 // false when the from dictionary has no further line. A read failure of
@@ -71,6 +86,14 @@ bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry);
 // Puts `entries`, given in dictionary-line order, into list order (longest
 // keyword first, stable) and builds the index over them.
 void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries);
+
+// Which search build_dictionary builds: the one measured to be faster for
+// the keywords, or the one over bytes or the one over tokens whatever they
+// are (for tests, which compare both with the straightforward search).
+enum class SearchChoice { measured, bytes, tokens };
+
+// Builds the search over the entries, already in list order, anew.
+void choose_search(Dictionary& dictionary, SearchChoice choice);
 
 // Reads both open dictionary streams into `dictionary` (which starts empty)
 // and leaves the streams open. Lines of the to dictionary beyond the last

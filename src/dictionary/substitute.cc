@@ -27,7 +27,9 @@ struct Pass {
   const unsigned char* match;
   std::size_t size;
   std::size_t mask;
-  std::size_t pending = NONE;  // earliest start noted and not yet decided
+  std::size_t longest;                // the longest keyword's length
+  const std::uint32_t* entry_length;  // per entry, its keyword's length
+  std::size_t pending = NONE;         // earliest start noted and not yet decided
   // First source byte not yet in `out`: everything before it is copied or
   // replaced, so no keyword may start before it.
   std::size_t copied = 0;
@@ -38,7 +40,7 @@ struct Pass {
 // The alphabet for reading `text`: the plain one, or the one seen through
 // its map, worked out once for each map in a row.
 const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordIndex& index,
-                                  const ByteMap* map) {
+                                  const TokenIndex& tokens, const ByteMap* map) {
   if (map == nullptr) return scratch.plain;
   if (scratch.mapped_by != map) {
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -47,6 +49,7 @@ const MatchAlphabet& alphabet_for(SubstitutionScratch& scratch, const KeywordInd
       scratch.mapped.in_word[byte] = is_alphanumeric(seen);
     }
     column_offsets(index, scratch.mapped.byte_class, scratch.mapped.column);
+    if (has_tokens(tokens)) token_alphabet(tokens, map, scratch.mapped.tokens);
     scratch.mapped_by = map;
   }
   return scratch.mapped;
@@ -104,23 +107,28 @@ void lengthen_ring(Pass& pass, std::size_t lowest, std::size_t end) {
   pass.mask = mask;
 }
 
+// Notes the keyword of `entry`, which ends at `end`, at its `start`: the
+// longest one noted at a start wins.
+void note_start(Pass& pass, std::size_t start, std::size_t end, std::uint32_t entry) {
+  const std::size_t lowest = std::min(start, pass.pending);
+  if (end - lowest > pass.mask) [[unlikely]] {
+    lengthen_ring(pass, lowest, end);
+  }
+  SubstitutionSlot& slot = slot_at(pass, start);
+  if (entry < slot.entry) {
+    slot.entry = entry;
+    mark_noted(pass, start, true);
+  }
+  if (start < pass.pending) pass.pending = start;
+}
+
 // Notes the keywords of the output chain from `found` on, which all end at
 // `end`.
 void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t found) {
   const std::vector<KeywordOutput>& outputs = pass.dictionary.index.outputs;
   do {
     const KeywordOutput output = outputs[found];
-    const std::size_t start = end + 1 - output.length;
-    const std::size_t lowest = std::min(start, pass.pending);
-    if (end - lowest > pass.mask) [[unlikely]] {
-      lengthen_ring(pass, lowest, end);
-    }
-    SubstitutionSlot& slot = slot_at(pass, start);
-    if (output.entry < slot.entry) {
-      slot.entry = output.entry;
-      mark_noted(pass, start, true);
-    }
-    if (start < pass.pending) pass.pending = start;
+    note_start(pass, end + 1 - output.length, end, output.entry);
     found = output.next;
   } while (found != KeywordIndex::NO_OUTPUT);
 }
@@ -141,31 +149,34 @@ void append_replacement(Pass& pass, std::size_t start, std::uint32_t noted, std:
   }
 }
 
+// Replaces the keyword of `entry` decided at `start`, unless a replacement
+// already made covers it.
+void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) {
+  if (start < pass.copied) return;
+  const std::size_t length = pass.entry_length[entry];
+  pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
+  append_replacement(pass, start, entry, length);
+  pass.copied = start + length;
+  if (pass.text.replacements != nullptr) {
+    pass.text.replacements->push_back(Replacement{start, length, entry});
+  }
+  if (pass.out.size() > pass.text.output_limit) pass.full = true;
+}
+
 // Decides the pending start and finds the next noted start up to `end`.
 void decide_pending(Pass& pass, std::size_t end) {
   std::size_t start = pass.pending;
   const std::uint32_t entry = slot_at(pass, start).entry;
   slot_at(pass, start) = SubstitutionSlot{};
   mark_noted(pass, start, false);
-  if (start >= pass.copied) {
-    const std::size_t length = pass.dictionary.index.entry_length[entry];
-    pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
-    append_replacement(pass, start, entry, length);
-    pass.copied = start + length;
-    if (pass.text.replacements != nullptr) {
-      pass.text.replacements->push_back(Replacement{start, length, entry});
-    }
-    if (pass.out.size() > pass.text.output_limit) {
-      pass.full = true;
-      return;
-    }
-  }
+  replace_decided(pass, start, entry);
+  if (pass.full) return;
   pass.pending = next_noted(pass, start + 1, std::min(end, start + pass.mask));
 }
 
 // Decides every pending start whose keywords have all been seen by `end`.
 void decide_final(Pass& pass, std::size_t end) {
-  const std::size_t longest = pass.dictionary.index.longest;
+  const std::size_t longest = pass.longest;
   while (!pass.full && pass.pending != NONE && end >= pass.pending + longest - 1) {
     decide_pending(pass, end);
   }
@@ -233,7 +244,7 @@ void settle(Pass& pass, std::size_t end, std::uint32_t row) {
 // The furthest a scan may run before the pending start becomes final.
 std::size_t scan_limit(const Pass& pass, std::size_t scan_end) {
   if (pass.pending == NONE) return scan_end;
-  return std::min(scan_end, pass.pending + pass.dictionary.index.longest);
+  return std::min(scan_end, pass.pending + pass.longest);
 }
 
 std::uint32_t first_row(const Pass& pass, std::size_t begin) {
@@ -323,6 +334,52 @@ void scan_trie(Pass& pass, std::size_t begin, std::size_t scan_end) {
   }
 }
 
+// The keywords that end at `end` in the token search's `state`: the same
+// notes as note_keywords_ending_at makes.
+void note_token_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
+  const TokenIndex& tokens = pass.dictionary.tokens;
+  for (std::uint32_t found = tokens.first_output[state]; found != 0;
+       found = tokens.first_output[tokens.failure[found]]) {
+    const std::uint32_t entry = tokens.entry[found];
+    note_start(pass, end + 1 - tokens.entry_length[entry], end, entry);
+  }
+}
+
+// Reads match[begin, scan_end) a token at a time. Keywords end only at the
+// end of a token, so at each stop where some do, every keyword ending
+// before that token's last byte has been noted: the starts that are final
+// by then are decided first, which keeps the starts still noted within one
+// keyword's length of each other however long the tokens passed over.
+//
+// Most stops need no notes: with no start pending, a keyword that ends at a
+// state with no edges onward is the longest that can begin where it begins,
+// and no keyword beginning earlier can still end (the state would then
+// stand for a longer stretch of text), so unless a replacement already made
+// covers its start it is decided at once, and it covers every shorter
+// keyword ending with it.
+void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
+  const TokenIndex& tokens = pass.dictionary.tokens;
+  const TokenAlphabet& alphabet = pass.alphabet.tokens;
+  TokenCursor cursor;
+  first_token(alphabet, pass.match, pass.size, begin, cursor);
+  while (!pass.full && run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor)) {
+    const std::size_t end = cursor.next - 1;
+    if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
+    if (pass.full) return;
+    if (!ends_word(pass, end)) continue;
+    const std::uint32_t state = cursor.state;
+    const std::uint32_t entry = tokens.entry[state];
+    if (pass.pending == NONE && entry != TokenIndex::NO_ENTRY &&
+        tokens.edge_begin[state] == tokens.edge_begin[state + 1] &&
+        end + 1 - tokens.entry_length[entry] >= pass.copied) {
+      replace_decided(pass, end + 1 - tokens.entry_length[entry], entry);
+      continue;
+    }
+    note_token_keywords_ending_at(pass, end, state);
+  }
+  if (!pass.full && scan_end > 0) decide_final(pass, scan_end - 1);
+}
+
 }  // namespace
 
 namespace {
@@ -332,10 +389,12 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             scratch,
             job.text,
             job.out,
-            alphabet_for(scratch, dictionary.index, job.text.match_map),
+            alphabet_for(scratch, dictionary.index, dictionary.tokens, job.text.match_map),
             reinterpret_cast<const unsigned char*>(job.text.match.data()),
             job.text.match.size(),
-            scratch.slots.size() - 1};
+            scratch.slots.size() - 1,
+            longest_keyword(dictionary),
+            keyword_lengths(dictionary)};
   pass.copied = job.begin;
   return pass;
 }
@@ -353,7 +412,7 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
     clear_noted(pass);
     return pass.copied;
   }
-  const std::size_t longest = pass.dictionary.index.longest;
+  const std::size_t longest = pass.longest;
   const std::size_t scan_end = scan_end_of(job);
   // Starts from here on may still gain keywords that end beyond the text.
   const std::size_t undecided =
@@ -383,7 +442,7 @@ bool trivial(const Dictionary& dictionary, const SubstitutionJob& job, std::size
     stop = size;
     return true;
   }
-  if (dictionary.index.longest == 0) {
+  if (longest_keyword(dictionary) == 0) {
     job.out.append(job.text.source.substr(job.begin));
     stop = size;
     return true;
@@ -399,7 +458,9 @@ std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text
   std::size_t stop = 0;
   if (trivial(dictionary, job, stop)) return stop;
   Pass pass = start_pass(dictionary, dictionary.scratch[0], job);
-  if (!dictionary.index.narrow_table.empty()) {
+  if (has_tokens(dictionary.tokens)) {
+    scan_tokens(pass, begin, scan_end_of(job));
+  } else if (!dictionary.index.narrow_table.empty()) {
     scan_table<std::uint16_t>(pass, begin, scan_end_of(job), first_row(pass, begin));
   } else if (!dictionary.index.wide_table.empty()) {
     scan_table<std::uint32_t>(pass, begin, scan_end_of(job), first_row(pass, begin));
@@ -438,6 +499,8 @@ void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob
     if (!trivial(dictionary, jobs[i], stops[i])) waiting[count++] = i;
   }
   static_assert(MAX_TOGETHER == 2, "texts are scanned in pairs");
+  // The search over tokens overlaps the lookups of one text's words, so it
+  // takes the texts one after the other.
   if (count == 2 && count == jobs.size() && has_table(dictionary.index)) {
     return substitute_pair(dictionary, jobs[0], jobs[1], stops[0], stops[1]);
   }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -93,104 +94,125 @@ std::string substitute_with_limit(Dictionary& d, const std::string& text, std::s
   return all;
 }
 
+// Maps for matching and inserting. `shifted` changes every byte (for
+// inserted replacements); `folded` turns the alphabet onto itself, letters
+// into other letters, a digit into a blank, a blank into a brace and high
+// bytes into letters, so that words change.
+struct TestMaps {
+  ByteMap shifted{};
+  ByteMap folded{};
+  TestMaps() {
+    for (int i = 0; i < 256; ++i) shifted[i] = static_cast<unsigned char>(i ^ 0x20);
+    for (int i = 0; i < 256; ++i) folded[i] = static_cast<unsigned char>(i);
+    folded['a'] = 'b';
+    folded['B'] = 'a';
+    folded['1'] = ' ';
+    folded[' '] = '{';
+    folded[0x80] = 'A';
+    folded[0xE9] = '1';
+  }
+};
+
+// Every way of calling the search on `text` gives what the straightforward
+// search gives: whole, in pieces, recording its replacements, cut by an
+// output limit, copying another text, several texts at once (in pieces with
+// more to come, begun after context, through a map, with a limit), and
+// matched through a map.
+void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
+                   const std::string& where) {
+  static const TestMaps maps;
+  const ByteMap& shifted = maps.shifted;
+  const ByteMap& folded = maps.folded;
+  std::string got = text;
+  substitute_keywords(d, got);
+  ASSERT_EQ(got, testing::reference_substitute(d.entries, text))
+      << where << ::testing::PrintToString(text);
+
+  std::uniform_int_distribution<std::size_t> piece(1, 8);
+  ASSERT_EQ(testing::substitute_in_pieces(d, text, piece(rng)), got)
+      << where << ::testing::PrintToString(text);
+
+  // The replacements recorded describe the translation, and a small
+  // output limit changes only how it is cut, not what it gives.
+  std::vector<Replacement> made;
+  std::string whole;
+  SubstitutionText recorded{text, text, nullptr};
+  recorded.replacements = &made;
+  substitute_span(d, recorded, 0, false, whole);
+  ASSERT_EQ(whole, got) << where;
+  ASSERT_EQ(apply_replacements(d, text, made), got) << where << ::testing::PrintToString(text);
+  std::vector<Replacement> made_limited;
+  ASSERT_EQ(substitute_with_limit(d, text, piece(rng) - 1, made_limited), got)
+      << where << ::testing::PrintToString(text);
+  ASSERT_EQ(apply_replacements(d, text, made_limited), got) << where;
+
+  // Matching one text while copying another of the same length.
+  std::string source = random_word(rng, 0) + text;
+  for (char& c : source) c = static_cast<char>(c ^ 1);
+  std::string out;
+  substitute_span(d, SubstitutionText{text, source, &shifted}, 0, false, out);
+  ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
+      << where << ::testing::PrintToString(text);
+
+  // Two to four texts at once give what each gives alone: pieces with
+  // more to come, begun after some context, seen through a map, with an
+  // output limit, recording their replacements.
+  std::uniform_int_distribution<std::size_t> together(2, MAX_TOGETHER);
+  const std::size_t count = together(rng);
+  std::vector<std::string> texts{text};
+  while (texts.size() < count) texts.push_back(random_word(rng, 40));
+  std::vector<SubstitutionText> views(count);
+  std::vector<std::vector<Replacement>> made_together(count);
+  std::vector<std::vector<Replacement>> made_alone(count);
+  std::vector<std::string> outs(count);
+  std::vector<std::string> alone(count);
+  std::vector<SubstitutionJob> jobs;
+  std::vector<std::size_t> alone_stops(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    views[i] = SubstitutionText{texts[i], texts[i], nullptr};
+    if (piece(rng) == 1) views[i].match_map = &folded;
+    if (piece(rng) == 1) views[i].output_limit = piece(rng);
+    const std::size_t begin = piece(rng) == 1 ? std::min<std::size_t>(1, texts[i].size()) : 0;
+    const bool more = piece(rng) % 2 == 0;
+    views[i].replacements = &made_alone[i];
+    alone_stops[i] = substitute_span(d, views[i], begin, more, alone[i]);
+    views[i].replacements = &made_together[i];
+    jobs.push_back(SubstitutionJob{views[i], begin, more, outs[i]});
+  }
+  std::vector<std::size_t> stops(count);
+  substitute_together(d, jobs, stops);
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(outs[i], alone[i]) << where << " text " << i;
+    ASSERT_EQ(stops[i], alone_stops[i]) << where << " text " << i;
+    ASSERT_EQ(made_together[i].size(), made_alone[i].size()) << where;
+  }
+
+  // Matching a text as seen through a map, which must equal matching
+  // the converted text.
+  std::string seen = text;
+  for (char& c : seen) c = static_cast<char>(folded[static_cast<unsigned char>(c)]);
+  out.clear();
+  substitute_span(d, SubstitutionText{text, text, &shifted, &folded}, 0, false, out);
+  ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, &shifted))
+      << where << ::testing::PrintToString(text);
+}
+
 TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
   std::mt19937 rng(20261222);
-  ByteMap shifted{};
-  for (int i = 0; i < 256; ++i) shifted[i] = static_cast<unsigned char>(i ^ 0x20);
-  // Folds the alphabet onto itself: letters become other letters, a digit a
-  // blank, a blank a brace, and high bytes letters, so that words change.
-  ByteMap folded{};
-  for (int i = 0; i < 256; ++i) folded[i] = static_cast<unsigned char>(i);
-  folded['a'] = 'b';
-  folded['B'] = 'a';
-  folded['1'] = ' ';
-  folded[' '] = '{';
-  folded[0x80] = 'A';
-  folded[0xE9] = '1';
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     Dictionary d;
     build_dictionary(d, random_entries(rng));
-    // Each way of stepping takes a third of the rounds: the complete table
+    // Each way of stepping takes a quarter of the rounds: the complete table
     // in 16-bit cells (as these small dictionaries get it), the same table
-    // in 32-bit cells, as a dictionary with more states gets it, and the
-    // trie itself, as a dictionary too large for the table.
-    if (round % 3 == 1) widen_table(d.index);
-    if (round % 3 == 2) drop_table(d.index);
+    // in 32-bit cells, as a dictionary with more states gets it, the trie
+    // itself, as a dictionary too large for the table, and the search over
+    // tokens.
+    if (round % 4 == 1) widen_table(d.index);
+    if (round % 4 == 2) drop_table(d.index);
+    if (round % 4 == 3) choose_search(d, SearchChoice::tokens);
     for (int t = 0; t < 10; ++t) {
-      std::string text = random_word(rng, 40);
-      std::string got = text;
-      substitute_keywords(d, got);
-      ASSERT_EQ(got, testing::reference_substitute(d.entries, text))
-          << "round " << round << " text " << ::testing::PrintToString(text);
-
-      std::uniform_int_distribution<std::size_t> piece(1, 8);
-      ASSERT_EQ(testing::substitute_in_pieces(d, text, piece(rng)), got)
-          << "round " << round << " text " << ::testing::PrintToString(text);
-
-      // The replacements recorded describe the translation, and a small
-      // output limit changes only how it is cut, not what it gives.
-      std::vector<Replacement> made;
-      std::string whole;
-      SubstitutionText recorded{text, text, nullptr};
-      recorded.replacements = &made;
-      substitute_span(d, recorded, 0, false, whole);
-      ASSERT_EQ(whole, got) << "round " << round;
-      ASSERT_EQ(apply_replacements(d, text, made), got)
-          << "round " << round << " text " << ::testing::PrintToString(text);
-      std::vector<Replacement> made_limited;
-      ASSERT_EQ(substitute_with_limit(d, text, piece(rng) - 1, made_limited), got)
-          << "round " << round << " text " << ::testing::PrintToString(text);
-      ASSERT_EQ(apply_replacements(d, text, made_limited), got) << "round " << round;
-
-      // Matching one text while copying another of the same length.
-      std::string source = random_word(rng, 0) + text;
-      for (char& c : source) c = static_cast<char>(c ^ 1);
-      std::string out;
-      substitute_span(d, SubstitutionText{text, source, &shifted}, 0, false, out);
-      ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
-          << "round " << round << " text " << ::testing::PrintToString(text);
-
-      // Two to four texts at once give what each gives alone: pieces with
-      // more to come, begun after some context, seen through a map, with an
-      // output limit, recording their replacements.
-      std::uniform_int_distribution<std::size_t> together(2, MAX_TOGETHER);
-      const std::size_t count = together(rng);
-      std::vector<std::string> texts{text};
-      while (texts.size() < count) texts.push_back(random_word(rng, 40));
-      std::vector<SubstitutionText> views(count);
-      std::vector<std::vector<Replacement>> made_together(count);
-      std::vector<std::vector<Replacement>> made_alone(count);
-      std::vector<std::string> outs(count);
-      std::vector<std::string> alone(count);
-      std::vector<SubstitutionJob> jobs;
-      std::vector<std::size_t> alone_stops(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        views[i] = SubstitutionText{texts[i], texts[i], nullptr};
-        if (piece(rng) == 1) views[i].match_map = &folded;
-        if (piece(rng) == 1) views[i].output_limit = piece(rng);
-        const std::size_t begin = piece(rng) == 1 ? std::min<std::size_t>(1, texts[i].size()) : 0;
-        const bool more = piece(rng) % 2 == 0;
-        views[i].replacements = &made_alone[i];
-        alone_stops[i] = substitute_span(d, views[i], begin, more, alone[i]);
-        views[i].replacements = &made_together[i];
-        jobs.push_back(SubstitutionJob{views[i], begin, more, outs[i]});
-      }
-      std::vector<std::size_t> stops(count);
-      substitute_together(d, jobs, stops);
-      for (std::size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(outs[i], alone[i]) << "round " << round << " text " << i;
-        ASSERT_EQ(stops[i], alone_stops[i]) << "round " << round << " text " << i;
-        ASSERT_EQ(made_together[i].size(), made_alone[i].size()) << "round " << round;
-      }
-
-      // Matching a text as seen through a map, which must equal matching
-      // the converted text.
-      std::string seen = text;
-      for (char& c : seen) c = static_cast<char>(folded[static_cast<unsigned char>(c)]);
-      out.clear();
-      substitute_span(d, SubstitutionText{text, text, &shifted, &folded}, 0, false, out);
-      ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, &shifted))
-          << "round " << round << " text " << ::testing::PrintToString(text);
+      expect_agrees(d, random_word(rng, 40), rng, "round " + std::to_string(round) + " text ");
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
@@ -219,6 +241,7 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
     for (const DictEntry& entry : entries) keywords.push_back(entry.from_word);
     Dictionary d;
     build_dictionary(d, entries);
+    choose_search(d, SearchChoice::bytes);
     ASSERT_EQ(d.index.wide_table.empty(), count < 1000)
         << count << " keywords, rows " << d.index.row_count;
     ASSERT_NE(d.index.narrow_table.empty(), count < 1000) << count << " keywords";
@@ -247,6 +270,94 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
     for (std::size_t i = 0; i < 2; ++i) {
       ASSERT_EQ(outs[i], testing::reference_substitute(d.entries, halves[i])) << count;
     }
+    // The search over tokens, which dictionaries of this size get unless
+    // told otherwise, gives the same.
+    choose_search(d, SearchChoice::tokens);
+    std::string by_tokens = text;
+    substitute_keywords(d, by_tokens);
+    ASSERT_EQ(by_tokens, got) << count << " keywords";
+    ASSERT_EQ(testing::substitute_in_pieces(d, text, 7), got) << count << " keywords";
+  }
+}
+
+// The search over tokens on texts long enough for its block pass, with
+// keywords made of a small vocabulary: words of every length around the
+// sixteen bytes a word key holds inline and beyond, the same word in many
+// keywords, keywords that begin or end with blanks, braces, NUL or high
+// bytes, and texts that hold those words capitalised, lengthened,
+// shortened and next to every kind of token.
+TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
+  std::mt19937 rng(1222);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto letters = [&](std::size_t n) {
+    std::uniform_int_distribution<int> letter('a', 'c');
+    std::string w(n, ' ');
+    for (char& c : w) c = static_cast<char>(letter(rng));
+    return w;
+  };
+  constexpr std::size_t LENGTHS[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 24, 40};
+  std::uniform_int_distribution<std::size_t> pick_length(0, std::size(LENGTHS) - 1);
+  using namespace std::string_view_literals;
+  constexpr std::string_view GLUE[] = {" ", "  ", "{", "\0"sv, "\x80", "\xE9", ",", "\n", "9"};
+  std::uniform_int_distribution<std::size_t> pick_glue(0, std::size(GLUE) - 1);
+  auto glue = [&] { return std::string(GLUE[pick_glue(rng)]); };
+  // Matching through a map that keeps letters and digits but moves other
+  // bytes about, as the worksheet's character set does.
+  ByteMap moved{};
+  for (int i = 0; i < 256; ++i) moved[i] = static_cast<unsigned char>(i);
+  moved[0x80] = '{';
+  moved['{'] = 0x80;
+  moved[0xE9] = ' ';
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> vocabulary;
+    for (int i = 0; i < 12; ++i) vocabulary.push_back(letters(LENGTHS[pick_length(rng)]));
+    std::uniform_int_distribution<std::size_t> pick_word(0, vocabulary.size() - 1);
+    std::uniform_int_distribution<int> count(1, 40);
+    std::vector<DictEntry> entries(count(rng));
+    for (DictEntry& entry : entries) {
+      std::string keyword;
+      // Half the rounds have few keywords that begin outside a word, as
+      // the search's block pass needs.
+      if (percent(rng) < (round % 2 == 0 ? 20 : 2)) keyword += glue();
+      keyword += vocabulary[pick_word(rng)];
+      while (percent(rng) < 40) keyword += glue() + vocabulary[pick_word(rng)];
+      if (percent(rng) < 20) keyword += glue();
+      for (char& c : keyword) {
+        if (c == '\n') c = ' ';  // a dictionary line never holds its line end
+      }
+      entry.from_word = keyword;
+      entry.to_word = letters(percent(rng) % 6);
+      entry.keeps_occurrence = percent(rng) < 10;
+    }
+    Dictionary d;
+    build_dictionary(d, entries);
+    choose_search(d, SearchChoice::tokens);
+    std::string text;
+    // A third of the texts run over several of the search's blocks.
+    std::uniform_int_distribution<std::size_t> size(0, round % 3 == 0 ? 2600 : 400);
+    const std::size_t wanted = size(rng);
+    while (text.size() < wanted) {
+      std::string word = percent(rng) < 50 ? d.entries[percent(rng) % d.entries.size()].from_word
+                                           : vocabulary[pick_word(rng)];
+      if (percent(rng) < 10) word[0] = static_cast<char>(ascii_lower(word[0]) ^ 0x20);
+      if (percent(rng) < 10) word += letters(1);
+      if (percent(rng) < 10 && word.size() > 1) word.pop_back();
+      text += word + glue();
+    }
+    const std::string where = "round " + std::to_string(round) + " text ";
+    expect_agrees(d, text, rng, where);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::string seen = text;
+    for (char& c : seen) c = static_cast<char>(moved[static_cast<unsigned char>(c)]);
+    std::string out;
+    substitute_span(d, SubstitutionText{text, text, nullptr, &moved}, 0, false, out);
+    ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, nullptr))
+        << where << ::testing::PrintToString(text);
+    for (std::size_t piece : {1, 5, 16, 63, 64, 65}) {
+      ASSERT_EQ(testing::substitute_in_pieces(d, text, piece),
+                testing::reference_substitute(d.entries, text))
+          << where << "in pieces of " << piece << ::testing::PrintToString(text);
+    }
   }
 }
 
@@ -269,13 +380,16 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
       {"cd", "z", false}, {"b", "q", false},
   };
   std::string expected;
-  for (int mode = 0; mode < 3; ++mode) {
+  // Modes: the narrow table, the wide table, the trie alone, the search
+  // over tokens.
+  for (int mode = 0; mode < 4; ++mode) {
     Dictionary d;
     build_dictionary(d, entries);
     ASSERT_TRUE(has_table(d.index));
     if (mode == 0) expected = testing::reference_substitute(d.entries, text);
     if (mode == 1) widen_table(d.index);
     if (mode == 2) drop_table(d.index);
+    if (mode == 3) choose_search(d, SearchChoice::tokens);
     std::string got = text;
     substitute_keywords(d, got);
     ASSERT_EQ(got, expected) << "mode " << mode;

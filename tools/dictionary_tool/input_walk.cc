@@ -189,7 +189,7 @@ bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
 // up to where that stopped it.
 bool next_text_piece(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
   std::size_t end = 0;
-  if (!find_line_end(walk, dictionary.index.longest, end)) return false;
+  if (!find_line_end(walk, longest_keyword(dictionary), end)) return false;
   const bool more_follows = end == std::string::npos;
   if (more_follows) end = walk.window.size();
   if (end == walk.next) return false;

@@ -1,0 +1,178 @@
+// A search over tokens rather than bytes. A token is a maximal run of ASCII
+// letters and digits (a word) or one other byte. Every valid occurrence of a
+// keyword begins and ends on token edges: a keyword beginning with a letter
+// or digit needs a byte outside words before it, every occurrence needs one
+// after it, and inside the keyword the text has the keyword's own bytes, so
+// its own token edges. A keyword is thus a short sequence of symbols (one
+// per word it holds, one per other byte), and an Aho-Corasick automaton over
+// these symbols takes one step per token of the text instead of one per
+// byte, with tables a fraction of the byte automaton's.
+//
+// Each word of the text is folded to lower case and looked up in a hash
+// table of the words the keywords hold; every other word is one "unknown"
+// symbol that has no edge anywhere, so it always leads back to the root.
+// The end test (no letter or digit after an occurrence) is the caller's,
+// at each stop where keywords end; the start test is implied by the tokens.
+//
+// At the root, where the text spends most of its time, the search reads a
+// block at a time in two passes: first it finds every word of the block
+// (and every byte that begins a keyword) from masks of 64 bytes and looks
+// all of the words up, independent lookups the processor overlaps; then
+// the automaton steps only from the tokens that begin keywords, token by
+// token until it is back at the root. Texts read through a map that changes
+// letters or digits, or dictionaries whose keywords begin with many
+// different bytes outside words, are read token by token throughout.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keyswap {
+
+struct TokenIndex {
+  static constexpr std::uint32_t NO_ENTRY = 0xFFFFFFFFU;
+  // A byte symbol is the byte itself; word symbols follow them. A letter is
+  // never a token of its own, so its code serves as the symbol of every
+  // word and byte that no keyword holds.
+  static constexpr std::uint32_t UNKNOWN = 'a';
+  static constexpr std::uint32_t FIRST_WORD = 256;
+  // Words up to this long are kept whole in their slot of the word table.
+  static constexpr std::size_t SHORT_WORD = 16;
+  // The rule of token_search_pays: the byte automaton's table estimated
+  // from the keywords' bytes and classes, in bytes of 16-bit cells.
+  static constexpr std::size_t MIN_BYTE_TABLE = std::size_t{256} << 10;
+  static constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
+
+  // A word of the keywords of at most SHORT_WORD bytes, folded, as two
+  // halves with zero after its end (no word holds a zero byte, so the halves
+  // tell its length too); an empty slot is all zero.
+  struct WordHead {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+  };
+  // Set in the symbol of a bucket's first slot when a word whose home is
+  // that bucket lives in a later one.
+  static constexpr std::uint32_t OVERFLOWED = 0x80000000U;
+  // A longer word: its folded bytes are long_text[offset, offset + length).
+  struct LongWord {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;  // 0: an empty slot
+    std::uint32_t symbol = 0;
+  };
+  struct Edge {
+    std::uint32_t symbol;
+    std::uint32_t child;
+  };
+
+  // The short words in buckets of two slots (32 bytes, half a cache line),
+  // a power of two of them and at least one per word, so that few buckets
+  // overflow; a word goes to the first bucket from its home on with a free
+  // slot. Per slot, its symbol.
+  std::vector<WordHead> heads;
+  std::vector<std::uint32_t> word_symbol;
+  std::uint64_t bucket_mask = 0;
+  // The longer words, by open addressing over twice their number.
+  std::vector<LongWord> long_words;
+  std::uint64_t long_mask = 0;
+  std::string long_text;
+  std::size_t longest_word = 0;
+
+  // Per byte outside words: its symbol, or UNKNOWN when no keyword holds it.
+  std::array<std::uint8_t, 256> byte_symbol{};
+
+  // The automaton; state 0 is the root. The root has a row over all
+  // symbols; the other states their edges sorted by symbol, state s's from
+  // edge_begin[s] to edge_begin[s + 1].
+  std::vector<std::uint32_t> root_next;
+  std::vector<std::uint32_t> edge_begin;
+  std::vector<Edge> edges;
+  std::vector<std::uint32_t> failure;
+  // Per state: the keyword ending exactly there (the first in list order
+  // among equal ones), and the first state at or down its failure chain
+  // where a keyword ends (0: none).
+  std::vector<std::uint32_t> entry;
+  std::vector<std::uint32_t> first_output;
+
+  // Per entry: the length of its keyword in bytes.
+  std::vector<std::uint32_t> entry_length;
+  std::size_t longest = 0;
+};
+
+// How a text's bytes are read by the token search: whether each byte is in
+// a word, its folded form for word keys, its symbol outside words, and
+// whether it can be passed over at the root. `unmapped_words` says that
+// words read exactly as their own bytes folded (no map, or one that keeps
+// letters and digits), which lets the scan fold eight bytes at a time.
+struct TokenAlphabet {
+  std::array<bool, 256> in_word{};
+  std::array<unsigned char, 256> folded{};
+  std::array<std::uint8_t, 256> symbol{};
+  std::array<bool, 256> passed_at_root{};
+  bool unmapped_words = true;
+  // The bytes outside words that begin keywords, compared sixteen at a
+  // time when there are at most MAX_STARTERS of them.
+  static constexpr std::size_t MAX_STARTERS = 4;
+  std::array<unsigned char, MAX_STARTERS> starters{};
+  std::size_t starter_count = 0;
+};
+
+// Where the search stands: the position after the last token read, and the
+// state it left.
+struct TokenCursor {
+  std::size_t next = 0;
+  std::uint32_t state = 0;
+  // The tokens of the block from `block` on that begin keywords, as the
+  // search found them at the root, by offset in the block: those before
+  // anchor_next have been taken; the block's words reach to block_end.
+  static constexpr std::size_t BLOCK = 1024;
+  struct Anchor {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t state;
+  };
+  std::array<Anchor, BLOCK + 1> anchors;
+  std::size_t anchor_count = 0;
+  std::size_t anchor_next = 0;
+  std::size_t block = 0;
+  std::size_t block_end = 0;
+};
+
+// Whether the search over tokens is the one to build for `keywords`, as
+// measured against the byte automaton: it is slower while the byte
+// automaton's table is small enough to stay in a core's own cache, and
+// faster once it is not (the two even at about 300 keywords of the
+// benchmark's kind, 20 % faster at 1,000, nearly twice as fast at 10,000).
+// Beyond MAX_KEYWORD_BYTES of keywords the byte automaton's trie, which
+// needs less memory per keyword byte, is kept, and so it is when more than
+// MAX_STARTERS bytes outside words begin keywords (the search would then
+// read every token at the root).
+bool token_search_pays(const std::vector<std::string_view>& keywords);
+
+// Builds the automaton over `keywords` (already lowercased), whose
+// positions are their entry numbers. Empty keywords are left out.
+TokenIndex build_token_index(const std::vector<std::string_view>& keywords);
+
+inline bool has_tokens(const TokenIndex& index) { return !index.edge_begin.empty(); }
+
+// The alphabet of texts read through `map` (null: bytes as they are).
+void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256>* map,
+                    TokenAlphabet& alphabet);
+
+// The cursor at `begin` of `match` (`size` bytes): a word that began before
+// `begin` cannot begin a keyword, so it is passed over.
+void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std::size_t size,
+                 std::size_t begin, TokenCursor& cursor);
+
+// Reads the tokens of `match` that end by `scan_end`, from the cursor on,
+// until one after which a keyword ends: then returns true, the cursor just
+// after that token. Returns false when no further token ends by `scan_end`
+// (a word that reaches `size` ends there, whatever lies beyond).
+bool run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
+                std::size_t size, std::size_t scan_end, TokenCursor& cursor);
+
+}  // namespace keyswap
