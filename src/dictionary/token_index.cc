@@ -598,9 +598,17 @@ bool token_search_pays(const std::vector<std::string_view>& keywords) {
   std::array<bool, 256> used{};
   std::array<bool, 256> begins{};
   std::size_t bytes = 0;
+  std::size_t tokens = 0;
   for (std::string_view keyword : keywords) {
     bytes += keyword.size();
-    for (char c : keyword) used[static_cast<unsigned char>(c)] = true;
+    bool in_word = false;
+    for (char c : keyword) {
+      const auto byte = static_cast<unsigned char>(c);
+      used[byte] = true;
+      // A token begins at each byte outside words and at each word's first.
+      tokens += !is_alphanumeric(byte) || !in_word ? 1 : 0;
+      in_word = is_alphanumeric(byte);
+    }
     if (!keyword.empty()) begins[static_cast<unsigned char>(keyword.front())] = true;
   }
   std::size_t classes = 2;
@@ -609,8 +617,10 @@ bool token_search_pays(const std::vector<std::string_view>& keywords) {
     classes += used[byte] ? 1 : 0;
     starters += begins[byte] && !is_alphanumeric(static_cast<unsigned char>(byte)) ? 1 : 0;
   }
+  const bool fits = tokens * TokenIndex::BYTES_PER_TOKEN <=
+                    TokenIndex::MEMORY_ALLOWANCE + bytes * TokenIndex::BYTES_PER_KEYWORD_BYTE;
   return bytes * classes * 2 > TokenIndex::MIN_BYTE_TABLE &&
-         bytes <= TokenIndex::MAX_KEYWORD_BYTES && starters <= TokenAlphabet::MAX_STARTERS;
+         bytes <= TokenIndex::MAX_KEYWORD_BYTES && fits && starters <= TokenAlphabet::MAX_STARTERS;
 }
 
 TokenIndex build_token_index(const std::vector<std::string_view>& keywords) {

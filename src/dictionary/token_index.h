@@ -46,6 +46,14 @@ struct TokenIndex {
   // from the keywords' bytes and classes, in bytes of 16-bit cells.
   static constexpr std::size_t MIN_BYTE_TABLE = std::size_t{256} << 10;
   static constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
+  // The memory rule of token_search_pays: the index costs up to about this
+  // much per token of the keywords while it is built (measured on one
+  // keyword of a token every other byte, where no state is shared), and it
+  // may take this much per keyword byte beyond a fixed allowance, about what
+  // the byte automaton's trie needs.
+  static constexpr std::size_t BYTES_PER_TOKEN = 48;
+  static constexpr std::size_t BYTES_PER_KEYWORD_BYTE = 8;
+  static constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
 
   // A word of the keywords of at most SHORT_WORD bytes, folded, as two
   // halves with zero after its end (no word holds a zero byte, so the halves
@@ -147,10 +155,13 @@ struct TokenCursor {
 // automaton's table is small enough to stay in a core's own cache, and
 // faster once it is not (the two even at about 300 keywords of the
 // benchmark's kind, 20 % faster at 1,000, nearly twice as fast at 10,000).
-// Beyond MAX_KEYWORD_BYTES of keywords the byte automaton's trie, which
-// needs less memory per keyword byte, is kept, and so it is when more than
-// MAX_STARTERS bytes outside words begin keywords (the search would then
-// read every token at the root).
+// The byte automaton's trie, which needs less memory per keyword byte, is
+// kept beyond MAX_KEYWORD_BYTES of keywords, and for keywords of so many
+// tokens that this index would pass BYTES_PER_KEYWORD_BYTE per keyword byte
+// beyond MEMORY_ALLOWANCE (one long keyword of short words), so that memory
+// stays a small multiple of the dictionary's size whichever search is
+// built. So it is when more than MAX_STARTERS bytes outside words begin
+// keywords (the search would then read every token at the root).
 bool token_search_pays(const std::vector<std::string_view>& keywords);
 
 // Builds the automaton over `keywords` (already lowercased), whose

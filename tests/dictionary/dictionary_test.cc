@@ -97,35 +97,41 @@ TEST(LoadDictionary, ReadFailureEndsTheRun) {
       ::testing::ExitedWithCode(1), "");
 }
 
-// A dictionary line of ten million bytes (two-letter words: a state of the
+// A dictionary line of millions of bytes (two-letter words: a state of the
 // index for each byte and one more for each word) is loaded and used within
-// an address space of 256 MiB, program included: a few bytes per keyword
-// byte.
+// an address space that leaves a few bytes per keyword byte, program
+// included. The shorter one is of a size the search over words could take,
+// which would need several times that for so many tokens.
 TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
   if (testing::ADDRESS_SANITIZER) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
   }
-  testing::TempDir dir;
-  {
-    std::string keyword;
-    while (keyword.size() < 10'000'000) keyword += "ab ";
-    testing::write_file(dir.path("from.dic"), keyword + "\ncd\n");
+  struct Case {
+    std::size_t keyword_bytes;
+    rlim_t address_space;
+  };
+  for (const Case& c : {Case{10'000'000, rlim_t{256} << 20}, Case{3'900'000, rlim_t{128} << 20}}) {
+    testing::TempDir dir;
+    {
+      std::string keyword;
+      while (keyword.size() < c.keyword_bytes) keyword += "ab ";
+      testing::write_file(dir.path("from.dic"), keyword + "\ncd\n");
+    }
+    testing::write_file(dir.path("to.dic"), "x\nZ\n");
+    const testing::ChildResult result = testing::run_in_child([&] {
+      const rlimit limit{c.address_space, c.address_space};
+      ::setrlimit(RLIMIT_AS, &limit);
+      std::FILE* from = std::fopen(dir.path("from.dic").c_str(), "rb");
+      std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
+      Dictionary d;
+      load_dictionary(d, from, to);
+      std::string text = "ab cd ab";
+      substitute_keywords(d, text);
+      std::printf("%s\n", text.c_str());
+    });
+    EXPECT_EQ(result.status, 0) << c.keyword_bytes << " bytes";
+    EXPECT_EQ(result.out, "ab Z ab\n") << c.keyword_bytes << " bytes";
   }
-  testing::write_file(dir.path("to.dic"), "x\nZ\n");
-  const testing::ChildResult result = testing::run_in_child([&] {
-    const rlim_t address_space = rlim_t{256} << 20;
-    const rlimit limit{address_space, address_space};
-    ::setrlimit(RLIMIT_AS, &limit);
-    std::FILE* from = std::fopen(dir.path("from.dic").c_str(), "rb");
-    std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
-    Dictionary d;
-    load_dictionary(d, from, to);
-    std::string text = "ab cd ab";
-    substitute_keywords(d, text);
-    std::printf("%s\n", text.c_str());
-  });
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "ab Z ab\n");
 }
 
 }  // namespace
