@@ -1,0 +1,424 @@
+// Reading a text with the search over tokens: words found and looked up a
+// block at a time at the root, the automaton stepped token by token from
+// the tokens that begin keywords.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+
+#include "dictionary/substitute.h"
+#include "dictionary/token_index.h"
+#include "dictionary/token_words.h"
+
+namespace keyswap {
+
+namespace {
+
+using namespace token_detail;
+
+// The word table as the lookups read it, held in registers.
+struct WordTable {
+  const TokenIndex::WordHead* heads;
+  const std::uint32_t* symbols;
+  std::uint64_t mask;
+};
+
+WordTable word_table(const TokenIndex& index) {
+  return WordTable{index.heads.data(), index.word_symbol.data(), index.bucket_mask};
+}
+
+// A word of the keywords not in its home bucket, looked for further on: it
+// is in the first bucket with a free slot or before it.
+[[gnu::noinline]] std::uint32_t look_further(WordTable table, std::uint64_t low, std::uint64_t high,
+                                             std::size_t bucket) {
+  for (;;) {
+    bucket = (bucket + 1) & table.mask;
+    for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
+      const TokenIndex::WordHead& head = table.heads[slot];
+      if (head.low == low && head.high == high) {
+        return table.symbols[slot] & ~TokenIndex::OVERFLOWED;
+      }
+      if (head.low == 0) return TokenIndex::UNKNOWN;
+    }
+  }
+}
+
+// Most words of a text are in no keyword, at random among those that are,
+// so the common path has no branch on which it is: both slots of the
+// word's home bucket are compared and the symbol picked with masks; only
+// when neither holds it and words of that bucket went to later ones is the
+// table read further.
+inline std::uint32_t short_word_symbol(WordTable table, std::uint64_t low, std::uint64_t high) {
+  const std::size_t bucket = short_hash(low, high) & table.mask;
+  const TokenIndex::WordHead* heads = table.heads + 2 * bucket;
+  const std::uint32_t first = table.symbols[2 * bucket];
+  const std::uint32_t second = table.symbols[2 * bucket + 1];
+  // All ones where the slot holds the word, as integers, so that the
+  // compiler makes no branch of them.
+  const std::uint32_t in_first =
+      0U - static_cast<std::uint32_t>(((heads[0].low ^ low) | (heads[0].high ^ high)) == 0);
+  const std::uint32_t in_second =
+      0U - static_cast<std::uint32_t>(((heads[1].low ^ low) | (heads[1].high ^ high)) == 0);
+  if (((first & ~(in_first | in_second)) & TokenIndex::OVERFLOWED) != 0) [[unlikely]] {
+    return look_further(table, low, high, bucket);
+  }
+  const std::uint32_t found = (first & in_first) | (second & in_second);
+  const std::uint32_t none = ~(in_first | in_second);
+  return (found & ~TokenIndex::OVERFLOWED) | (TokenIndex::UNKNOWN & none);
+}
+
+// A word longer than SHORT_WORD, folded byte by byte.
+std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alphabet,
+                               const unsigned char* word, std::size_t length) {
+  if (length > index.longest_word) return TokenIndex::UNKNOWN;
+  const std::uint64_t hash = long_hash(length, [&](std::size_t from) {
+    unsigned char bytes[8] = {};
+    for (std::size_t i = from; i < from + 8 && i < length; ++i) {
+      bytes[i - from] = alphabet.folded[word[i]];
+    }
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  });
+  for (std::size_t at = hash & index.long_mask;; at = (at + 1) & index.long_mask) {
+    const TokenIndex::LongWord& slot = index.long_words[at];
+    if (slot.length == 0) return TokenIndex::UNKNOWN;
+    if (slot.hash != hash || slot.length != length) continue;
+    const char* text = index.long_text.data() + slot.offset;
+    std::size_t i = 0;
+    while (i < length && static_cast<unsigned char>(text[i]) == alphabet.folded[word[i]]) ++i;
+    if (i == length) return slot.symbol;
+  }
+}
+
+// The word at `at`, read byte by byte through the alphabet; sets `end`.
+std::uint32_t read_word_bytes(const TokenIndex& index, const TokenAlphabet& alphabet,
+                              const unsigned char* match, std::size_t size, std::size_t at,
+                              std::size_t& end) {
+  unsigned char head[TokenIndex::SHORT_WORD] = {};
+  std::size_t next = at;
+  while (next < size && alphabet.in_word[match[next]]) {
+    if (next - at < TokenIndex::SHORT_WORD) head[next - at] = alphabet.folded[match[next]];
+    ++next;
+  }
+  end = next;
+  const std::size_t length = next - at;
+  if (length > TokenIndex::SHORT_WORD) return long_word_symbol(index, alphabet, match + at, length);
+  std::uint64_t halves[2];
+  std::memcpy(halves, head, sizeof head);
+  return short_word_symbol(word_table(index), halves[0], halves[1]);
+}
+
+// Bit i set where byte i of `bytes` is an ASCII letter or digit.
+unsigned alphanumeric_bits(__m128i bytes) {
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  // Unsigned x - 'a' < 26, as a signed comparison of x - 'a' - 128.
+  const __m128i letter = _mm_cmplt_epi8(
+      _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip), _mm_set1_epi8(-128 + 26));
+  const __m128i digit = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), flip),
+                                       _mm_set1_epi8(-128 + 10));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+}
+
+// FF for the first n bytes of a 16-byte load from KEEP + 16 - n.
+alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The word at `at` where words read as their own bytes: found and folded
+// sixteen bytes at a time where the text has room for a load.
+inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alphabet,
+                               const unsigned char* match, std::size_t size, std::size_t at,
+                               std::size_t& end) {
+  if (size - at < 16) return read_word_bytes(index, alphabet, match, size, at, end);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+  const auto length = static_cast<unsigned>(std::countr_one(alphanumeric_bits(bytes)));
+  if (length < 16) {
+    end = at + length;
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
+    const __m128i key = _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+    return short_word_symbol(word_table(index), low, high);
+  }
+  std::size_t next = at + 16;
+  for (;;) {
+    if (size - next < 16) {
+      while (next < size && alphabet.in_word[match[next]]) ++next;
+      break;
+    }
+    const auto run = static_cast<unsigned>(std::countr_one(
+        alphanumeric_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(match + next)))));
+    next += run;
+    if (run < 16) break;
+  }
+  end = next;
+  if (next - at > TokenIndex::SHORT_WORD) {
+    return long_word_symbol(index, alphabet, match + at, next - at);
+  }
+  const __m128i key = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  return short_word_symbol(
+      word_table(index), static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key))));
+}
+
+enum class Walk { output, root, end };
+
+// Reads token after token from `next` in `state`, until one after which a
+// keyword ends, or (with `until_root`) one that leaves the automaton at its
+// root, or the end of what may be read.
+template <bool UNMAPPED>
+Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
+                 std::size_t size, std::size_t scan_end, bool until_root, std::size_t& next,
+                 std::uint32_t& state) {
+  const std::uint32_t* root_next = index.root_next.data();
+  const std::uint32_t* first_output = index.first_output.data();
+  for (;;) {
+    if (state == 0) {
+      if (until_root) return Walk::root;
+      while (next < scan_end && alphabet.passed_at_root[match[next]]) ++next;
+    }
+    if (next >= scan_end) return Walk::end;
+    const unsigned char byte = match[next];
+    std::uint32_t symbol;
+    if (alphabet.in_word[byte]) {
+      std::size_t end;
+      symbol = UNMAPPED ? read_word(index, alphabet, match, size, next, end)
+                        : read_word_bytes(index, alphabet, match, size, next, end);
+      if (end > scan_end) return Walk::end;
+      next = end;
+    } else {
+      symbol = alphabet.symbol[byte];
+      ++next;
+    }
+    if (symbol == TokenIndex::UNKNOWN) {
+      state = 0;
+      continue;
+    }
+    state = state == 0 ? root_next[symbol] : step(index, state, symbol);
+    if (first_output[state] != 0) return Walk::output;
+  }
+}
+
+// Bit i set where byte i of `bytes` is one of the bytes that begin keywords.
+unsigned starter_bits(const TokenAlphabet& alphabet, __m128i bytes) {
+  __m128i any = _mm_setzero_si128();
+  for (std::size_t i = 0; i < alphabet.starter_count; ++i) {
+    any = _mm_or_si128(
+        any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[i]))));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
+// Folds the letters of eight bytes of a word to lower case (digits have
+// the bit already).
+constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
+
+// Per word length up to 16: the masks that keep its bytes in the two halves.
+constexpr auto HEAD_MASK = [] {
+  std::array<std::array<std::uint64_t, 2>, TokenIndex::SHORT_WORD + 1> masks{};
+  for (std::size_t length = 0; length <= TokenIndex::SHORT_WORD; ++length) {
+    for (std::size_t i = 0; i < length; ++i)
+      masks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+  }
+  return masks;
+}();
+
+// The first pass over a block at the root: every token there that begins a
+// keyword (a word the keywords begin with, or such a byte), with the state
+// it leads to. Words are found 64 bytes at a time from masks of the bytes
+// that are letters or digits and of those that begin keywords, and all of
+// the block's words are looked up before the automaton looks at any, so the
+// lookups, independent of each other, overlap, and the automaton visits
+// only the tokens that matter.
+void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
+                  const unsigned char* match, std::size_t size, std::size_t scan_end,
+                  TokenCursor& cursor) {
+  const std::uint32_t* root_next = index.root_next.data();
+  const WordTable table = word_table(index);
+  TokenCursor::Anchor* anchors = cursor.anchors.data();
+  const std::size_t from = cursor.next;
+  const std::size_t to = std::min(from + TokenCursor::BLOCK, scan_end);
+  std::size_t count = 0;
+  std::size_t last_end = to;  // words run on in order, so the last one reaches furthest
+  std::uint64_t carry = 0;    // the block begins on a token edge, not inside a word
+  auto add_word = [&](std::size_t at) {
+    std::size_t end;
+    const std::uint32_t state = root_next[read_word(index, alphabet, match, size, at, end)];
+    anchors[count++] = {static_cast<std::uint32_t>(at - from),
+                        static_cast<std::uint32_t>(end - from), state};
+    last_end = end;
+  };
+  auto add_byte = [&](std::size_t at) {
+    anchors[count++] = {static_cast<std::uint32_t>(at - from),
+                        static_cast<std::uint32_t>(at + 1 - from),
+                        root_next[alphabet.symbol[match[at]]]};
+  };
+  // Each chunk's letters and digits, and those of the chunk after it where
+  // the text has one, so that a word running into the next chunk is
+  // measured all the same.
+  auto word_bits = [&](std::size_t at) {
+    std::uint64_t bits = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      bits |= std::uint64_t{alphanumeric_bits(
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at + 16 * part)))}
+              << (16 * part);
+    }
+    return bits;
+  };
+  std::size_t chunk = from;
+  std::uint64_t words = chunk < to && size - chunk >= 64 ? word_bits(chunk) : 0;
+  for (; chunk < to && size - chunk >= 64; chunk += 64) {
+    const bool has_next = size - chunk >= 128;
+    const std::uint64_t next_words = has_next ? word_bits(chunk + 64) : 0;
+    std::uint64_t starters = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      starters |= std::uint64_t{starter_bits(
+                      alphabet,
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + chunk + 16 * part)))}
+                  << (16 * part);
+    }
+    const std::uint64_t valid =
+        to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
+    std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
+    carry = words >> 63;
+    while (starts != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
+      starts &= starts - 1;
+      const std::size_t at = chunk + bit;
+      if (((starters >> bit) & 1) != 0) [[unlikely]] {
+        add_byte(at);
+        continue;
+      }
+      const auto length = static_cast<unsigned>(
+          std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+      if (length <= TokenIndex::SHORT_WORD && (has_next || bit + length < 64) && size - at >= 16)
+          [[likely]] {
+        std::uint64_t halves[2];
+        std::memcpy(halves, match + at, sizeof halves);
+        const std::uint64_t low = (halves[0] | LOWER) & HEAD_MASK[length][0];
+        const std::uint64_t high = (halves[1] | LOWER) & HEAD_MASK[length][1];
+        const std::uint32_t symbol = short_word_symbol(table, low, high);
+        anchors[count++] = {static_cast<std::uint32_t>(at - from),
+                            static_cast<std::uint32_t>(at + length - from), root_next[symbol]};
+        last_end = at + length;
+      } else {
+        add_word(at);
+      }
+    }
+    words = next_words;
+  }
+  // The last bytes of the text, one at a time.
+  for (std::size_t at = chunk; at < to; ++at) {
+    const bool in_word = alphabet.in_word[match[at]];
+    if (in_word && carry == 0) add_word(at);
+    if (!in_word && !alphabet.passed_at_root[match[at]]) add_byte(at);
+    carry = in_word ? 1 : 0;
+  }
+  const std::size_t reached = std::max(to, last_end);
+  // Then only the tokens that lead somewhere are kept. Keeping them as they
+  // were found would make each word's place in the list wait for the lookup
+  // of the word before it.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    cursor.anchors[kept] = cursor.anchors[i];
+    kept += cursor.anchors[i].state != 0 ? 1 : 0;
+  }
+  cursor.anchor_count = kept;
+  cursor.anchor_next = 0;
+  cursor.block = from;
+  cursor.block_end = reached;
+}
+
+template <bool UNMAPPED>
+bool run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
+                   const unsigned char* match, std::size_t size, std::size_t scan_end,
+                   TokenCursor& cursor) {
+  const std::uint32_t* first_output = index.first_output.data();
+  const bool blocks = UNMAPPED && alphabet.starter_count <= TokenAlphabet::MAX_STARTERS;
+  // A state with no edges steps as its failure state does, and its
+  // keywords have been reported: most keywords end in such a state whose
+  // failure is the root, and the search goes straight back to the block.
+  while (cursor.state != 0 &&
+         index.edge_begin[cursor.state] == index.edge_begin[cursor.state + 1]) {
+    cursor.state = index.failure[cursor.state];
+  }
+  for (;;) {
+    if (cursor.state != 0 || !blocks) {
+      switch (walk_tokens<UNMAPPED>(index, alphabet, match, size, scan_end, blocks, cursor.next,
+                                    cursor.state)) {
+        case Walk::output: return true;
+        case Walk::end: return false;
+        case Walk::root: break;
+      }
+    }
+    if (cursor.anchor_next == cursor.anchor_count) {
+      cursor.next = std::max(cursor.next, cursor.block_end);
+      if (cursor.next >= scan_end) return false;
+      fill_anchors(index, alphabet, match, size, scan_end, cursor);
+      continue;
+    }
+    const TokenCursor::Anchor anchor = cursor.anchors[cursor.anchor_next++];
+    const std::size_t start = cursor.block + anchor.start;
+    if (start < cursor.next) continue;  // read already, beyond the root
+    const std::size_t end = cursor.block + anchor.end;
+    if (end > scan_end) {
+      cursor.next = start;
+      cursor.anchor_next = cursor.anchor_count = 0;
+      return false;
+    }
+    cursor.next = end;
+    cursor.state = anchor.state;
+    if (first_output[cursor.state] != 0) return true;
+  }
+}
+
+}  // namespace
+
+void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256>* map,
+                    TokenAlphabet& alphabet) {
+  alphabet.unmapped_words = true;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const unsigned char seen = map == nullptr ? static_cast<unsigned char>(byte) : (*map)[byte];
+    const bool in_word = is_alphanumeric(seen);
+    alphabet.in_word[byte] = in_word;
+    alphabet.folded[byte] = ascii_lower(seen);
+    alphabet.symbol[byte] =
+        in_word ? static_cast<std::uint8_t>(TokenIndex::UNKNOWN) : index.byte_symbol[seen];
+    alphabet.passed_at_root[byte] = !in_word && index.root_next[alphabet.symbol[byte]] == 0;
+    const bool as_stored = in_word == is_alphanumeric(static_cast<unsigned char>(byte)) &&
+                           (!in_word || alphabet.folded[byte] == (byte | 0x20));
+    alphabet.unmapped_words = alphabet.unmapped_words && as_stored;
+  }
+  alphabet.starter_count = 0;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (alphabet.in_word[byte] || alphabet.passed_at_root[byte]) continue;
+    if (alphabet.starter_count < TokenAlphabet::MAX_STARTERS) {
+      alphabet.starters[alphabet.starter_count] = static_cast<unsigned char>(byte);
+    }
+    ++alphabet.starter_count;
+  }
+}
+
+void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std::size_t size,
+                 std::size_t begin, TokenCursor& cursor) {
+  std::size_t next = begin;
+  if (begin > 0 && alphabet.in_word[match[begin - 1]]) {
+    while (next < size && alphabet.in_word[match[next]]) ++next;
+  }
+  cursor.next = next;
+  cursor.state = 0;
+  cursor.anchor_count = cursor.anchor_next = 0;
+  cursor.block = cursor.block_end = 0;
+}
+
+bool run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
+                std::size_t size, std::size_t scan_end, TokenCursor& cursor) {
+  return alphabet.unmapped_words
+             ? run_tokens_as<true>(index, alphabet, match, size, scan_end, cursor)
+             : run_tokens_as<false>(index, alphabet, match, size, scan_end, cursor);
+}
+
+}  // namespace keyswap

@@ -1,0 +1,68 @@
+// What building the search over tokens and reading a text with it share:
+// the hashes of words, and one step of the automaton.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "dictionary/token_index.h"
+
+namespace keyswap::token_detail {
+
+inline constexpr std::uint64_t MIX_A = 0x9E3779B97F4A7C15ULL;
+inline constexpr std::uint64_t MIX_B = 0xC2B2AE3D27D4EB4FULL;
+inline constexpr std::uint64_t MIX_C = 0xBF58476D1CE4E5B9ULL;
+
+inline std::uint64_t finish_hash(std::uint64_t x) {
+  x *= MIX_C;
+  return x ^ (x >> 32);
+}
+
+// The hash of a word of at most SHORT_WORD bytes, given as its two halves.
+// No word holds a zero byte, so the halves tell the length already; two
+// independent products keep the chain from the bytes to the slot short.
+inline std::uint64_t short_hash(std::uint64_t low, std::uint64_t high) {
+  const std::uint64_t x = (low * MIX_A) ^ (high * MIX_B);
+  return x ^ (x >> 29);
+}
+
+// The hash of a longer word, over its folded bytes eight at a time: `chunk`
+// gives the eight from a position on, zero beyond the word's end.
+template <typename Chunk>
+std::uint64_t long_hash(std::size_t length, Chunk chunk) {
+  std::uint64_t x = length;
+  for (std::size_t from = 0; from < length; from += 8) x = std::rotl((x ^ chunk(from)) * MIX_A, 27);
+  return finish_hash(x);
+}
+
+inline std::uint32_t child_of(const TokenIndex& index, std::uint32_t state, std::uint32_t symbol) {
+  const TokenIndex::Edge* first = index.edges.data() + index.edge_begin[state];
+  const TokenIndex::Edge* last = index.edges.data() + index.edge_begin[state + 1];
+  if (last - first <= 8) {
+    for (; first != last; ++first) {
+      if (first->symbol == symbol) return first->child;
+    }
+    return 0;
+  }
+  const TokenIndex::Edge* found = std::lower_bound(
+      first, last, symbol,
+      [](const TokenIndex::Edge& edge, std::uint32_t wanted) { return edge.symbol < wanted; });
+  return found != last && found->symbol == symbol ? found->child : 0;
+}
+
+// One step: the child for `symbol`, or that of the failure state, down to
+// the root's row. Each step goes at most one token deeper, and each failure
+// link taken goes shallower, so a text costs steps in proportion to its
+// tokens.
+inline std::uint32_t step(const TokenIndex& index, std::uint32_t state, std::uint32_t symbol) {
+  while (state != 0) {
+    const std::uint32_t child = child_of(index, state, symbol);
+    if (child != 0) return child;
+    state = index.failure[state];
+  }
+  return index.root_next[symbol];
+}
+
+}  // namespace keyswap::token_detail
