@@ -1,5 +1,6 @@
 #include "worksheet/label_batch.h"
 
+#include <cstring>
 #include <new>
 
 #include "dictionary/dictionary.h"
@@ -35,11 +36,19 @@ SubstitutionText batch_text(std::string_view text, std::vector<Replacement>* rep
 // each label is translated as if alone, and its translation ends at the
 // next NUL.
 void join_texts(LabelBatch& batch) {
-  batch.joined.clear();
+  std::size_t size = 0;
+  for (const LabelBody& label : batch.labels) {
+    if (translatable(label)) size += label.text.size() + 1;
+  }
+  // Sized once and then filled in place, rather than grown by two appends
+  // per label; the room was reserved for the largest batch.
+  batch.joined.resize(size);
+  char* at = batch.joined.data();
   for (const LabelBody& label : batch.labels) {
     if (!translatable(label)) continue;
-    batch.joined.append(label.text);
-    batch.joined += '\0';
+    std::memcpy(at, label.text.data(), label.text.size());
+    at[label.text.size()] = '\0';
+    at += label.text.size() + 1;
   }
 }
 

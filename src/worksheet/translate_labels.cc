@@ -78,26 +78,34 @@ void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& r
 namespace {
 
 // Appends the batch's records to `out` in their order: what stood before
-// each label, then the label rewritten with its translated text.
+// each label, then the label rewritten with its translated text. The
+// records before a label, its header and its leading bytes lie together in
+// the block, and so do its NUL and trailing bytes: each such run is copied
+// with one append, and a label that keeps its text goes with the records
+// before it.
 void append_batch(LabelBatch& batch, std::string& out) {
   BatchReader reader;
   std::span<const Replacement> replacements;
   for (std::size_t i = 0; i < batch.bodies.size(); ++i) {
-    out.append(batch.before[i]);
+    const std::string_view body = batch.bodies[i];
     const LabelBody& label = batch.labels[i];
+    const char* record = body.data() - HEADER_SIZE;
+    const char* run = batch.before[i].empty() ? record : batch.before[i].data();
     if (!translatable(label)) {
-      append_header(out, worksheet_settings.label_record_type, batch.bodies[i].size());
-      out.append(batch.bodies[i]);
+      out.append(run, body.data() + body.size());
       continue;
     }
     const std::string_view text = next_batch_translation(batch, reader, label, replacements);
-    const std::size_t body_length = label.leading.size() + text.size() + 1 + label.trailing.size();
     if (text.size() > text_room(label)) fail_label_too_long();
-    append_header(out, worksheet_settings.label_record_type, body_length);
-    out.append(label.leading);
+    // The run up to the label's text, with the new length in its header.
+    const std::size_t length = body.size() - label.text.size() + text.size();
+    const std::size_t header_at = out.size() + static_cast<std::size_t>(record - run);
+    out.append(run, label.leading.data() + label.leading.size());
+    out[header_at + 2] = static_cast<char>(length & 0xFF);
+    out[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
     out.append(text);
-    out += '\0';
-    out.append(label.trailing);
+    // The NUL and the trailing bytes follow the text in the body.
+    out.append(body.substr(label.leading.size() + label.text.size()));
   }
 }
 

@@ -221,6 +221,25 @@ TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
   EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n"), expected);
 }
 
+// Labels translated together whose lengths need both bytes of the record
+// header, before and after translation: each header says its new length.
+TEST_F(TranslateLabels, LabelsTranslatedTogetherGetTheirWholeLength) {
+  const std::string first = version_record(testing::VERSION_4);
+  const std::string long_text(300, 'n');
+  const std::string replacement(400, 'y');
+  std::string input = first;
+  std::string expected = first;
+  for (int i = 0; i < 4; ++i) {
+    input += label_record(LABEL_V4, "x") +
+             label_record(LABEL_V4, long_text + " x", DEFAULT_LEADING, "t");
+    expected += label_record(LABEL_V4, replacement) +
+                label_record(LABEL_V4, long_text + " " + replacement, DEFAULT_LEADING, "t");
+  }
+  input += end_record();
+  expected += end_record();
+  EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n"), expected);
+}
+
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
   if (testing::ADDRESS_SANITIZER) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
