@@ -157,6 +157,17 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
   }
 }
 
+void fill_word_roots(TokenIndex& index) {
+  index.word_root.assign(index.word_symbol.size(), 0);
+  for (std::size_t slot = 0; slot < index.word_symbol.size(); ++slot) {
+    const std::uint32_t symbol = index.word_symbol[slot];
+    const std::uint32_t overflowed = symbol & TokenIndex::OVERFLOWED;
+    const std::uint32_t root =
+        index.heads[slot].low != 0 ? index.root_next[symbol & ~TokenIndex::OVERFLOWED] : 0;
+    index.word_root[slot] = root | overflowed;
+  }
+}
+
 // Failure links and first outputs, breadth first, so that a state's failure
 // state (always shallower) is complete before the state is.
 void link_failures(TokenIndex& index) {
@@ -230,6 +241,7 @@ TokenIndex build_token_index(const std::vector<std::string_view>& keywords) {
   }
   fill_word_table(index, word_symbols);
   build_trie(index, symbols, starts, TokenIndex::FIRST_WORD + word_symbols.size());
+  fill_word_roots(index);
   link_failures(index);
   return index;
 }

@@ -83,6 +83,10 @@ struct TokenIndex {
   // slot. Per slot, its symbol.
   std::vector<WordHead> heads;
   std::vector<std::uint32_t> word_symbol;
+  // Per slot, the root's child for its word (0: none), with the mark of an
+  // overflowed bucket as in word_symbol: at the root, where the text spends
+  // most of its time, a word leads straight to its state.
+  std::vector<std::uint32_t> word_root;
   std::uint64_t bucket_mask = 0;
   // The longer words, by open addressing over twice their number.
   std::vector<LongWord> long_words;

@@ -29,10 +29,15 @@ WordTable word_table(const TokenIndex& index) {
   return WordTable{index.heads.data(), index.word_symbol.data(), index.bucket_mask};
 }
 
+// The same, with the root's child for each word in place of its symbol.
+WordTable word_roots(const TokenIndex& index) {
+  return WordTable{index.heads.data(), index.word_root.data(), index.bucket_mask};
+}
+
 // A word of the keywords not in its home bucket, looked for further on: it
 // is in the first bucket with a free slot or before it.
 [[gnu::noinline]] std::uint32_t look_further(WordTable table, std::uint64_t low, std::uint64_t high,
-                                             std::size_t bucket) {
+                                             std::size_t bucket, std::uint32_t none) {
   for (;;) {
     bucket = (bucket + 1) & table.mask;
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
@@ -40,33 +45,60 @@ WordTable word_table(const TokenIndex& index) {
       if (head.low == low && head.high == high) {
         return table.symbols[slot] & ~TokenIndex::OVERFLOWED;
       }
-      if (head.low == 0) return TokenIndex::UNKNOWN;
+      if (head.low == 0) return none;
     }
   }
 }
 
 // Most words of a text are in no keyword, at random among those that are,
 // so the common path has no branch on which it is: both slots of the
-// word's home bucket are compared and the symbol picked with masks; only
-// when neither holds it and words of that bucket went to later ones is the
-// table read further.
-inline std::uint32_t short_word_symbol(WordTable table, std::uint64_t low, std::uint64_t high) {
+// word's home bucket are compared with `key` (the word folded, zero after
+// its end) and the symbol picked with masks; only when neither holds it
+// and words of that bucket went to later ones is the table read further.
+template <bool ROOTS = false>
+inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
   const std::size_t bucket = short_hash(low, high) & table.mask;
-  const TokenIndex::WordHead* heads = table.heads + 2 * bucket;
-  const std::uint32_t first = table.symbols[2 * bucket];
-  const std::uint32_t second = table.symbols[2 * bucket + 1];
+  const auto* heads = reinterpret_cast<const __m128i*>(table.heads + 2 * bucket);
+  std::uint64_t symbols;
+  std::memcpy(&symbols, table.symbols + 2 * bucket, sizeof symbols);
+  const auto first = static_cast<std::uint32_t>(symbols);
+  const auto second = static_cast<std::uint32_t>(symbols >> 32);
   // All ones where the slot holds the word, as integers, so that the
   // compiler makes no branch of them.
   const std::uint32_t in_first =
-      0U - static_cast<std::uint32_t>(((heads[0].low ^ low) | (heads[0].high ^ high)) == 0);
+      0U - static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads), key)) == 0xFFFF);
   const std::uint32_t in_second =
-      0U - static_cast<std::uint32_t>(((heads[1].low ^ low) | (heads[1].high ^ high)) == 0);
+      0U - static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads + 1), key)) == 0xFFFF);
   if (((first & ~(in_first | in_second)) & TokenIndex::OVERFLOWED) != 0) [[unlikely]] {
-    return look_further(table, low, high, bucket);
+    return look_further(table, low, high, bucket, ROOTS ? 0 : TokenIndex::UNKNOWN);
   }
-  const std::uint32_t found = (first & in_first) | (second & in_second);
-  const std::uint32_t none = ~(in_first | in_second);
-  return (found & ~TokenIndex::OVERFLOWED) | (TokenIndex::UNKNOWN & none);
+  const std::uint32_t found = ((first & in_first) | (second & in_second)) & ~TokenIndex::OVERFLOWED;
+  if constexpr (ROOTS) {
+    return found;
+  } else {
+    return found | (TokenIndex::UNKNOWN & ~(in_first | in_second));
+  }
+}
+
+// The root's child for a word (0: none), looked up as short_word_symbol does.
+inline std::uint32_t short_word_root(WordTable roots, __m128i key) {
+  return short_word_symbol<true>(roots, key);
+}
+
+// FF for the first n bytes of a 16-byte load from KEEP + 16 - n.
+alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The key of a word of `length` (at most SHORT_WORD) bytes, loaded with
+// what follows it: folded by setting the case bit (which digits have
+// already) and cut after its end.
+inline __m128i folded_head(__m128i bytes, std::size_t length) {
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
+  return _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
@@ -106,9 +138,8 @@ std::uint32_t read_word_bytes(const TokenIndex& index, const TokenAlphabet& alph
   end = next;
   const std::size_t length = next - at;
   if (length > TokenIndex::SHORT_WORD) return long_word_symbol(index, alphabet, match + at, length);
-  std::uint64_t halves[2];
-  std::memcpy(halves, head, sizeof head);
-  return short_word_symbol(word_table(index), halves[0], halves[1]);
+  return short_word_symbol(word_table(index),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
 }
 
 // Bit i set where byte i of `bytes` is an ASCII letter or digit.
@@ -123,10 +154,6 @@ unsigned alphanumeric_bits(__m128i bytes) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
 }
 
-// FF for the first n bytes of a 16-byte load from KEEP + 16 - n.
-alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 // The word at `at` where words read as their own bytes: found and folded
 // sixteen bytes at a time where the text has room for a load.
 inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alphabet,
@@ -137,11 +164,7 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
   const auto length = static_cast<unsigned>(std::countr_one(alphanumeric_bits(bytes)));
   if (length < 16) {
     end = at + length;
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
-    const __m128i key = _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
-    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
-    return short_word_symbol(word_table(index), low, high);
+    return short_word_symbol(word_table(index), folded_head(bytes, length));
   }
   std::size_t next = at + 16;
   for (;;) {
@@ -158,10 +181,7 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
   if (next - at > TokenIndex::SHORT_WORD) {
     return long_word_symbol(index, alphabet, match + at, next - at);
   }
-  const __m128i key = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  return short_word_symbol(
-      word_table(index), static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key))));
+  return short_word_symbol(word_table(index), _mm_or_si128(bytes, _mm_set1_epi8(0x20)));
 }
 
 enum class Walk { output, root, end };
@@ -212,19 +232,91 @@ unsigned starter_bits(const TokenAlphabet& alphabet, __m128i bytes) {
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
-// Folds the letters of eight bytes of a word to lower case (digits have
-// the bit already).
-constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
-
-// Per word length up to 16: the masks that keep its bytes in the two halves.
-constexpr auto HEAD_MASK = [] {
-  std::array<std::array<std::uint64_t, 2>, TokenIndex::SHORT_WORD + 1> masks{};
-  for (std::size_t length = 0; length <= TokenIndex::SHORT_WORD; ++length) {
-    for (std::size_t i = 0; i < length; ++i)
-      masks[length][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+// The letters and digits of the 64 bytes from `at`, one bit each.
+std::uint64_t word_bits(const unsigned char* at) {
+  std::uint64_t bits = 0;
+  for (std::size_t part = 0; part < 4; ++part) {
+    bits |= std::uint64_t{alphanumeric_bits(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
+            << (16 * part);
   }
-  return masks;
-}();
+  return bits;
+}
+
+// The bytes of the 64 from `at` that begin keywords, one bit each.
+std::uint64_t starter_mask(const TokenAlphabet& alphabet, const unsigned char* at) {
+  std::uint64_t bits = 0;
+  for (std::size_t part = 0; part < 4; ++part) {
+    bits |= std::uint64_t{starter_bits(
+                alphabet, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
+            << (16 * part);
+  }
+  return bits;
+}
+
+// Where the first pass over a block stands.
+struct AnchorFill {
+  std::size_t chunk;       // the next chunk of 64 bytes
+  std::uint64_t words;     // its letters and digits
+  std::uint64_t carry;     // 1 when the byte before it is in a word
+  std::size_t count;       // anchors kept so far
+  std::size_t last_end;    // the end of the last word looked up
+};
+
+// The part of the first pass that most of a text takes: the chunks after
+// which the text has sixteen bytes more, so that every word beginning in
+// one can be loaded whole when it is short, and measured from that load. A
+// word's place among the anchors is counted whether it leads anywhere or
+// not, and only the count of those that do moves on, so no branch depends
+// on a lookup. Kept apart from the rest of the pass, with few values live,
+// so that they all stay in registers.
+void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
+                      const unsigned char* match, std::size_t size, std::size_t from,
+                      std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
+  const std::uint32_t* root_next = index.root_next.data();
+  const WordTable roots = word_roots(index);
+  const bool any_starters = alphabet.starter_count != 0;
+  std::size_t chunk = fill.chunk;
+  std::uint64_t carry = fill.carry;
+  std::size_t count = fill.count;
+  std::size_t last_end = fill.last_end;
+  std::uint64_t words = fill.words;
+  for (; chunk < to && size - chunk >= 128; chunk += 64) {
+    const std::uint64_t next_words = word_bits(match + chunk + 64);
+    const std::uint64_t starters = any_starters ? starter_mask(alphabet, match + chunk) : 0;
+    const std::uint64_t valid =
+        to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
+    std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
+    carry = words >> 63;
+    while (starts != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
+      starts &= starts - 1;
+      const std::size_t at = chunk + bit;
+      std::uint32_t state;
+      std::size_t end;
+      if (((starters >> bit) & 1) != 0) [[unlikely]] {
+        state = root_next[alphabet.symbol[match[at]]];
+        end = at + 1;
+      } else {
+        const auto length = static_cast<unsigned>(
+            std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+        if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
+          state = root_next[read_word(index, alphabet, match, size, at, end)];
+        } else {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+          state = short_word_root(roots, folded_head(bytes, length));
+          end = at + length;
+        }
+        last_end = end;
+      }
+      anchors[count] = {static_cast<std::uint32_t>(at - from),
+                        static_cast<std::uint32_t>(end - from), state};
+      count += state != 0 ? 1 : 0;
+    }
+    words = next_words;
+  }
+  fill = AnchorFill{chunk, words, carry, count, last_end};
+}
 
 // The first pass over a block at the root: every token there that begins a
 // keyword (a word the keywords begin with, or such a byte), with the state
@@ -237,99 +329,42 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
                   const unsigned char* match, std::size_t size, std::size_t scan_end,
                   TokenCursor& cursor) {
   const std::uint32_t* root_next = index.root_next.data();
-  const WordTable table = word_table(index);
   TokenCursor::Anchor* anchors = cursor.anchors.data();
   const std::size_t from = cursor.next;
   const std::size_t to = std::min(from + TokenCursor::BLOCK, scan_end);
-  std::size_t count = 0;
-  std::size_t last_end = to;  // words run on in order, so the last one reaches furthest
-  std::uint64_t carry = 0;    // the block begins on a token edge, not inside a word
-  auto add_word = [&](std::size_t at) {
-    std::size_t end;
-    const std::uint32_t state = root_next[read_word(index, alphabet, match, size, at, end)];
-    anchors[count++] = {static_cast<std::uint32_t>(at - from),
-                        static_cast<std::uint32_t>(end - from), state};
-    last_end = end;
-  };
-  auto add_byte = [&](std::size_t at) {
-    anchors[count++] = {static_cast<std::uint32_t>(at - from),
-                        static_cast<std::uint32_t>(at + 1 - from),
-                        root_next[alphabet.symbol[match[at]]]};
-  };
-  // Each chunk's letters and digits, and those of the chunk after it where
-  // the text has one, so that a word running into the next chunk is
-  // measured all the same.
-  auto word_bits = [&](std::size_t at) {
-    std::uint64_t bits = 0;
-    for (std::size_t part = 0; part < 4; ++part) {
-      bits |= std::uint64_t{alphanumeric_bits(
-                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at + 16 * part)))}
-              << (16 * part);
-    }
-    return bits;
-  };
-  std::size_t chunk = from;
-  std::uint64_t words = chunk < to && size - chunk >= 64 ? word_bits(chunk) : 0;
-  for (; chunk < to && size - chunk >= 64; chunk += 64) {
-    const bool has_next = size - chunk >= 128;
-    const std::uint64_t next_words = has_next ? word_bits(chunk + 64) : 0;
-    std::uint64_t starters = 0;
-    for (std::size_t part = 0; part < 4; ++part) {
-      starters |= std::uint64_t{starter_bits(
-                      alphabet,
-                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + chunk + 16 * part)))}
-                  << (16 * part);
-    }
-    const std::uint64_t valid =
-        to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
-    std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
-    carry = words >> 63;
-    while (starts != 0) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
-      starts &= starts - 1;
-      const std::size_t at = chunk + bit;
-      if (((starters >> bit) & 1) != 0) [[unlikely]] {
-        add_byte(at);
-        continue;
-      }
-      const auto length = static_cast<unsigned>(
-          std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
-      if (length <= TokenIndex::SHORT_WORD && (has_next || bit + length < 64) && size - at >= 16)
-          [[likely]] {
-        std::uint64_t halves[2];
-        std::memcpy(halves, match + at, sizeof halves);
-        const std::uint64_t low = (halves[0] | LOWER) & HEAD_MASK[length][0];
-        const std::uint64_t high = (halves[1] | LOWER) & HEAD_MASK[length][1];
-        const std::uint32_t symbol = short_word_symbol(table, low, high);
-        anchors[count++] = {static_cast<std::uint32_t>(at - from),
-                            static_cast<std::uint32_t>(at + length - from), root_next[symbol]};
-        last_end = at + length;
-      } else {
-        add_word(at);
-      }
-    }
-    words = next_words;
+  // Words run on in order, so the last one reaches furthest; the block
+  // begins on a token edge, not inside a word.
+  AnchorFill fill{from, 0, 0, 0, to};
+  if (size - from >= 128) {
+    fill.words = word_bits(match + from);
+    fill_full_chunks(index, alphabet, match, size, from, to, anchors, fill);
   }
+  std::size_t count = fill.count;
+  std::size_t last_end = fill.last_end;
+  auto add = [&](std::size_t at, std::size_t end, std::uint32_t symbol) {
+    anchors[count] = {static_cast<std::uint32_t>(at - from),
+                      static_cast<std::uint32_t>(end - from), root_next[symbol]};
+    count += root_next[symbol] != 0 ? 1 : 0;
+  };
   // The last bytes of the text, one at a time.
-  for (std::size_t at = chunk; at < to; ++at) {
+  std::uint64_t carry = fill.carry;
+  for (std::size_t at = fill.chunk; at < to; ++at) {
     const bool in_word = alphabet.in_word[match[at]];
-    if (in_word && carry == 0) add_word(at);
-    if (!in_word && !alphabet.passed_at_root[match[at]]) add_byte(at);
+    if (in_word && carry == 0) {
+      std::size_t end;
+      const std::uint32_t symbol = read_word(index, alphabet, match, size, at, end);
+      add(at, end, symbol);
+      last_end = end;
+    }
+    if (!in_word && !alphabet.passed_at_root[match[at]]) {
+      add(at, at + 1, alphabet.symbol[match[at]]);
+    }
     carry = in_word ? 1 : 0;
   }
-  const std::size_t reached = std::max(to, last_end);
-  // Then only the tokens that lead somewhere are kept. Keeping them as they
-  // were found would make each word's place in the list wait for the lookup
-  // of the word before it.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    cursor.anchors[kept] = cursor.anchors[i];
-    kept += cursor.anchors[i].state != 0 ? 1 : 0;
-  }
-  cursor.anchor_count = kept;
+  cursor.anchor_count = count;
   cursor.anchor_next = 0;
   cursor.block = from;
-  cursor.block_end = reached;
+  cursor.block_end = std::max(to, last_end);
 }
 
 template <bool UNMAPPED>
