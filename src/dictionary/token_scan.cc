@@ -256,11 +256,11 @@ std::uint64_t starter_mask(const TokenAlphabet& alphabet, const unsigned char* a
 
 // Where the first pass over a block stands.
 struct AnchorFill {
-  std::size_t chunk;       // the next chunk of 64 bytes
-  std::uint64_t words;     // its letters and digits
-  std::uint64_t carry;     // 1 when the byte before it is in a word
-  std::size_t count;       // anchors kept so far
-  std::size_t last_end;    // the end of the last word looked up
+  std::size_t chunk;     // the next chunk of 64 bytes
+  std::uint64_t words;   // its letters and digits
+  std::uint64_t carry;   // 1 when the byte before it is in a word
+  std::size_t count;     // anchors kept so far
+  std::size_t last_end;  // the end of the last word looked up
 };
 
 // The part of the first pass that most of a text takes: the chunks after
@@ -342,8 +342,8 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   std::size_t count = fill.count;
   std::size_t last_end = fill.last_end;
   auto add = [&](std::size_t at, std::size_t end, std::uint32_t symbol) {
-    anchors[count] = {static_cast<std::uint32_t>(at - from),
-                      static_cast<std::uint32_t>(end - from), root_next[symbol]};
+    anchors[count] = {static_cast<std::uint32_t>(at - from), static_cast<std::uint32_t>(end - from),
+                      root_next[symbol]};
     count += root_next[symbol] != 0 ? 1 : 0;
   };
   // The last bytes of the text, one at a time.
