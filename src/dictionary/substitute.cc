@@ -362,20 +362,25 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const TokenAlphabet& alphabet = pass.alphabet.tokens;
   TokenCursor cursor;
   first_token(alphabet, pass.match, pass.size, begin, cursor);
-  while (!pass.full && run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor)) {
-    const std::size_t end = cursor.next - 1;
-    if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
-    if (pass.full) return;
-    if (!ends_word(pass, end)) continue;
-    const std::uint32_t state = cursor.state;
-    const std::uint32_t entry = tokens.entry[state];
-    if (pass.pending == NONE && entry != TokenIndex::NO_ENTRY &&
-        tokens.edge_begin[state] == tokens.edge_begin[state + 1] &&
-        end + 1 - tokens.entry_length[entry] >= pass.copied) {
-      replace_decided(pass, end + 1 - tokens.entry_length[entry], entry);
-      continue;
+  while (!pass.full) {
+    const std::size_t found = run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor);
+    if (found == 0) break;
+    for (std::size_t i = 0; i < found; ++i) {
+      const std::size_t end = cursor.stops[i].next - 1;
+      if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
+      if (pass.full) return;
+      if (!ends_word(pass, end)) continue;
+      const std::uint32_t state = cursor.stops[i].state;
+      const std::uint32_t entry = tokens.entry[state];
+      if (pass.pending == NONE && entry != TokenIndex::NO_ENTRY &&
+          tokens.edge_begin[state] == tokens.edge_begin[state + 1] &&
+          end + 1 - tokens.entry_length[entry] >= pass.copied) {
+        replace_decided(pass, end + 1 - tokens.entry_length[entry], entry);
+        if (pass.full) return;
+        continue;
+      }
+      note_token_keywords_ending_at(pass, end, state);
     }
-    note_token_keywords_ending_at(pass, end, state);
   }
   if (!pass.full && scan_end > 0) decide_final(pass, scan_end - 1);
 }

@@ -152,6 +152,14 @@ struct TokenCursor {
   std::size_t anchor_next = 0;
   std::size_t block = 0;
   std::size_t block_end = 0;
+  // The stops of the last run: the position after the token, and the
+  // state the search was in there.
+  static constexpr std::size_t MAX_STOPS = 64;
+  struct Stop {
+    std::size_t next;
+    std::uint32_t state;
+  };
+  std::array<Stop, MAX_STOPS> stops;
 };
 
 // Whether the search over tokens is the one to build for `keywords`, as
@@ -184,10 +192,13 @@ void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std:
                  std::size_t begin, TokenCursor& cursor);
 
 // Reads the tokens of `match` that end by `scan_end`, from the cursor on,
-// until one after which a keyword ends: then returns true, the cursor just
-// after that token. Returns false when no further token ends by `scan_end`
-// (a word that reaches `size` ends there, whatever lies beyond).
-bool run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
-                std::size_t size, std::size_t scan_end, TokenCursor& cursor);
+// and notes in cursor.stops each one after which a keyword ends, until
+// MAX_STOPS are noted or no further token ends by `scan_end` (a word that
+// reaches `size` ends there, whatever lies beyond). Returns how many it
+// noted: 0 once the text is done. Handing the stops over in runs keeps the
+// search's state in registers across most of the keywords it finds.
+std::size_t run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet,
+                       const unsigned char* match, std::size_t size, std::size_t scan_end,
+                       TokenCursor& cursor);
 
 }  // namespace keyswap

@@ -367,31 +367,41 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   cursor.block_end = std::max(to, last_end);
 }
 
+// Notes a stop of the search after the token just read; true once the
+// cursor holds as many as it can.
+bool record_stop(TokenCursor& cursor, std::size_t& found) {
+  cursor.stops[found++] = TokenCursor::Stop{cursor.next, cursor.state};
+  return found == TokenCursor::MAX_STOPS;
+}
+
 template <bool UNMAPPED>
-bool run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
-                   const unsigned char* match, std::size_t size, std::size_t scan_end,
-                   TokenCursor& cursor) {
+std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
+                          const unsigned char* match, std::size_t size, std::size_t scan_end,
+                          TokenCursor& cursor) {
   const std::uint32_t* first_output = index.first_output.data();
   const bool blocks = UNMAPPED && alphabet.starter_count <= TokenAlphabet::MAX_STARTERS;
-  // A state with no edges steps as its failure state does, and its
-  // keywords have been reported: most keywords end in such a state whose
-  // failure is the root, and the search goes straight back to the block.
-  while (cursor.state != 0 &&
-         index.edge_begin[cursor.state] == index.edge_begin[cursor.state + 1]) {
-    cursor.state = index.failure[cursor.state];
-  }
+  std::size_t found = 0;
   for (;;) {
+    // A state with no edges steps as its failure state does, and its
+    // keywords have been reported: most keywords end in such a state whose
+    // failure is the root, and the search goes straight back to the block.
+    while (cursor.state != 0 &&
+           index.edge_begin[cursor.state] == index.edge_begin[cursor.state + 1]) {
+      cursor.state = index.failure[cursor.state];
+    }
     if (cursor.state != 0 || !blocks) {
       switch (walk_tokens<UNMAPPED>(index, alphabet, match, size, scan_end, blocks, cursor.next,
                                     cursor.state)) {
-        case Walk::output: return true;
-        case Walk::end: return false;
+        case Walk::output:
+          if (record_stop(cursor, found)) return found;
+          continue;
+        case Walk::end: return found;
         case Walk::root: break;
       }
     }
     if (cursor.anchor_next == cursor.anchor_count) {
       cursor.next = std::max(cursor.next, cursor.block_end);
-      if (cursor.next >= scan_end) return false;
+      if (cursor.next >= scan_end) return found;
       fill_anchors(index, alphabet, match, size, scan_end, cursor);
       continue;
     }
@@ -402,11 +412,11 @@ bool run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
     if (end > scan_end) {
       cursor.next = start;
       cursor.anchor_next = cursor.anchor_count = 0;
-      return false;
+      return found;
     }
     cursor.next = end;
     cursor.state = anchor.state;
-    if (first_output[cursor.state] != 0) return true;
+    if (first_output[cursor.state] != 0 && record_stop(cursor, found)) return found;
   }
 }
 
@@ -449,8 +459,9 @@ void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std:
   cursor.block = cursor.block_end = 0;
 }
 
-bool run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
-                std::size_t size, std::size_t scan_end, TokenCursor& cursor) {
+std::size_t run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet,
+                       const unsigned char* match, std::size_t size, std::size_t scan_end,
+                       TokenCursor& cursor) {
   return alphabet.unmapped_words
              ? run_tokens_as<true>(index, alphabet, match, size, scan_end, cursor)
              : run_tokens_as<false>(index, alphabet, match, size, scan_end, cursor);
