@@ -260,7 +260,6 @@ struct AnchorFill {
   std::uint64_t words;   // its letters and digits
   std::uint64_t carry;   // 1 when the byte before it is in a word
   std::size_t count;     // anchors kept so far
-  std::size_t last_end;  // the end of the last word looked up
 };
 
 // The part of the first pass that most of a text takes: the chunks after
@@ -279,7 +278,6 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
-  std::size_t last_end = fill.last_end;
   std::uint64_t words = fill.words;
   for (; chunk < to && size - chunk >= 128; chunk += 64) {
     const std::uint64_t next_words = word_bits(match + chunk + 64);
@@ -307,7 +305,6 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
           state = short_word_root(roots, folded_head(bytes, length));
           end = at + length;
         }
-        last_end = end;
       }
       anchors[count] = {static_cast<std::uint32_t>(at - from),
                         static_cast<std::uint32_t>(end - from), state};
@@ -315,7 +312,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
     }
     words = next_words;
   }
-  fill = AnchorFill{chunk, words, carry, count, last_end};
+  fill = AnchorFill{chunk, words, carry, count};
 }
 
 // The first pass over a block at the root: every token there that begins a
@@ -332,15 +329,13 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   TokenCursor::Anchor* anchors = cursor.anchors.data();
   const std::size_t from = cursor.next;
   const std::size_t to = std::min(from + TokenCursor::BLOCK, scan_end);
-  // Words run on in order, so the last one reaches furthest; the block
-  // begins on a token edge, not inside a word.
-  AnchorFill fill{from, 0, 0, 0, to};
+  // The block begins on a token edge, not inside a word.
+  AnchorFill fill{from, 0, 0, 0};
   if (size - from >= 128) {
     fill.words = word_bits(match + from);
     fill_full_chunks(index, alphabet, match, size, from, to, anchors, fill);
   }
   std::size_t count = fill.count;
-  std::size_t last_end = fill.last_end;
   auto add = [&](std::size_t at, std::size_t end, std::uint32_t symbol) {
     anchors[count] = {static_cast<std::uint32_t>(at - from), static_cast<std::uint32_t>(end - from),
                       root_next[symbol]};
@@ -354,17 +349,21 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
       std::size_t end;
       const std::uint32_t symbol = read_word(index, alphabet, match, size, at, end);
       add(at, end, symbol);
-      last_end = end;
     }
     if (!in_word && !alphabet.passed_at_root[match[at]]) {
       add(at, at + 1, alphabet.symbol[match[at]]);
     }
     carry = in_word ? 1 : 0;
   }
+  // The block's words reach to the end of the one its last byte is in.
+  std::size_t reached = to;
+  if (to > from && alphabet.in_word[match[to - 1]]) {
+    while (reached < size && alphabet.in_word[match[reached]]) ++reached;
+  }
   cursor.anchor_count = count;
   cursor.anchor_next = 0;
   cursor.block = from;
-  cursor.block_end = std::max(to, last_end);
+  cursor.block_end = reached;
 }
 
 // Notes a stop of the search after the token just read; true once the
