@@ -157,14 +157,40 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
   }
 }
 
-void fill_word_roots(TokenIndex& index) {
-  index.word_root.assign(index.word_symbol.size(), 0);
-  for (std::size_t slot = 0; slot < index.word_symbol.size(); ++slot) {
-    const std::uint32_t symbol = index.word_symbol[slot];
-    const std::uint32_t overflowed = symbol & TokenIndex::OVERFLOWED;
-    const std::uint32_t root =
-        index.heads[slot].low != 0 ? index.root_next[symbol & ~TokenIndex::OVERFLOWED] : 0;
-    index.word_root[slot] = root | overflowed;
+void add_root_word(TokenIndex& index, const TokenIndex::WordHead& head, std::uint32_t state) {
+  const std::uint64_t hash = short_hash(head.low, head.high);
+  const std::size_t home = hash & index.root_mask;
+  for (std::size_t bucket = home;; bucket = (bucket + 1) & index.root_mask) {
+    for (std::size_t slot = TokenIndex::ROOT_SLOTS * bucket;
+         slot < TokenIndex::ROOT_SLOTS * (bucket + 1); ++slot) {
+      if (index.root_print[slot] != 0) continue;
+      index.root_print[slot] = root_print(hash);
+      index.root_head[slot] = head;
+      index.root_state[slot] = state;
+      if (bucket != home) index.root_spilled[home] = 1;
+      return;
+    }
+  }
+}
+
+// The table of the short words that begin keywords, from the word table
+// and the root's row: a bucket for each such word, so that few spill.
+void fill_root_words(TokenIndex& index) {
+  std::size_t count = 0;
+  for (std::size_t slot = 0; slot < index.heads.size(); ++slot) {
+    const std::uint32_t symbol = index.word_symbol[slot] & ~TokenIndex::OVERFLOWED;
+    count += index.heads[slot].low != 0 && index.root_next[symbol] != 0 ? 1 : 0;
+  }
+  const std::size_t buckets = power_of_two_above(count + 1);
+  index.root_print.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
+  index.root_head.assign(TokenIndex::ROOT_SLOTS * buckets, TokenIndex::WordHead{});
+  index.root_state.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
+  index.root_spilled.assign(buckets, 0);
+  index.root_mask = buckets - 1;
+  for (std::size_t slot = 0; slot < index.heads.size(); ++slot) {
+    const std::uint32_t symbol = index.word_symbol[slot] & ~TokenIndex::OVERFLOWED;
+    if (index.heads[slot].low == 0 || index.root_next[symbol] == 0) continue;
+    add_root_word(index, index.heads[slot], index.root_next[symbol]);
   }
 }
 
@@ -241,7 +267,7 @@ TokenIndex build_token_index(const std::vector<std::string_view>& keywords) {
   }
   fill_word_table(index, word_symbols);
   build_trie(index, symbols, starts, TokenIndex::FIRST_WORD + word_symbols.size());
-  fill_word_roots(index);
+  fill_root_words(index);
   link_failures(index);
   return index;
 }

@@ -83,10 +83,19 @@ struct TokenIndex {
   // slot. Per slot, its symbol.
   std::vector<WordHead> heads;
   std::vector<std::uint32_t> word_symbol;
-  // Per slot, the root's child for its word (0: none), with the mark of an
-  // overflowed bucket as in word_symbol: at the root, where the text spends
-  // most of its time, a word leads straight to its state.
-  std::vector<std::uint32_t> word_root;
+  // The short words that begin keywords, for the first pass at the root,
+  // where the text spends most of its time: in buckets of four slots, per
+  // slot the high half of the word's hash made odd (0: an empty slot),
+  // compared four at once, and beside it the word itself, compared only
+  // for the words whose prints match, and the state it leads to. A word
+  // goes to the first bucket from its home on with a free slot, and a home
+  // whose words went further is marked.
+  static constexpr std::size_t ROOT_SLOTS = 4;
+  std::vector<std::uint32_t> root_print;
+  std::vector<WordHead> root_head;
+  std::vector<std::uint32_t> root_state;
+  std::vector<std::uint8_t> root_spilled;
+  std::uint64_t root_mask = 0;
   std::uint64_t bucket_mask = 0;
   // The longer words, by open addressing over twice their number.
   std::vector<LongWord> long_words;

@@ -29,15 +29,10 @@ WordTable word_table(const TokenIndex& index) {
   return WordTable{index.heads.data(), index.word_symbol.data(), index.bucket_mask};
 }
 
-// The same, with the root's child for each word in place of its symbol.
-WordTable word_roots(const TokenIndex& index) {
-  return WordTable{index.heads.data(), index.word_root.data(), index.bucket_mask};
-}
-
 // A word of the keywords not in its home bucket, looked for further on: it
 // is in the first bucket with a free slot or before it.
 [[gnu::noinline]] std::uint32_t look_further(WordTable table, std::uint64_t low, std::uint64_t high,
-                                             std::size_t bucket, std::uint32_t none) {
+                                             std::size_t bucket) {
   for (;;) {
     bucket = (bucket + 1) & table.mask;
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
@@ -45,7 +40,7 @@ WordTable word_roots(const TokenIndex& index) {
       if (head.low == low && head.high == high) {
         return table.symbols[slot] & ~TokenIndex::OVERFLOWED;
       }
-      if (head.low == 0) return none;
+      if (head.low == 0) return TokenIndex::UNKNOWN;
     }
   }
 }
@@ -55,7 +50,6 @@ WordTable word_roots(const TokenIndex& index) {
 // word's home bucket are compared with `key` (the word folded, zero after
 // its end) and the symbol picked with masks; only when neither holds it
 // and words of that bucket went to later ones is the table read further.
-template <bool ROOTS = false>
 inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
   const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
   const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
@@ -74,19 +68,69 @@ inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
       0U - static_cast<std::uint32_t>(
                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads + 1), key)) == 0xFFFF);
   if (((first & ~(in_first | in_second)) & TokenIndex::OVERFLOWED) != 0) [[unlikely]] {
-    return look_further(table, low, high, bucket, ROOTS ? 0 : TokenIndex::UNKNOWN);
+    return look_further(table, low, high, bucket);
   }
   const std::uint32_t found = ((first & in_first) | (second & in_second)) & ~TokenIndex::OVERFLOWED;
-  if constexpr (ROOTS) {
-    return found;
-  } else {
-    return found | (TokenIndex::UNKNOWN & ~(in_first | in_second));
+  return found | (TokenIndex::UNKNOWN & ~(in_first | in_second));
+}
+
+// The table of words that begin keywords as the first pass reads it.
+struct RootTable {
+  const std::uint32_t* prints;
+  const std::uint8_t* spilled;
+  std::uint64_t mask;
+};
+
+RootTable root_table(const TokenIndex& index) {
+  return RootTable{index.root_print.data(), index.root_spilled.data(), index.root_mask};
+}
+
+// Bit i set where slot i of `bucket` holds `print`.
+inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint32_t print) {
+  const __m128i prints = _mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(table.prints + TokenIndex::ROOT_SLOTS * bucket));
+  const __m128i same = _mm_cmpeq_epi32(prints, _mm_set1_epi32(static_cast<int>(print)));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
+}
+
+// A print not in its home bucket, looked for further on: it is in the
+// first bucket with a free slot or before it.
+[[gnu::noinline]] std::uint32_t look_further_root(RootTable table, std::size_t bucket,
+                                                  std::uint32_t print) {
+  for (;;) {
+    bucket = (bucket + 1) & table.mask;
+    const unsigned found = print_bits(table, bucket, print);
+    if (found != 0) {
+      return static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
+             static_cast<std::uint32_t>(std::countr_zero(found)) + 1;
+    }
+    if (print_bits(table, bucket, 0) != 0) return 0;
   }
 }
 
-// The root's child for a word (0: none), looked up as short_word_symbol does.
-inline std::uint32_t short_word_root(WordTable roots, __m128i key) {
-  return short_word_symbol<true>(roots, key);
+// Where in the table of words that begin keywords the word of `key` may
+// be, counted from 1 (0: it begins none): the slot whose print is the
+// word's. A word of another print is surely not there; one whose print
+// matches is compared whole afterwards (confirm_anchors), so only the few
+// words that may begin keywords are read twice.
+inline std::uint32_t root_candidate(RootTable table, __m128i key) {
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+  const std::uint64_t hash = short_hash(low, high);
+  const std::size_t bucket = hash & table.mask;
+  const std::uint32_t print = root_print(hash);
+  const unsigned found = print_bits(table, bucket, print);
+  // Whether a word was found is random, so it is not branched on: only a
+  // miss in a bucket that spilled, which is rare, takes a branch.
+  const unsigned spilled_miss = static_cast<unsigned>(found == 0) & table.spilled[bucket];
+  if (spilled_miss != 0) [[unlikely]] {
+    return look_further_root(table, bucket, print);
+  }
+  const auto slot = static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
+                    static_cast<std::uint32_t>(std::countr_zero(found | 0x10U)) + 1;
+  // All ones when found, as an integer, so that no branch is made of it.
+  const std::uint32_t hit = 0U - static_cast<std::uint32_t>(found != 0);
+  return slot & hit;
 }
 
 // FF for the first n bytes of a 16-byte load from KEEP + 16 - n.
@@ -254,12 +298,45 @@ std::uint64_t starter_mask(const TokenAlphabet& alphabet, const unsigned char* a
   return bits;
 }
 
+// The first pass notes for each token that may begin a keyword either a
+// candidate slot of the table of words that begin keywords (counted from
+// 1) or, marked so, the state the token leads to; 0 for one that begins
+// none, which is not kept.
+constexpr std::uint32_t CONFIRMED = 0x80000000U;
+
+std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFIRMED : 0; }
+
+// The second pass: each candidate compared whole with the word in its slot,
+// and each anchor given the state it leads to; only those that lead
+// somewhere are kept.
+std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
+                            TokenCursor::Anchor* anchors, std::size_t count) {
+  const TokenIndex::WordHead* heads = index.root_head.data();
+  const std::uint32_t* states = index.root_state.data();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TokenCursor::Anchor anchor = anchors[i];
+    std::uint32_t state = anchor.state & ~CONFIRMED;
+    if ((anchor.state & CONFIRMED) == 0) {
+      const std::uint32_t slot = anchor.state - 1;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + anchor.start));
+      const __m128i key = folded_head(bytes, anchor.end - anchor.start);
+      const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + slot));
+      const bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(key, word)) == 0xFFFF;
+      state = same ? states[slot] : 0;
+    }
+    anchors[kept] = {anchor.start, anchor.end, state};
+    kept += state != 0 ? 1 : 0;
+  }
+  return kept;
+}
+
 // Where the first pass over a block stands.
 struct AnchorFill {
-  std::size_t chunk;     // the next chunk of 64 bytes
-  std::uint64_t words;   // its letters and digits
-  std::uint64_t carry;   // 1 when the byte before it is in a word
-  std::size_t count;     // anchors kept so far
+  std::size_t chunk;    // the next chunk of 64 bytes
+  std::uint64_t words;  // its letters and digits
+  std::uint64_t carry;  // 1 when the byte before it is in a word
+  std::size_t count;    // anchors kept so far
 };
 
 // The part of the first pass that most of a text takes: the chunks after
@@ -273,7 +350,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   const std::uint32_t* root_next = index.root_next.data();
-  const WordTable roots = word_roots(index);
+  const RootTable roots = root_table(index);
   const bool any_starters = alphabet.starter_count != 0;
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
@@ -290,25 +367,25 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
       const auto bit = static_cast<unsigned>(std::countr_zero(starts));
       starts &= starts - 1;
       const std::size_t at = chunk + bit;
-      std::uint32_t state;
+      std::uint32_t found;
       std::size_t end;
       if (((starters >> bit) & 1) != 0) [[unlikely]] {
-        state = root_next[alphabet.symbol[match[at]]];
+        found = confirmed(root_next[alphabet.symbol[match[at]]]);
         end = at + 1;
       } else {
         const auto length = static_cast<unsigned>(
             std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
         if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
-          state = root_next[read_word(index, alphabet, match, size, at, end)];
+          found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
         } else {
           const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
-          state = short_word_root(roots, folded_head(bytes, length));
+          found = root_candidate(roots, folded_head(bytes, length));
           end = at + length;
         }
       }
       anchors[count] = {static_cast<std::uint32_t>(at - from),
-                        static_cast<std::uint32_t>(end - from), state};
-      count += state != 0 ? 1 : 0;
+                        static_cast<std::uint32_t>(end - from), found};
+      count += found != 0 ? 1 : 0;
     }
     words = next_words;
   }
@@ -338,7 +415,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   std::size_t count = fill.count;
   auto add = [&](std::size_t at, std::size_t end, std::uint32_t symbol) {
     anchors[count] = {static_cast<std::uint32_t>(at - from), static_cast<std::uint32_t>(end - from),
-                      root_next[symbol]};
+                      confirmed(root_next[symbol])};
     count += root_next[symbol] != 0 ? 1 : 0;
   };
   // The last bytes of the text, one at a time.
@@ -360,7 +437,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   if (to > from && alphabet.in_word[match[to - 1]]) {
     while (reached < size && alphabet.in_word[match[reached]]) ++reached;
   }
-  cursor.anchor_count = count;
+  cursor.anchor_count = confirm_anchors(index, match + from, anchors, count);
   cursor.anchor_next = 0;
   cursor.block = from;
   cursor.block_end = reached;

@@ -28,6 +28,12 @@ inline std::uint64_t short_hash(std::uint64_t low, std::uint64_t high) {
   return x ^ (x >> 29);
 }
 
+// The print of a word in the table of words that begin keywords: the high
+// half of its hash, odd so that it is never that of an empty slot.
+inline std::uint32_t root_print(std::uint64_t hash) {
+  return static_cast<std::uint32_t>(hash >> 32) | 1U;
+}
+
 // The hash of a longer word, over its folded bytes eight at a time: `chunk`
 // gives the eight from a position on, zero beyond the word's end.
 template <typename Chunk>
