@@ -157,7 +157,8 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
   }
 }
 
-void add_root_word(TokenIndex& index, const TokenIndex::WordHead& head, std::uint32_t state) {
+void add_root_word(TokenIndex& index, std::size_t word) {
+  const TokenIndex::WordHead& head = index.heads[word];
   const std::uint64_t hash = short_hash(head.low, head.high);
   const std::size_t home = hash & index.root_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.root_mask) {
@@ -165,32 +166,32 @@ void add_root_word(TokenIndex& index, const TokenIndex::WordHead& head, std::uin
          slot < TokenIndex::ROOT_SLOTS * (bucket + 1); ++slot) {
       if (index.root_print[slot] != 0) continue;
       index.root_print[slot] = root_print(hash);
-      index.root_head[slot] = head;
-      index.root_state[slot] = state;
+      index.root_word[slot] = static_cast<std::uint32_t>(word);
       if (bucket != home) index.root_spilled[home] = 1;
       return;
     }
   }
 }
 
+bool begins_keyword(const TokenIndex& index, std::size_t word) {
+  const std::uint32_t symbol = index.word_symbol[word] & ~TokenIndex::OVERFLOWED;
+  return index.heads[word].low != 0 && index.root_next[symbol] != 0;
+}
+
 // The table of the short words that begin keywords, from the word table
-// and the root's row: a bucket for each such word, so that few spill.
+// and the root's row.
 void fill_root_words(TokenIndex& index) {
   std::size_t count = 0;
-  for (std::size_t slot = 0; slot < index.heads.size(); ++slot) {
-    const std::uint32_t symbol = index.word_symbol[slot] & ~TokenIndex::OVERFLOWED;
-    count += index.heads[slot].low != 0 && index.root_next[symbol] != 0 ? 1 : 0;
+  for (std::size_t word = 0; word < index.heads.size(); ++word) {
+    count += begins_keyword(index, word) ? 1 : 0;
   }
   const std::size_t buckets = power_of_two_above(count + 1);
   index.root_print.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
-  index.root_head.assign(TokenIndex::ROOT_SLOTS * buckets, TokenIndex::WordHead{});
-  index.root_state.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
+  index.root_word.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
-  for (std::size_t slot = 0; slot < index.heads.size(); ++slot) {
-    const std::uint32_t symbol = index.word_symbol[slot] & ~TokenIndex::OVERFLOWED;
-    if (index.heads[slot].low == 0 || index.root_next[symbol] == 0) continue;
-    add_root_word(index, index.heads[slot], index.root_next[symbol]);
+  for (std::size_t word = 0; word < index.heads.size(); ++word) {
+    if (begins_keyword(index, word)) add_root_word(index, word);
   }
 }
 

@@ -86,14 +86,14 @@ struct TokenIndex {
   // The short words that begin keywords, for the first pass at the root,
   // where the text spends most of its time: in buckets of four slots, per
   // slot the high half of the word's hash made odd (0: an empty slot),
-  // compared four at once, and beside it the word itself, compared only
-  // for the words whose prints match, and the state it leads to. A word
-  // goes to the first bucket from its home on with a free slot, and a home
-  // whose words went further is marked.
+  // compared four at once, and the word's slot in the word table, where
+  // only the words whose prints match are compared whole. A word goes to
+  // the first bucket from its home on with a free slot, and a home whose
+  // words went further is marked. Two words a bucket or fewer keep the
+  // table small enough to stay in a core's nearest cache while few spill.
   static constexpr std::size_t ROOT_SLOTS = 4;
   std::vector<std::uint32_t> root_print;
-  std::vector<WordHead> root_head;
-  std::vector<std::uint32_t> root_state;
+  std::vector<std::uint32_t> root_word;
   std::vector<std::uint8_t> root_spilled;
   std::uint64_t root_mask = 0;
   std::uint64_t bucket_mask = 0;

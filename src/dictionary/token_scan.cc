@@ -311,19 +311,21 @@ std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFI
 // somewhere are kept.
 std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
                             TokenCursor::Anchor* anchors, std::size_t count) {
-  const TokenIndex::WordHead* heads = index.root_head.data();
-  const std::uint32_t* states = index.root_state.data();
+  const TokenIndex::WordHead* heads = index.heads.data();
+  const std::uint32_t* symbols = index.word_symbol.data();
+  const std::uint32_t* words = index.root_word.data();
+  const std::uint32_t* root_next = index.root_next.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const TokenCursor::Anchor anchor = anchors[i];
     std::uint32_t state = anchor.state & ~CONFIRMED;
     if ((anchor.state & CONFIRMED) == 0) {
-      const std::uint32_t slot = anchor.state - 1;
+      const std::uint32_t word = words[anchor.state - 1];
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + anchor.start));
       const __m128i key = folded_head(bytes, anchor.end - anchor.start);
-      const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + slot));
-      const bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(key, word)) == 0xFFFF;
-      state = same ? states[slot] : 0;
+      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + word));
+      const bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(key, head)) == 0xFFFF;
+      state = same ? root_next[symbols[word] & ~TokenIndex::OVERFLOWED] : 0;
     }
     anchors[kept] = {anchor.start, anchor.end, state};
     kept += state != 0 ? 1 : 0;

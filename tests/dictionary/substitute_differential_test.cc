@@ -280,6 +280,46 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
   }
 }
 
+// The search over tokens with many keywords on a long text: its table of
+// the words that begin keywords then has buckets whose words spilled into
+// later ones, and the text's words, in and out of the dictionary, are
+// looked up there too. The byte search, checked against the
+// straightforward one above, is the judge here; the straightforward search
+// would take too long on this much text.
+TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::uniform_int_distribution<int> length(1, 16);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto word = [&] {
+    std::string w(length(rng), ' ');
+    for (char& c : w) c = static_cast<char>(letter(rng));
+    return w;
+  };
+  std::vector<DictEntry> entries(30000);
+  for (DictEntry& entry : entries) {
+    entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
+    entry.to_word = word();
+  }
+  Dictionary d;
+  build_dictionary(d, entries);
+  choose_search(d, SearchChoice::tokens);
+  ASSERT_TRUE(std::count(d.tokens.root_spilled.begin(), d.tokens.root_spilled.end(), 1) > 0);
+  std::string text;
+  std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+  while (text.size() < 300000) {
+    std::string next = percent(rng) < 30 ? entries[pick(rng)].from_word : word();
+    if (percent(rng) < 5) next[0] = static_cast<char>(next[0] - 'a' + 'A');
+    text += next + (percent(rng) < 90 ? " " : ", ");
+  }
+  std::string by_tokens = text;
+  substitute_keywords(d, by_tokens);
+  choose_search(d, SearchChoice::bytes);
+  std::string by_bytes = text;
+  substitute_keywords(d, by_bytes);
+  ASSERT_EQ(by_tokens, by_bytes);
+}
+
 // The search over tokens on texts long enough for its block pass, with
 // keywords made of a small vocabulary: words of every length around the
 // sixteen bytes a word key holds inline and beyond, the same word in many
