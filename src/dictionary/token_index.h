@@ -44,7 +44,7 @@ struct TokenIndex {
   static constexpr std::size_t SHORT_WORD = 16;
   // The rule of token_search_pays: the byte automaton's table estimated
   // from the keywords' bytes and classes, in bytes of 16-bit cells.
-  static constexpr std::size_t MIN_BYTE_TABLE = std::size_t{256} << 10;
+  static constexpr std::size_t MIN_BYTE_TABLE = std::size_t{32} << 10;
   static constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
   // The memory rule of token_search_pays: the index costs up to about this
   // much per token of the keywords while it is built (measured on one
@@ -172,10 +172,10 @@ struct TokenCursor {
 };
 
 // Whether the search over tokens is the one to build for `keywords`, as
-// measured against the byte automaton: it is slower while the byte
-// automaton's table is small enough to stay in a core's own cache, and
-// faster once it is not (the two even at about 300 keywords of the
-// benchmark's kind, 20 % faster at 1,000, nearly twice as fast at 10,000).
+// measured against the byte automaton: it is about as fast while the byte
+// automaton's table is a few pages (the two even at 30 to 50 keywords of
+// the benchmark's kind), and faster beyond (13 % at 100 keywords, a
+// quarter at 1,000, nearly twice as fast at 10,000).
 // The byte automaton's trie, which needs less memory per keyword byte, is
 // kept beyond MAX_KEYWORD_BYTES of keywords, and for keywords of so many
 // tokens that this index would pass BYTES_PER_KEYWORD_BYTE per keyword byte

@@ -425,6 +425,7 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
   for (int mode = 0; mode < 4; ++mode) {
     Dictionary d;
     build_dictionary(d, entries);
+    choose_search(d, SearchChoice::bytes);
     ASSERT_TRUE(has_table(d.index));
     if (mode == 0) expected = testing::reference_substitute(d.entries, text);
     if (mode == 1) widen_table(d.index);
