@@ -57,9 +57,22 @@ struct SubstitutionScratch {
   const std::array<unsigned char, 256>* mapped_by = nullptr;
 };
 
+// Where the replacement of an entry lies in Dictionary::to_text; the offset
+// KEEPS_OCCURRENCE for an entry whose occurrences stay as they stand.
+struct ToWordSpan {
+  static constexpr std::size_t KEEPS_OCCURRENCE = static_cast<std::size_t>(-1);
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
 struct Dictionary {
   // Longest keyword first; keywords of equal length in dictionary-line order.
   std::vector<DictEntry> entries;
+  // Every entry's to-word, one after another, and per entry where its own
+  // lies: a replacement reads a few bytes of one small table and the text,
+  // not an entry and then the heap block of its string.
+  std::string to_text;
+  std::vector<ToWordSpan> to_spans;
   // The search over bytes or the one over tokens: only the one in use is
   // built (has_tokens tells which).
   KeywordIndex index;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -29,7 +30,12 @@ struct Pass {
   std::size_t mask;
   std::size_t longest;                // the longest keyword's length
   const std::uint32_t* entry_length;  // per entry, its keyword's length
-  std::size_t pending = NONE;         // earliest start noted and not yet decided
+  const ToWordSpan* to_spans;         // per entry, its replacement in to_text
+  const char* to_text;
+  // The bytes of `out` written so far. `out` itself runs on beyond them by
+  // room made ahead (see output_room); finish_output trims it.
+  std::size_t written = 0;
+  std::size_t pending = NONE;  // earliest start noted and not yet decided
   // First source byte not yet in `out`: everything before it is copied or
   // replaced, so no keyword may start before it.
   std::size_t copied = 0;
@@ -133,34 +139,106 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t found) {
   } while (found != KeywordIndex::NO_OUTPUT);
 }
 
-void append_replacement(Pass& pass, std::size_t start, std::uint32_t noted, std::size_t length) {
-  const DictEntry& entry = pass.dictionary.entries[noted];
-  if (entry.keeps_occurrence) {
-    pass.out.append(pass.text.source.substr(start, length));
+// Copies the first and the last `Width` bytes of `count` bytes, which are
+// at least Width and at most twice as many: two moves that may overlap.
+template <std::size_t Width>
+void copy_ends(char* to, const char* from, std::size_t count) {
+  std::array<char, Width> head;
+  std::array<char, Width> tail;
+  std::memcpy(head.data(), from, Width);
+  std::memcpy(tail.data(), from + count - Width, Width);
+  std::memcpy(to, head.data(), Width);
+  std::memcpy(to + count - Width, tail.data(), Width);
+}
+
+// Copies `count` bytes. Most copies here are a word or the few words
+// between two keywords: those take a few moves of fixed width, with no
+// call and no loop.
+void copy_bytes(char* to, const char* from, std::size_t count) {
+  if (count > 64) {
+    std::memcpy(to, from, count);
+  } else if (count > 32) {
+    copy_ends<32>(to, from, count);
+  } else if (count > 16) {
+    copy_ends<16>(to, from, count);
+  } else if (count >= 8) {
+    copy_ends<8>(to, from, count);
+  } else if (count >= 4) {
+    copy_ends<4>(to, from, count);
+  } else if (count > 0) {
+    to[0] = from[0];
+    to[count / 2] = from[count / 2];
+    to[count - 1] = from[count - 1];
+  }
+}
+
+// The most room made ahead at once: enough that making room is rare, small
+// enough that the bytes it clears are still in the cache when written.
+constexpr std::size_t ROOM_AHEAD = std::size_t{8} << 10;
+
+// Makes `out` at least `count` bytes longer than what is written, so that
+// the pass can store its next bytes with plain copies rather than appends.
+// Room is made a step ahead, but never much beyond the bytes of the text
+// still to come, so that a short text costs no more than it writes.
+void make_room(Pass& pass, std::size_t count) {
+  const std::size_t ahead = std::min(ROOM_AHEAD, pass.size - std::min(pass.size, pass.copied));
+  pass.out.resize(pass.written + count + ahead);
+}
+
+// Where the next `count` bytes of output go.
+char* output_room(Pass& pass, std::size_t count) {
+  if (pass.out.size() - pass.written < count) [[unlikely]] {
+    make_room(pass, count);
+  }
+  return pass.out.data() + pass.written;
+}
+
+// Appends source[from, from + count) to the output.
+void copy_source(Pass& pass, std::size_t from, std::size_t count) {
+  copy_bytes(output_room(pass, count), pass.text.source.data() + from, count);
+  pass.written += count;
+}
+
+// Ends the output at what has been written.
+void finish_output(Pass& pass) { pass.out.resize(pass.written); }
+
+// Stores the replacement of `entry` for the keyword at source[start,
+// start + length) at `into`: its to-word, converted when the text asks for
+// it, or the keyword as it stands.
+void store_replacement(const Pass& pass, char* into, std::size_t start, std::uint32_t entry,
+                       std::size_t length) {
+  const ToWordSpan to = pass.to_spans[entry];
+  if (to.offset == ToWordSpan::KEEPS_OCCURRENCE) {
+    copy_bytes(into, pass.text.source.data() + start, length);
   } else if (pass.text.replacement_map == nullptr) {
-    pass.out.append(entry.to_word);
+    copy_bytes(into, pass.to_text + to.offset, to.length);
   } else {
-    // Converted in one pass over room made for it at once.
     const ByteMap& map = *pass.text.replacement_map;
-    const std::size_t at = pass.out.size();
-    pass.out.resize(at + entry.to_word.size());
-    char* into = pass.out.data() + at;
-    for (char c : entry.to_word) *into++ = static_cast<char>(map[static_cast<unsigned char>(c)]);
+    const char* from = pass.to_text + to.offset;
+    for (std::size_t i = 0; i < to.length; ++i) {
+      into[i] = static_cast<char>(map[static_cast<unsigned char>(from[i])]);
+    }
   }
 }
 
 // Replaces the keyword of `entry` decided at `start`, unless a replacement
-// already made covers it.
+// already made covers it: the text since the last replacement and the
+// replacement go into room made for both at once.
 void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) {
   if (start < pass.copied) return;
   const std::size_t length = pass.entry_length[entry];
-  pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
-  append_replacement(pass, start, entry, length);
+  const ToWordSpan to = pass.to_spans[entry];
+  const std::size_t inserted = to.offset == ToWordSpan::KEEPS_OCCURRENCE ? length : to.length;
+  const std::size_t kept = start - pass.copied;
+  char* into = output_room(pass, kept + inserted);
+  copy_bytes(into, pass.text.source.data() + pass.copied, kept);
+  store_replacement(pass, into + kept, start, entry, length);
+  pass.written += kept + inserted;
   pass.copied = start + length;
   if (pass.text.replacements != nullptr) {
     pass.text.replacements->push_back(Replacement{start, length, entry});
   }
-  if (pass.out.size() > pass.text.output_limit) pass.full = true;
+  if (pass.written > pass.text.output_limit) pass.full = true;
 }
 
 // Decides the pending start and finds the next noted start up to `end`.
@@ -394,8 +472,11 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             job.text.match.size(),
             scratch.slots.size() - 1,
             longest_keyword(dictionary),
-            keyword_lengths(dictionary)};
+            keyword_lengths(dictionary),
+            dictionary.to_spans.data(),
+            dictionary.to_text.data()};
   pass.copied = job.begin;
+  pass.written = job.out.size();
   return pass;
 }
 
@@ -405,9 +486,9 @@ std::size_t scan_end_of(const SubstitutionJob& job) {
   return job.more_follows ? job.text.match.size() - 1 : job.text.match.size();
 }
 
-// Decides what is left after the scan, writes the rest of the output and
+// Decides what is left after the scan, writes the rest of the text and
 // returns where translation stopped.
-std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
+std::size_t finish_scan(Pass& pass, const SubstitutionJob& job) {
   if (pass.full) {
     clear_noted(pass);
     return pass.copied;
@@ -431,7 +512,14 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
     }
   }
   if (stop < pass.copied) stop = pass.copied;
-  pass.out.append(pass.text.source.substr(pass.copied, stop - pass.copied));
+  copy_source(pass, pass.copied, stop - pass.copied);
+  return stop;
+}
+
+// The same, leaving the output as long as what has been written.
+std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
+  const std::size_t stop = finish_scan(pass, job);
+  finish_output(pass);
   return stop;
 }
 
