@@ -32,7 +32,7 @@ void lay_out_to_words(Dictionary& dictionary) {
   std::size_t total = 0;
   for (const DictEntry& entry : dictionary.entries) total += entry.to_word.size();
   dictionary.to_text.clear();
-  dictionary.to_text.reserve(total);
+  dictionary.to_text.reserve(total + COPY_BLOCK);
   dictionary.to_spans.clear();
   dictionary.to_spans.reserve(dictionary.entries.size());
   for (const DictEntry& entry : dictionary.entries) {
@@ -41,6 +41,7 @@ void lay_out_to_words(Dictionary& dictionary) {
     dictionary.to_spans.push_back(ToWordSpan{offset, entry.to_word.size()});
     dictionary.to_text += entry.to_word;
   }
+  dictionary.to_text.append(COPY_BLOCK, '\0');
 }
 
 }  // namespace

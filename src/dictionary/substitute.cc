@@ -32,15 +32,23 @@ struct Pass {
   const std::uint32_t* entry_length;  // per entry, its keyword's length
   const ToWordSpan* to_spans;         // per entry, its replacement in to_text
   const char* to_text;
-  // The bytes of `out` written so far. `out` itself runs on beyond them by
-  // room made ahead (see output_room); finish_output trims it.
-  std::size_t written = 0;
   std::size_t pending = NONE;  // earliest start noted and not yet decided
-  // First source byte not yet in `out`: everything before it is copied or
-  // replaced, so no keyword may start before it.
+  // First source byte not yet replaced or passed over: no keyword may start
+  // before it.
   std::size_t copied = 0;
+  // How long the output is with every replacement decided so far.
+  std::size_t written = 0;
   // The output has passed the text's limit: the pass stops at `copied`.
   bool full = false;
+  // The replacements decided and not yet stored, in text order, in the
+  // scratch's batch. They are stored a batch at a time, in a loop of its
+  // own, rather than each in the middle of the scan.
+  std::size_t decided_count = 0;
+  // The bytes of `out` stored, and the first source byte not in them. `out`
+  // itself runs on beyond them by room made ahead (see output_room);
+  // finish_output trims it.
+  std::size_t stored = 0;
+  std::size_t stored_from = 0;
 };
 
 // The alphabet for reading `text`: the plain one, or the one seen through
@@ -139,36 +147,33 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t found) {
   } while (found != KeywordIndex::NO_OUTPUT);
 }
 
-// Copies the first and the last `Width` bytes of `count` bytes, which are
-// at least Width and at most twice as many: two moves that may overlap.
-template <std::size_t Width>
-void copy_ends(char* to, const char* from, std::size_t count) {
-  std::array<char, Width> head;
-  std::array<char, Width> tail;
-  std::memcpy(head.data(), from, Width);
-  std::memcpy(tail.data(), from + count - Width, Width);
-  std::memcpy(to, head.data(), Width);
-  std::memcpy(to + count - Width, tail.data(), Width);
+// Copies `count` bytes, in moves of fixed width for the short copies that
+// most are here (a word, or the few words between two keywords).
+void copy_bytes(char* to, const char* from, std::size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count);
+  } else if (count >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
 }
 
-// Copies `count` bytes. Most copies here are a word or the few words
-// between two keywords: those take a few moves of fixed width, with no
-// call and no loop.
-void copy_bytes(char* to, const char* from, std::size_t count) {
-  if (count > 64) {
+// Copies `count` bytes in whole blocks of COPY_BLOCK, reading and storing
+// up to COPY_BLOCK - 1 bytes beyond them: a short copy is then a move or
+// two of fixed width, with no branch on its exact length to mispredict.
+void copy_blocks(char* to, const char* from, std::size_t count) {
+  if (count > 8 * COPY_BLOCK) {
     std::memcpy(to, from, count);
-  } else if (count > 32) {
-    copy_ends<32>(to, from, count);
-  } else if (count > 16) {
-    copy_ends<16>(to, from, count);
-  } else if (count >= 8) {
-    copy_ends<8>(to, from, count);
-  } else if (count >= 4) {
-    copy_ends<4>(to, from, count);
-  } else if (count > 0) {
-    to[0] = from[0];
-    to[count / 2] = from[count / 2];
-    to[count - 1] = from[count - 1];
+    return;
+  }
+  for (std::size_t done = 0; done < count; done += COPY_BLOCK) {
+    std::memcpy(to + done, from + done, COPY_BLOCK);
   }
 }
 
@@ -176,42 +181,51 @@ void copy_bytes(char* to, const char* from, std::size_t count) {
 // enough that the bytes it clears are still in the cache when written.
 constexpr std::size_t ROOM_AHEAD = std::size_t{8} << 10;
 
-// Makes `out` at least `count` bytes longer than what is written, so that
+// Makes `out` at least `count` bytes longer than what is stored, so that
 // the pass can store its next bytes with plain copies rather than appends.
 // Room is made a step ahead, but never much beyond the bytes of the text
 // still to come, so that a short text costs no more than it writes.
 void make_room(Pass& pass, std::size_t count) {
-  const std::size_t ahead = std::min(ROOM_AHEAD, pass.size - std::min(pass.size, pass.copied));
-  pass.out.resize(pass.written + count + ahead);
+  const std::size_t ahead = std::min(ROOM_AHEAD, pass.size - std::min(pass.size, pass.stored_from));
+  pass.out.resize(pass.stored + count + ahead);
 }
 
 // Where the next `count` bytes of output go.
 char* output_room(Pass& pass, std::size_t count) {
-  if (pass.out.size() - pass.written < count) [[unlikely]] {
+  if (pass.out.size() - pass.stored < count) [[unlikely]] {
     make_room(pass, count);
   }
-  return pass.out.data() + pass.written;
+  return pass.out.data() + pass.stored;
 }
 
-// Appends source[from, from + count) to the output.
-void copy_source(Pass& pass, std::size_t from, std::size_t count) {
-  copy_bytes(output_room(pass, count), pass.text.source.data() + from, count);
-  pass.written += count;
+// Copies source[from, from + count) to `into`, which has room for
+// COPY_BLOCK bytes more; in whole blocks where the text goes on that far.
+void store_source(const Pass& pass, char* into, std::size_t from, std::size_t count) {
+  const char* bytes = pass.text.source.data() + from;
+  if (pass.text.source.size() - from >= count + COPY_BLOCK) {
+    copy_blocks(into, bytes, count);
+  } else {
+    copy_bytes(into, bytes, count);
+  }
 }
 
-// Ends the output at what has been written.
-void finish_output(Pass& pass) { pass.out.resize(pass.written); }
+// The length of the replacement of `entry` for a keyword of `length` bytes.
+std::size_t replacement_length(const Pass& pass, std::uint32_t entry, std::size_t length) {
+  const ToWordSpan to = pass.to_spans[entry];
+  return to.offset == ToWordSpan::KEEPS_OCCURRENCE ? length : to.length;
+}
 
 // Stores the replacement of `entry` for the keyword at source[start,
-// start + length) at `into`: its to-word, converted when the text asks for
-// it, or the keyword as it stands.
+// start + length) at `into`, which has room for COPY_BLOCK bytes more: its
+// to-word, converted when the text asks for it, or the keyword as it
+// stands.
 void store_replacement(const Pass& pass, char* into, std::size_t start, std::uint32_t entry,
                        std::size_t length) {
   const ToWordSpan to = pass.to_spans[entry];
   if (to.offset == ToWordSpan::KEEPS_OCCURRENCE) {
-    copy_bytes(into, pass.text.source.data() + start, length);
+    store_source(pass, into, start, length);
   } else if (pass.text.replacement_map == nullptr) {
-    copy_bytes(into, pass.to_text + to.offset, to.length);
+    copy_blocks(into, pass.to_text + to.offset, to.length);
   } else {
     const ByteMap& map = *pass.text.replacement_map;
     const char* from = pass.to_text + to.offset;
@@ -221,20 +235,46 @@ void store_replacement(const Pass& pass, char* into, std::size_t start, std::uin
   }
 }
 
+// Stores the replacements decided, each after the text before it, into
+// room made for all of them at once.
+void store_decided(Pass& pass) {
+  char* into = output_room(pass, pass.written - pass.stored + COPY_BLOCK);
+  std::size_t from = pass.stored_from;
+  for (std::size_t i = 0; i < pass.decided_count; ++i) {
+    const DecidedReplacement decided = pass.scratch.decided[i];
+    const std::size_t length = pass.entry_length[decided.entry];
+    store_source(pass, into, from, decided.start - from);
+    into += decided.start - from;
+    store_replacement(pass, into, decided.start, decided.entry, length);
+    into += replacement_length(pass, decided.entry, length);
+    from = decided.start + length;
+  }
+  pass.decided_count = 0;
+  pass.stored = pass.written;
+  pass.stored_from = from;
+}
+
+// Stores the decided replacements and then the text up to `stop`, and ends
+// the output there.
+void finish_output(Pass& pass, std::size_t stop) {
+  store_decided(pass);
+  const std::size_t count = stop - pass.stored_from;
+  store_source(pass, output_room(pass, count + COPY_BLOCK), pass.stored_from, count);
+  pass.stored += count;
+  pass.stored_from = stop;
+  pass.out.resize(pass.stored);
+}
+
 // Replaces the keyword of `entry` decided at `start`, unless a replacement
-// already made covers it: the text since the last replacement and the
-// replacement go into room made for both at once.
+// already made covers it. The output's length is kept up to date, so that
+// the pass stops at its limit; its bytes are stored in batches.
 void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) {
   if (start < pass.copied) return;
   const std::size_t length = pass.entry_length[entry];
-  const ToWordSpan to = pass.to_spans[entry];
-  const std::size_t inserted = to.offset == ToWordSpan::KEEPS_OCCURRENCE ? length : to.length;
-  const std::size_t kept = start - pass.copied;
-  char* into = output_room(pass, kept + inserted);
-  copy_bytes(into, pass.text.source.data() + pass.copied, kept);
-  store_replacement(pass, into + kept, start, entry, length);
-  pass.written += kept + inserted;
+  pass.written += start - pass.copied + replacement_length(pass, entry, length);
   pass.copied = start + length;
+  pass.scratch.decided[pass.decided_count++] = DecidedReplacement{start, entry};
+  if (pass.decided_count == pass.scratch.decided.size()) store_decided(pass);
   if (pass.text.replacements != nullptr) {
     pass.text.replacements->push_back(Replacement{start, length, entry});
   }
@@ -477,6 +517,8 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             dictionary.to_text.data()};
   pass.copied = job.begin;
   pass.written = job.out.size();
+  pass.stored = job.out.size();
+  pass.stored_from = job.begin;
   return pass;
 }
 
@@ -486,8 +528,8 @@ std::size_t scan_end_of(const SubstitutionJob& job) {
   return job.more_follows ? job.text.match.size() - 1 : job.text.match.size();
 }
 
-// Decides what is left after the scan, writes the rest of the text and
-// returns where translation stopped.
+// Decides what is left after the scan and returns where translation
+// stopped.
 std::size_t finish_scan(Pass& pass, const SubstitutionJob& job) {
   if (pass.full) {
     clear_noted(pass);
@@ -511,15 +553,13 @@ std::size_t finish_scan(Pass& pass, const SubstitutionJob& job) {
       return pass.copied;
     }
   }
-  if (stop < pass.copied) stop = pass.copied;
-  copy_source(pass, pass.copied, stop - pass.copied);
-  return stop;
+  return std::max(stop, pass.copied);
 }
 
-// The same, leaving the output as long as what has been written.
+// The same, and writes out the rest of the output.
 std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
   const std::size_t stop = finish_scan(pass, job);
-  finish_output(pass);
+  finish_output(pass, stop);
   return stop;
 }
 
