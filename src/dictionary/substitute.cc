@@ -351,10 +351,23 @@ std::size_t run_table(const KeywordIndex& index, const MatchAlphabet& alphabet,
 
 // Handles what the scan met at `end`, the last byte read: the keywords
 // ending there, and the starts that have become final.
+//
+// Most keywords end at a leaf of the trie. With no start pending, such a
+// keyword is the longest that can begin where it begins, and no keyword
+// beginning earlier can still end (the state would then stand for a longer
+// stretch of text), so unless a replacement already made covers its start
+// it is decided at once, and it covers every shorter keyword ending with it.
 void settle(Pass& pass, std::size_t end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
   if (row >= index.output_rows_from && ends_word(pass, end)) {
-    note_keywords_ending_at(pass, end, index.row_output[row - index.output_rows_from]);
+    const std::uint32_t output_row = row - index.output_rows_from;
+    const std::uint32_t leaf_entry = index.row_leaf_entry[output_row];
+    if (pass.pending == NONE && leaf_entry != KeywordIndex::NO_ENTRY &&
+        end + 1 - pass.entry_length[leaf_entry] >= pass.copied) {
+      replace_decided(pass, end + 1 - pass.entry_length[leaf_entry], leaf_entry);
+      return;
+    }
+    note_keywords_ending_at(pass, end, index.row_output[output_row]);
   }
   decide_final(pass, end);
 }
