@@ -493,10 +493,12 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const TokenAlphabet& alphabet = pass.alphabet.tokens;
   TokenCursor cursor;
   first_token(alphabet, pass.match, pass.size, begin, cursor);
-  while (!pass.full && run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor)) {
+  while (run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor)) {
     const std::size_t end = cursor.next - 1;
-    if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
-    if (pass.full) return;
+    if (pass.pending != NONE) {
+      if (end > 0) decide_final(pass, end - 1);
+      if (pass.full) return;
+    }
     if (!ends_word(pass, end)) continue;
     const std::uint32_t state = cursor.state;
     const std::uint32_t entry = tokens.entry[state];
@@ -504,11 +506,13 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
         tokens.edge_begin[state] == tokens.edge_begin[state + 1] &&
         end + 1 - tokens.entry_length[entry] >= pass.copied) {
       replace_decided(pass, end + 1 - tokens.entry_length[entry], entry);
+      if (pass.full) return;
       continue;
     }
+    // Noting a start never fills the output.
     note_token_keywords_ending_at(pass, end, state);
   }
-  if (!pass.full && scan_end > 0) decide_final(pass, scan_end - 1);
+  if (scan_end > 0) decide_final(pass, scan_end - 1);
 }
 
 }  // namespace
