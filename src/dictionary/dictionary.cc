@@ -28,6 +28,22 @@ void lowercase(std::string& text) {
   for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
 }
 
+void lay_out_to_words(Dictionary& dictionary) {
+  std::size_t total = 0;
+  for (const DictEntry& entry : dictionary.entries) total += entry.to_word.size();
+  dictionary.to_text.clear();
+  dictionary.to_text.reserve(total + COPY_BLOCK);
+  dictionary.to_spans.clear();
+  dictionary.to_spans.reserve(dictionary.entries.size());
+  for (const DictEntry& entry : dictionary.entries) {
+    const std::size_t offset =
+        entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
+    dictionary.to_spans.push_back(ToWordSpan{offset, entry.to_word.size()});
+    dictionary.to_text += entry.to_word;
+  }
+  dictionary.to_text.append(COPY_BLOCK, '\0');
+}
+
 }  // namespace
 
 bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
@@ -65,6 +81,7 @@ void choose_search(Dictionary& dictionary, SearchChoice choice) {
                                                        : choice == SearchChoice::tokens;
   dictionary.index = {};
   dictionary.tokens = {};
+  lay_out_to_words(dictionary);
   if (tokens) {
     dictionary.tokens = build_token_index(keywords);
   } else {
@@ -111,6 +128,8 @@ void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
 
 void free_dictionary(Dictionary& dictionary) {
   dictionary.entries = {};
+  dictionary.to_text = {};
+  dictionary.to_spans = {};
   dictionary.index = {};
   dictionary.tokens = {};
   dictionary.scratch = {};

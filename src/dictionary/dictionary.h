@@ -42,6 +42,12 @@ struct MatchAlphabet {
   TokenAlphabet tokens;  // the same bytes as the token search reads them
 };
 
+// A keyword to be replaced, at `start` of the text, by its entry.
+struct DecidedReplacement {
+  std::size_t start = 0;
+  std::uint32_t entry = 0;
+};
+
 // Working area of substitute_span: per start position (in a ring as long as
 // the longest keyword allows) the keyword noted there, and a bit for each
 // position that has one. The ring is sized when the index is built, to at
@@ -55,11 +61,30 @@ struct SubstitutionScratch {
   MatchAlphabet plain;   // bytes as they are
   MatchAlphabet mapped;  // bytes read through `mapped_by`
   const std::array<unsigned char, 256>* mapped_by = nullptr;
+  // The replacements decided and not yet written out.
+  std::array<DecidedReplacement, 128> decided{};
+};
+
+// Copies of replacements move whole blocks of this many bytes.
+inline constexpr std::size_t COPY_BLOCK = 32;
+
+// Where the replacement of an entry lies in Dictionary::to_text; the offset
+// KEEPS_OCCURRENCE for an entry whose occurrences stay as they stand.
+struct ToWordSpan {
+  static constexpr std::size_t KEEPS_OCCURRENCE = static_cast<std::size_t>(-1);
+  std::size_t offset = 0;
+  std::size_t length = 0;
 };
 
 struct Dictionary {
   // Longest keyword first; keywords of equal length in dictionary-line order.
   std::vector<DictEntry> entries;
+  // Every entry's to-word, one after another, then COPY_BLOCK bytes of
+  // padding, and per entry where its own lies: a replacement reads a few
+  // bytes of one small table and the text, not an entry and then the heap
+  // block of its string, and it may read its to-word in whole blocks.
+  std::string to_text;
+  std::vector<ToWordSpan> to_spans;
   // The search over bytes or the one over tokens: only the one in use is
   // built (has_tokens tells which).
   KeywordIndex index;

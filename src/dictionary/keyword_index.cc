@@ -331,7 +331,13 @@ std::vector<std::uint32_t> number_rows(KeywordIndex& index, const std::vector<st
       if (has_output(index, state) != (with_output == 1)) continue;
       row_number[state] = static_cast<std::uint32_t>(row_state.size());
       row_state.push_back(state);
-      if (with_output == 1) index.row_output.push_back(first_output(index, state));
+      if (with_output == 1) {
+        const std::uint32_t output = first_output(index, state);
+        index.row_output.push_back(output);
+        index.row_leaf_entry.push_back(test_bit(index.has_children, state)
+                                           ? KeywordIndex::NO_ENTRY
+                                           : index.outputs[output].entry);
+      }
     }
   }
   index.row_count = static_cast<std::uint32_t>(row_state.size());

@@ -125,8 +125,11 @@ struct KeywordIndex {
   std::vector<std::uint32_t> wide_table;
   std::uint32_t row_count = 0;  // cells in a column
   std::uint32_t output_rows_from = 0;
-  // Per table row from output_rows_from on: its state's first output.
+  // Per table row from output_rows_from on: its state's first output, and
+  // the entry of the state's own keyword where no longer keyword goes on
+  // from it (a leaf of the trie), NO_ENTRY elsewhere.
   std::vector<std::uint32_t> row_output;
+  std::vector<std::uint32_t> row_leaf_entry;
 
   std::size_t longest = 0;  // length of the longest keyword
 };

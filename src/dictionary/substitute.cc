@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -29,12 +30,25 @@ struct Pass {
   std::size_t mask;
   std::size_t longest;                // the longest keyword's length
   const std::uint32_t* entry_length;  // per entry, its keyword's length
-  std::size_t pending = NONE;         // earliest start noted and not yet decided
-  // First source byte not yet in `out`: everything before it is copied or
-  // replaced, so no keyword may start before it.
+  const ToWordSpan* to_spans;         // per entry, its replacement in to_text
+  const char* to_text;
+  std::size_t pending = NONE;  // earliest start noted and not yet decided
+  // First source byte not yet replaced or passed over: no keyword may start
+  // before it.
   std::size_t copied = 0;
+  // How long the output is with every replacement decided so far.
+  std::size_t written = 0;
   // The output has passed the text's limit: the pass stops at `copied`.
   bool full = false;
+  // The replacements decided and not yet stored, in text order, in the
+  // scratch's batch. They are stored a batch at a time, in a loop of its
+  // own, rather than each in the middle of the scan.
+  std::size_t decided_count = 0;
+  // The bytes of `out` stored, and the first source byte not in them. `out`
+  // itself runs on beyond them by room made ahead (see output_room);
+  // finish_output trims it.
+  std::size_t stored = 0;
+  std::size_t stored_from = 0;
 };
 
 // The alphabet for reading `text`: the plain one, or the one seen through
@@ -133,34 +147,138 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t found) {
   } while (found != KeywordIndex::NO_OUTPUT);
 }
 
-void append_replacement(Pass& pass, std::size_t start, std::uint32_t noted, std::size_t length) {
-  const DictEntry& entry = pass.dictionary.entries[noted];
-  if (entry.keeps_occurrence) {
-    pass.out.append(pass.text.source.substr(start, length));
-  } else if (pass.text.replacement_map == nullptr) {
-    pass.out.append(entry.to_word);
+// Copies `count` bytes, in moves of fixed width for the short copies that
+// most are here (a word, or the few words between two keywords).
+void copy_bytes(char* to, const char* from, std::size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count);
+  } else if (count >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
   } else {
-    // Converted in one pass over room made for it at once.
-    const ByteMap& map = *pass.text.replacement_map;
-    const std::size_t at = pass.out.size();
-    pass.out.resize(at + entry.to_word.size());
-    char* into = pass.out.data() + at;
-    for (char c : entry.to_word) *into++ = static_cast<char>(map[static_cast<unsigned char>(c)]);
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
   }
 }
 
+// Copies `count` bytes in whole blocks of COPY_BLOCK, reading and storing
+// up to COPY_BLOCK - 1 bytes beyond them: a short copy is then a move or
+// two of fixed width, with no branch on its exact length to mispredict.
+void copy_blocks(char* to, const char* from, std::size_t count) {
+  if (count > 8 * COPY_BLOCK) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  for (std::size_t done = 0; done < count; done += COPY_BLOCK) {
+    std::memcpy(to + done, from + done, COPY_BLOCK);
+  }
+}
+
+// The most room made ahead at once: enough that making room is rare, small
+// enough that the bytes it clears are still in the cache when written.
+constexpr std::size_t ROOM_AHEAD = std::size_t{8} << 10;
+
+// Makes `out` at least `count` bytes longer than what is stored, so that
+// the pass can store its next bytes with plain copies rather than appends.
+// Room is made a step ahead, but never much beyond the bytes of the text
+// still to come, so that a short text costs no more than it writes.
+void make_room(Pass& pass, std::size_t count) {
+  const std::size_t ahead = std::min(ROOM_AHEAD, pass.size - std::min(pass.size, pass.stored_from));
+  pass.out.resize(pass.stored + count + ahead);
+}
+
+// Where the next `count` bytes of output go.
+char* output_room(Pass& pass, std::size_t count) {
+  if (pass.out.size() - pass.stored < count) [[unlikely]] {
+    make_room(pass, count);
+  }
+  return pass.out.data() + pass.stored;
+}
+
+// Copies source[from, from + count) to `into`, which has room for
+// COPY_BLOCK bytes more; in whole blocks where the text goes on that far.
+void store_source(const Pass& pass, char* into, std::size_t from, std::size_t count) {
+  const char* bytes = pass.text.source.data() + from;
+  if (pass.text.source.size() - from >= count + COPY_BLOCK) {
+    copy_blocks(into, bytes, count);
+  } else {
+    copy_bytes(into, bytes, count);
+  }
+}
+
+// The length of the replacement of `entry` for a keyword of `length` bytes.
+std::size_t replacement_length(const Pass& pass, std::uint32_t entry, std::size_t length) {
+  const ToWordSpan to = pass.to_spans[entry];
+  return to.offset == ToWordSpan::KEEPS_OCCURRENCE ? length : to.length;
+}
+
+// Stores the replacement of `entry` for the keyword at source[start,
+// start + length) at `into`, which has room for COPY_BLOCK bytes more: its
+// to-word, converted when the text asks for it, or the keyword as it
+// stands.
+void store_replacement(const Pass& pass, char* into, std::size_t start, std::uint32_t entry,
+                       std::size_t length) {
+  const ToWordSpan to = pass.to_spans[entry];
+  if (to.offset == ToWordSpan::KEEPS_OCCURRENCE) {
+    store_source(pass, into, start, length);
+  } else if (pass.text.replacement_map == nullptr) {
+    copy_blocks(into, pass.to_text + to.offset, to.length);
+  } else {
+    const ByteMap& map = *pass.text.replacement_map;
+    const char* from = pass.to_text + to.offset;
+    for (std::size_t i = 0; i < to.length; ++i) {
+      into[i] = static_cast<char>(map[static_cast<unsigned char>(from[i])]);
+    }
+  }
+}
+
+// Stores the replacements decided, each after the text before it, into
+// room made for all of them at once.
+void store_decided(Pass& pass) {
+  char* into = output_room(pass, pass.written - pass.stored + COPY_BLOCK);
+  std::size_t from = pass.stored_from;
+  for (std::size_t i = 0; i < pass.decided_count; ++i) {
+    const DecidedReplacement decided = pass.scratch.decided[i];
+    const std::size_t length = pass.entry_length[decided.entry];
+    store_source(pass, into, from, decided.start - from);
+    into += decided.start - from;
+    store_replacement(pass, into, decided.start, decided.entry, length);
+    into += replacement_length(pass, decided.entry, length);
+    from = decided.start + length;
+  }
+  pass.decided_count = 0;
+  pass.stored = pass.written;
+  pass.stored_from = from;
+}
+
+// Stores the decided replacements and then the text up to `stop`, and ends
+// the output there.
+void finish_output(Pass& pass, std::size_t stop) {
+  store_decided(pass);
+  const std::size_t count = stop - pass.stored_from;
+  store_source(pass, output_room(pass, count + COPY_BLOCK), pass.stored_from, count);
+  pass.stored += count;
+  pass.stored_from = stop;
+  pass.out.resize(pass.stored);
+}
+
 // Replaces the keyword of `entry` decided at `start`, unless a replacement
-// already made covers it.
+// already made covers it. The output's length is kept up to date, so that
+// the pass stops at its limit; its bytes are stored in batches.
 void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) {
   if (start < pass.copied) return;
   const std::size_t length = pass.entry_length[entry];
-  pass.out.append(pass.text.source.substr(pass.copied, start - pass.copied));
-  append_replacement(pass, start, entry, length);
+  pass.written += start - pass.copied + replacement_length(pass, entry, length);
   pass.copied = start + length;
+  pass.scratch.decided[pass.decided_count++] = DecidedReplacement{start, entry};
+  if (pass.decided_count == pass.scratch.decided.size()) store_decided(pass);
   if (pass.text.replacements != nullptr) {
     pass.text.replacements->push_back(Replacement{start, length, entry});
   }
-  if (pass.out.size() > pass.text.output_limit) pass.full = true;
+  if (pass.written > pass.text.output_limit) pass.full = true;
 }
 
 // Decides the pending start and finds the next noted start up to `end`.
@@ -233,10 +351,23 @@ std::size_t run_table(const KeywordIndex& index, const MatchAlphabet& alphabet,
 
 // Handles what the scan met at `end`, the last byte read: the keywords
 // ending there, and the starts that have become final.
+//
+// Most keywords end at a leaf of the trie. With no start pending, such a
+// keyword is the longest that can begin where it begins, and no keyword
+// beginning earlier can still end (the state would then stand for a longer
+// stretch of text), so unless a replacement already made covers its start
+// it is decided at once, and it covers every shorter keyword ending with it.
 void settle(Pass& pass, std::size_t end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
   if (row >= index.output_rows_from && ends_word(pass, end)) {
-    note_keywords_ending_at(pass, end, index.row_output[row - index.output_rows_from]);
+    const std::uint32_t output_row = row - index.output_rows_from;
+    const std::uint32_t leaf_entry = index.row_leaf_entry[output_row];
+    if (pass.pending == NONE && leaf_entry != KeywordIndex::NO_ENTRY &&
+        end + 1 - pass.entry_length[leaf_entry] >= pass.copied) {
+      replace_decided(pass, end + 1 - pass.entry_length[leaf_entry], leaf_entry);
+      return;
+    }
+    note_keywords_ending_at(pass, end, index.row_output[output_row]);
   }
   decide_final(pass, end);
 }
@@ -362,13 +493,15 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const TokenAlphabet& alphabet = pass.alphabet.tokens;
   TokenCursor cursor;
   first_token(alphabet, pass.match, pass.size, begin, cursor);
-  while (!pass.full) {
+  for (;;) {
     const std::size_t found = run_tokens(tokens, alphabet, pass.match, pass.size, scan_end, cursor);
     if (found == 0) break;
     for (std::size_t i = 0; i < found; ++i) {
       const std::size_t end = cursor.stops[i].next - 1;
-      if (pass.pending != NONE && end > 0) decide_final(pass, end - 1);
-      if (pass.full) return;
+      if (pass.pending != NONE) {
+        if (end > 0) decide_final(pass, end - 1);
+        if (pass.full) return;
+      }
       if (!ends_word(pass, end)) continue;
       const std::uint32_t state = cursor.stops[i].state;
       const std::uint32_t entry = tokens.entry[state];
@@ -379,10 +512,11 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
         if (pass.full) return;
         continue;
       }
+      // Noting a start never fills the output.
       note_token_keywords_ending_at(pass, end, state);
     }
   }
-  if (!pass.full && scan_end > 0) decide_final(pass, scan_end - 1);
+  if (scan_end > 0) decide_final(pass, scan_end - 1);
 }
 
 }  // namespace
@@ -399,8 +533,13 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             job.text.match.size(),
             scratch.slots.size() - 1,
             longest_keyword(dictionary),
-            keyword_lengths(dictionary)};
+            keyword_lengths(dictionary),
+            dictionary.to_spans.data(),
+            dictionary.to_text.data()};
   pass.copied = job.begin;
+  pass.written = job.out.size();
+  pass.stored = job.out.size();
+  pass.stored_from = job.begin;
   return pass;
 }
 
@@ -410,9 +549,9 @@ std::size_t scan_end_of(const SubstitutionJob& job) {
   return job.more_follows ? job.text.match.size() - 1 : job.text.match.size();
 }
 
-// Decides what is left after the scan, writes the rest of the output and
-// returns where translation stopped.
-std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
+// Decides what is left after the scan and returns where translation
+// stopped.
+std::size_t finish_scan(Pass& pass, const SubstitutionJob& job) {
   if (pass.full) {
     clear_noted(pass);
     return pass.copied;
@@ -435,8 +574,13 @@ std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
       return pass.copied;
     }
   }
-  if (stop < pass.copied) stop = pass.copied;
-  pass.out.append(pass.text.source.substr(pass.copied, stop - pass.copied));
+  return std::max(stop, pass.copied);
+}
+
+// The same, and writes out the rest of the output.
+std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
+  const std::size_t stop = finish_scan(pass, job);
+  finish_output(pass, stop);
   return stop;
 }
 

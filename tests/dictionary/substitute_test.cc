@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
@@ -95,6 +98,30 @@ TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
   substitute_keywords(d, whole);
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
     EXPECT_EQ(testing::substitute_in_pieces(d, text, piece), whole) << "piece size " << piece;
+  }
+}
+
+// Near the end of a text the copies of the output must read nothing past
+// it, whatever the lengths around the last replacements. Each text lies in
+// a heap block of exactly its size, so that the sanitizer build catches a
+// read beyond it; the output goes after bytes already there.
+TEST(SubstituteSpan, ReadsNothingBeyondTheText) {
+  // A long to-word, and a keyword without a to-line that stays as it stands.
+  Dictionary d = testing::dictionary_of("k\nkeep\n", std::string(40, 'w') + "\n");
+  for (SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+    choose_search(d, search);
+    for (std::size_t gap = 0; gap <= 70; ++gap) {
+      for (std::size_t tail = 0; tail <= 40; tail += 5) {
+        const std::string text = std::string(gap, '-') + "k keep" + std::string(tail, '-');
+        const std::unique_ptr<char[]> block = std::make_unique<char[]>(text.size());
+        std::memcpy(block.get(), text.data(), text.size());
+        const std::string_view exact(block.get(), text.size());
+        std::string out = "before|";
+        substitute_span(d, SubstitutionText{exact, exact, nullptr}, 0, false, out);
+        EXPECT_EQ(out, "before|" + testing::reference_substitute(d.entries, text))
+            << "gap " << gap << " tail " << tail;
+      }
+    }
   }
 }
 
