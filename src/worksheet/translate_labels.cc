@@ -78,97 +78,91 @@ void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& r
 
 namespace {
 
-// Room for what lies between the texts of a batch: far more than most
-// batches need, and a batch that needs more grows it once.
-constexpr std::size_t BETWEEN_RESERVE = std::size_t{1} << 20;
-
-// A batch translated where it lies in the block, with what lies between its
-// texts set aside meanwhile.
+// A batch translated where it lies in the block.
 struct BlockBatch {
   LabelBatch labels;
   std::vector<std::size_t> texts;  // the batch's translatable labels, by index
-  std::string between;             // the bytes between one text and the next
+  // The stretch of the block from the first text to the last as the scan
+  // reads it: the texts, with what lies between them zeroed.
+  std::string masked;
+  std::vector<Replacement> replacements;  // made in the stretch
+  std::vector<std::ptrdiff_t> growth;     // per dictionary entry
 };
-
-// `at`, which lies in the walk's block, as a byte that may be written.
-char* writable(RecordWalk& walk, const char* at) {
-  return walk.block.data() + (at - walk.block.data());
-}
 
 const char* text_end(const LabelBody& label) { return label.text.data() + label.text.size(); }
 
-// Sets aside the bytes between each translatable text and the next (the
-// NUL, trailing bytes, records that are not labels, labels with nothing to
-// translate, and the next label's header and leading bytes) and zeroes them
-// in the block.
-void set_between_aside(RecordWalk& walk, BlockBatch& batch) {
-  batch.between.clear();
+// Copies `stretch` into batch.masked and zeroes there what lies between one
+// translatable text and the next: the NUL, trailing bytes, records that are
+// not labels, labels with nothing to translate, and the next label's header
+// and leading bytes.
+std::string_view mask_stretch(BlockBatch& batch, std::string_view stretch) {
+  char* masked = batch.masked.data();
+  std::memcpy(masked, stretch.data(), stretch.size());
   const std::vector<LabelBody>& labels = batch.labels.labels;
   for (std::size_t j = 0; j + 1 < batch.texts.size(); ++j) {
     const char* from = text_end(labels[batch.texts[j]]);
     const char* to = labels[batch.texts[j + 1]].text.data();
-    batch.between.append(from, to);
-    std::memset(writable(walk, from), 0, static_cast<std::size_t>(to - from));
+    std::memset(masked + (from - stretch.data()), 0, static_cast<std::size_t>(to - from));
+  }
+  return std::string_view(masked, stretch.size());
+}
+
+// Per entry, how much longer a replacement of its keyword makes a text
+// (a keyword replaced is always as long as the keyword itself), worked out
+// once so that reading the replacements touches no entry.
+void fill_growth(const Dictionary& dictionary, std::vector<std::ptrdiff_t>& growth) {
+  const std::uint32_t* lengths = keyword_lengths(dictionary);
+  growth.resize(dictionary.entries.size());
+  for (std::size_t i = 0; i < growth.size(); ++i) {
+    const DictEntry& entry = dictionary.entries[i];
+    growth[i] = entry.keeps_occurrence ? 0
+                                       : static_cast<std::ptrdiff_t>(entry.to_word.size()) -
+                                             static_cast<std::ptrdiff_t>(lengths[i]);
   }
 }
 
-void put_between_back(RecordWalk& walk, const BlockBatch& batch) {
-  const std::vector<LabelBody>& labels = batch.labels.labels;
-  const char* saved = batch.between.data();
-  for (std::size_t j = 0; j + 1 < batch.texts.size(); ++j) {
-    const char* from = text_end(labels[batch.texts[j]]);
-    const auto size = static_cast<std::size_t>(labels[batch.texts[j + 1]].text.data() - from);
-    std::memcpy(writable(walk, from), saved, size);
-    saved += size;
-  }
-}
-
-void patch_length(std::string& out, std::size_t header_at, std::size_t length) {
-  out[header_at + 2] = static_cast<char>(length & 0xFF);
-  out[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
-}
-
-// In `out` from `text_at` on, the translated texts of the batch stand where
-// the scan put them, each followed by as many zeros as there were bytes
-// between it and the next text: each translation ends at its first NUL,
-// since no replacement holds one. The bytes set aside go back over the
-// zeros, and each label's header gets its new length; `header_at` is where
-// the first one's header is in `out`.
-void restore_records(const BlockBatch& batch, std::string& out, std::size_t header_at,
-                     std::size_t text_at) {
+// In `out`, the batch's records stand as read but for their translated
+// texts, which the replacements made in the stretch tell the lengths of.
+// Gives each label's header its new length; `header_at` is where the first
+// translatable label's header is in `out`, `stretch` where its text is in
+// the block.
+void patch_lengths(const BlockBatch& batch, std::string& out,
+                   std::size_t header_at, const char* stretch) {
   const std::vector<LabelBody>& labels = batch.labels.labels;
   const std::vector<std::string_view>& bodies = batch.labels.bodies;
-  const char* saved = batch.between.data();
+  const std::vector<Replacement>& replacements = batch.replacements;
+  std::size_t next = 0;
   for (std::size_t j = 0;; ++j) {
-    const std::size_t i = batch.texts[j];
-    const auto* nul =
-        static_cast<const char*>(std::memchr(out.data() + text_at, '\0', out.size() - text_at));
-    const auto translated = static_cast<std::size_t>(nul - (out.data() + text_at));
-    if (translated > text_room(labels[i])) fail_label_too_long();
-    patch_length(out, header_at, bodies[i].size() - labels[i].text.size() + translated);
+    const LabelBody& label = labels[batch.texts[j]];
+    const auto end = static_cast<std::size_t>(text_end(label) - stretch);
+    std::ptrdiff_t label_grown = 0;
+    while (next < replacements.size() && replacements[next].start < end) {
+      label_grown += batch.growth[replacements[next++].entry];
+    }
+    const std::size_t translated =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(label.text.size()) + label_grown);
+    if (translated > text_room(label)) fail_label_too_long();
+    const std::size_t length = bodies[batch.texts[j]].size() - label.text.size() + translated;
+    out[header_at + 2] = static_cast<char>(length & 0xFF);
+    out[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
     if (j + 1 == batch.texts.size()) return;
-    const char* next_text = labels[batch.texts[j + 1]].text.data();
-    const auto size = static_cast<std::size_t>(next_text - text_end(labels[i]));
-    const std::size_t between_at = text_at + translated;
-    std::memcpy(out.data() + between_at, saved, size);
-    saved += size;
-    const char* next_header = bodies[batch.texts[j + 1]].data() - HEADER_SIZE;
-    header_at = between_at + static_cast<std::size_t>(next_header - text_end(labels[i]));
-    text_at = between_at + size;
+    // The next header is as far on as in the block, and this label's growth.
+    const std::ptrdiff_t apart = bodies[batch.texts[j + 1]].data() - bodies[batch.texts[j]].data();
+    header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) + apart +
+                                         label_grown);
   }
 }
 
 // Translates the batch where it lies in the block, straight into `out`: the
 // stretch from its first translatable text to its last is scanned as one
-// text, with what lies between the texts zeroed. A NUL is neither a letter
-// nor a digit and in no keyword, so it bounds a text exactly as the text's
-// own start and end do, and each label is translated as if alone. Returns
-// false, with `out` and the block as they were, when the translation grew
-// by more than a record can hold: the labels are then translated one by
-// one, so that one that grows too long is found and reported as it would
-// be alone.
-bool translate_in_block(RecordWalk& walk, BlockBatch& batch, Dictionary& dictionary,
-                        std::string& out) {
+// text, with what lies between the texts zeroed for the scan but copied to
+// `out` as it was. A NUL is neither a letter nor a digit and in no keyword,
+// so it bounds a text exactly as the text's own start and end do, and each
+// label is translated as if alone. Returns false, with `out` as it was,
+// when the translation grew by more than a record can hold: the labels are
+// then translated one by one, so that one that grows too long is found and
+// reported as it would be alone.
+bool translate_in_block(BlockBatch& batch, Dictionary& dictionary, std::string& out) {
   const LabelBatch& labels = batch.labels;
   batch.texts.clear();
   for (std::size_t i = 0; i < labels.labels.size(); ++i) {
@@ -190,29 +184,27 @@ bool translate_in_block(RecordWalk& walk, BlockBatch& batch, Dictionary& diction
                                         batch_begin);
   const bool convert = worksheet_settings.convert_charset == 1;
   try {
-    set_between_aside(walk, batch);
     out.append(batch_begin, stretch.data());
-    SubstitutionText text{stretch, stretch, convert ? &pc_to_sheet : nullptr,
+    SubstitutionText text{mask_stretch(batch, stretch), stretch, convert ? &pc_to_sheet : nullptr,
                           convert ? &sheet_to_pc : nullptr};
     text.output_limit = out.size() + stretch.size() + MAX_RECORD_LENGTH;
-    const std::size_t text_at = out.size();
+    batch.replacements.clear();
+    text.replacements = &batch.replacements;
     substitute_span(dictionary, text, 0, false, out);
     if (out.size() > text.output_limit) {
-      put_between_back(walk, batch);
       out.resize(out_at);
       return false;
     }
     out.append(stretch.data() + stretch.size(), batch_end);
-    restore_records(batch, out, header_at, text_at);
+    patch_lengths(batch, out, header_at, stretch.data());
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
   return true;
 }
 
-void translate_batch(RecordWalk& walk, BlockBatch& batch, Dictionary& dictionary,
-                     std::string& out) {
-  if (translate_in_block(walk, batch, dictionary, out)) return;
+void translate_batch(BlockBatch& batch, Dictionary& dictionary, std::string& out) {
+  if (translate_in_block(batch, dictionary, out)) return;
   const LabelBatch& labels = batch.labels;
   for (std::size_t i = 0; i < labels.bodies.size(); ++i) {
     out.append(labels.before[i]);
@@ -229,12 +221,14 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
   reserve_label_batch(batch.labels);
   try {
     batch.texts.reserve(BATCH_LABELS);
-    batch.between.reserve(BETWEEN_RESERVE);
+    // A batch lies within the block.
+    batch.masked.resize(walk.block.size());
+    fill_growth(dictionary, batch.growth);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
   while (next_label_batch(walk, batch.labels)) {
-    translate_batch(walk, batch, dictionary, walk.output);
+    translate_batch(batch, dictionary, walk.output);
   }
 }
 
