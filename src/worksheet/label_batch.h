@@ -19,10 +19,6 @@
 
 namespace keyswap {
 
-// A batch holds the labels that follow one another in the block already
-// read: at most this many.
-inline constexpr std::size_t BATCH_LABELS = 1024;
-
 struct LabelBatch {
   std::vector<std::string_view> before;  // records before each label, in the block
                                          // and not yet copied; none before the first

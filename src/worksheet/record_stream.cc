@@ -155,6 +155,25 @@ bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_v
   return true;
 }
 
+void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
+                          std::size_t max_bytes) {
+  const std::uint16_t label_type = worksheet_settings.label_record_type;
+  const char* bytes = walk.block.data();
+  std::size_t at = walk.position;
+  std::size_t taken = 0;
+  while (spots.size() < max_labels && taken < max_bytes && walk.filled - at >= HEADER_SIZE) {
+    const RecordHeader header = header_at(bytes + at);
+    const std::size_t record_end = at + HEADER_SIZE + header.length;
+    if (record_end > walk.filled || header.type == END_RECORD_TYPE) break;
+    if (header.type == label_type) {
+      spots.push_back(LabelSpot{static_cast<std::uint32_t>(at), header.length});
+      taken += header.length;
+      walk.position = record_end;
+    }
+    at = record_end;
+  }
+}
+
 bool next_label_record(RecordWalk& walk, std::string_view& body) {
   if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
   for (;;) {

@@ -78,10 +78,24 @@ void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& r
 
 namespace {
 
-// A batch translated where it lies in the block.
+// A batch holds the labels that follow one another in the block already
+// read: at most this many, holding at most this much text.
+constexpr std::size_t BATCH_LABELS = 1024;
+constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
+
+// A label with text to translate, by offsets in the walk's block.
+struct TextSpot {
+  std::uint32_t header = 0;
+  std::uint32_t text = 0;
+  std::uint32_t end = 0;     // the NUL after the text
+  std::uint32_t length = 0;  // of the body
+  std::uint32_t room = 0;    // the most bytes the translated text may hold
+};
+
+// A batch of labels translated where they lie in the block.
 struct BlockBatch {
-  LabelBatch labels;
-  std::vector<std::size_t> texts;  // the batch's translatable labels, by index
+  std::vector<LabelSpot> spots;  // every label of the batch
+  std::vector<TextSpot> texts;   // those with text to translate
   // The stretch of the block from the first text to the last as the scan
   // reads it: the texts, with what lies between them zeroed.
   std::string masked;
@@ -89,22 +103,36 @@ struct BlockBatch {
   std::vector<std::ptrdiff_t> growth;     // per dictionary entry
 };
 
-const char* text_end(const LabelBody& label) { return label.text.data() + label.text.size(); }
+std::string_view body_at(const char* block, const LabelSpot& spot) {
+  return std::string_view(block + spot.at + HEADER_SIZE, spot.length);
+}
 
-// Copies `stretch` into batch.masked and zeroes there what lies between one
-// translatable text and the next: the NUL, trailing bytes, records that are
-// not labels, labels with nothing to translate, and the next label's header
-// and leading bytes.
-std::string_view mask_stretch(BlockBatch& batch, std::string_view stretch) {
-  char* masked = batch.masked.data();
-  std::memcpy(masked, stretch.data(), stretch.size());
-  const std::vector<LabelBody>& labels = batch.labels.labels;
-  for (std::size_t j = 0; j + 1 < batch.texts.size(); ++j) {
-    const char* from = text_end(labels[batch.texts[j]]);
-    const char* to = labels[batch.texts[j + 1]].text.data();
-    std::memset(masked + (from - stretch.data()), 0, static_cast<std::size_t>(to - from));
+void find_texts(BlockBatch& batch, const char* block) {
+  batch.texts.clear();
+  for (const LabelSpot& spot : batch.spots) {
+    const LabelBody label = split_label_body(body_at(block, spot));
+    if (!translatable(label)) continue;
+    const auto text = static_cast<std::uint32_t>(label.text.data() - block);
+    batch.texts.push_back(TextSpot{spot.at, text,
+                                   text + static_cast<std::uint32_t>(label.text.size()),
+                                   spot.length, static_cast<std::uint32_t>(text_room(label))});
   }
-  return std::string_view(masked, stretch.size());
+}
+
+// Copies the stretch from the batch's first text to its last into
+// batch.masked and zeroes there what lies between one text and the next:
+// the NUL, trailing bytes, records that are not labels, labels with nothing
+// to translate, and the next label's header and leading bytes.
+std::string_view mask_stretch(BlockBatch& batch, const char* block) {
+  const std::uint32_t from = batch.texts.front().text;
+  const std::size_t size = batch.texts.back().end - from;
+  char* masked = batch.masked.data();
+  std::memcpy(masked, block + from, size);
+  for (std::size_t j = 0; j + 1 < batch.texts.size(); ++j) {
+    std::memset(masked + (batch.texts[j].end - from), 0,
+                batch.texts[j + 1].text - batch.texts[j].end);
+  }
+  return std::string_view(masked, size);
 }
 
 // Per entry, how much longer a replacement of its keyword makes a text
@@ -124,32 +152,27 @@ void fill_growth(const Dictionary& dictionary, std::vector<std::ptrdiff_t>& grow
 // In `out`, the batch's records stand as read but for their translated
 // texts, which the replacements made in the stretch tell the lengths of.
 // Gives each label's header its new length; `header_at` is where the first
-// translatable label's header is in `out`, `stretch` where its text is in
-// the block.
-void patch_lengths(const BlockBatch& batch, std::string& out,
-                   std::size_t header_at, const char* stretch) {
-  const std::vector<LabelBody>& labels = batch.labels.labels;
-  const std::vector<std::string_view>& bodies = batch.labels.bodies;
+// text's header is in `out`.
+void patch_lengths(const BlockBatch& batch, std::string& out, std::size_t header_at) {
   const std::vector<Replacement>& replacements = batch.replacements;
+  const std::uint32_t from = batch.texts.front().text;
   std::size_t next = 0;
   for (std::size_t j = 0;; ++j) {
-    const LabelBody& label = labels[batch.texts[j]];
-    const auto end = static_cast<std::size_t>(text_end(label) - stretch);
-    std::ptrdiff_t label_grown = 0;
-    while (next < replacements.size() && replacements[next].start < end) {
-      label_grown += batch.growth[replacements[next++].entry];
+    const TextSpot& spot = batch.texts[j];
+    std::ptrdiff_t grown = 0;
+    while (next < replacements.size() && replacements[next].start < spot.end - from) {
+      grown += batch.growth[replacements[next++].entry];
     }
-    const std::size_t translated =
-        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(label.text.size()) + label_grown);
-    if (translated > text_room(label)) fail_label_too_long();
-    const std::size_t length = bodies[batch.texts[j]].size() - label.text.size() + translated;
+    const std::size_t text = spot.end - spot.text;
+    const auto translated = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text) + grown);
+    if (translated > spot.room) fail_label_too_long();
+    const std::size_t length = spot.length - text + translated;
     out[header_at + 2] = static_cast<char>(length & 0xFF);
     out[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
     if (j + 1 == batch.texts.size()) return;
     // The next header is as far on as in the block, and this label's growth.
-    const std::ptrdiff_t apart = bodies[batch.texts[j + 1]].data() - bodies[batch.texts[j]].data();
-    header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) + apart +
-                                         label_grown);
+    header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) +
+                                         (batch.texts[j + 1].header - spot.header) + grown);
   }
 }
 
@@ -162,30 +185,22 @@ void patch_lengths(const BlockBatch& batch, std::string& out,
 // when the translation grew by more than a record can hold: the labels are
 // then translated one by one, so that one that grows too long is found and
 // reported as it would be alone.
-bool translate_in_block(BlockBatch& batch, Dictionary& dictionary, std::string& out) {
-  const LabelBatch& labels = batch.labels;
-  batch.texts.clear();
-  for (std::size_t i = 0; i < labels.labels.size(); ++i) {
-    if (translatable(labels.labels[i])) batch.texts.push_back(i);
-  }
-  const char* batch_begin = labels.bodies.front().data() - HEADER_SIZE;
-  const char* batch_end = labels.bodies.back().data() + labels.bodies.back().size();
+bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictionary,
+                        std::string& out) {
+  const std::uint32_t batch_begin = batch.spots.front().at;
+  const std::uint32_t batch_end = batch.spots.back().at + HEADER_SIZE + batch.spots.back().length;
+  find_texts(batch, block);
   if (batch.texts.empty()) {
-    out.append(batch_begin, batch_end);
+    out.append(block + batch_begin, block + batch_end);
     return true;
   }
-  const LabelBody& first = labels.labels[batch.texts.front()];
-  const LabelBody& last = labels.labels[batch.texts.back()];
-  const std::string_view stretch(first.text.data(),
-                                 static_cast<std::size_t>(text_end(last) - first.text.data()));
   const std::size_t out_at = out.size();
-  const std::size_t header_at =
-      out_at + static_cast<std::size_t>(labels.bodies[batch.texts.front()].data() - HEADER_SIZE -
-                                        batch_begin);
   const bool convert = worksheet_settings.convert_charset == 1;
   try {
-    out.append(batch_begin, stretch.data());
-    SubstitutionText text{mask_stretch(batch, stretch), stretch, convert ? &pc_to_sheet : nullptr,
+    const std::string_view masked = mask_stretch(batch, block);
+    const std::string_view stretch(block + batch.texts.front().text, masked.size());
+    out.append(block + batch_begin, stretch.data());
+    SubstitutionText text{masked, stretch, convert ? &pc_to_sheet : nullptr,
                           convert ? &sheet_to_pc : nullptr};
     text.output_limit = out.size() + stretch.size() + MAX_RECORD_LENGTH;
     batch.replacements.clear();
@@ -195,20 +210,22 @@ bool translate_in_block(BlockBatch& batch, Dictionary& dictionary, std::string& 
       out.resize(out_at);
       return false;
     }
-    out.append(stretch.data() + stretch.size(), batch_end);
-    patch_lengths(batch, out, header_at, stretch.data());
+    out.append(stretch.data() + stretch.size(), block + batch_end);
+    patch_lengths(batch, out, out_at + (batch.texts.front().header - batch_begin));
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
   return true;
 }
 
-void translate_batch(BlockBatch& batch, Dictionary& dictionary, std::string& out) {
-  if (translate_in_block(batch, dictionary, out)) return;
-  const LabelBatch& labels = batch.labels;
-  for (std::size_t i = 0; i < labels.bodies.size(); ++i) {
-    out.append(labels.before[i]);
-    append_rewritten_label(labels.bodies[i], dictionary, out);
+void translate_batch(BlockBatch& batch, const char* block, Dictionary& dictionary,
+                     std::string& out) {
+  if (translate_in_block(batch, block, dictionary, out)) return;
+  std::uint32_t copied = batch.spots.front().at;
+  for (const LabelSpot& spot : batch.spots) {
+    out.append(block + copied, block + spot.at);
+    append_rewritten_label(body_at(block, spot), dictionary, out);
+    copied = spot.at + HEADER_SIZE + spot.length;
   }
 }
 
@@ -218,8 +235,8 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name, Dictionary& dictionary) {
   RecordWalk walk = start_walk(in, name, out, out_name);
   BlockBatch batch;
-  reserve_label_batch(batch.labels);
   try {
+    batch.spots.reserve(BATCH_LABELS);
     batch.texts.reserve(BATCH_LABELS);
     // A batch lies within the block.
     batch.masked.resize(walk.block.size());
@@ -227,8 +244,15 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
-  while (next_label_batch(walk, batch.labels)) {
-    translate_batch(batch, dictionary, walk.output);
+  std::string_view body;
+  // Each label the walk comes to starts a batch with those that follow it
+  // in the block.
+  while (next_label_record(walk, body)) {
+    const char* block = walk.block.data();
+    batch.spots.assign(1, LabelSpot{static_cast<std::uint32_t>(body.data() - HEADER_SIZE - block),
+                                    static_cast<std::uint32_t>(body.size())});
+    take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
+    translate_batch(batch, block, dictionary, walk.output);
   }
 }
 

@@ -94,6 +94,22 @@ bool next_label_record(RecordWalk& walk, std::string_view& body);
 // what the walk handed out before stays valid.
 bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_view& body);
 
+// Where a label record lies in a walk's block: the offset of its header and
+// the length of its body.
+struct LabelSpot {
+  std::uint32_t at = 0;
+  std::uint32_t length = 0;
+};
+
+// Walks on past the label records that follow in the block already read,
+// with the records between them, as peek_label_record does one at a time,
+// and appends where each lies to `spots`; it stops at a record that does
+// not lie whole in the block, at the end record, or once `spots` holds
+// `max_labels` or the bodies taken hold `max_bytes`. The records after the
+// last label taken are left to the walk. It neither reads nor writes.
+void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
+                          std::size_t max_bytes);
+
 // The translation run: creates the output, loads the dictionary, rewrites
 // every label record and copies every other record. Reports its own open
 // failures ("\n" and MSG_NO_FILE) and returns false after them; true once
