@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -181,21 +182,41 @@ TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
   input += end_record();
   expected_output += end_record();
 
-  std::FILE* in = stream_of(input + "trailing");
-  std::FILE* out = std::tmpfile();
-  RecordWalk walk = start_walk(in, "in.wsf", out);
-  std::string_view body;
-  std::size_t labels = 0;
-  while (next_label_record(walk, body)) {
-    ASSERT_LT(labels, expected_labels.size());
-    ASSERT_EQ(body, expected_labels[labels]) << "label " << labels;
-    ++labels;
+  // Label by label, then with the labels that follow each one in the block
+  // taken along with it, a few at a time, the records between them copied
+  // as a caller does.
+  for (const std::size_t taken : {std::size_t{0}, std::size_t{5}}) {
+    // A label after the end record is not one.
+    std::FILE* in = stream_of(input + record_bytes(15, "after the end") + "trailing");
+    std::FILE* out = std::tmpfile();
+    RecordWalk walk = start_walk(in, "in.wsf", out);
+    std::string_view body;
+    std::size_t labels = 0;
+    std::vector<LabelSpot> spots;
+    while (next_label_record(walk, body)) {
+      const char* block = walk.block.data();
+      spots.assign(1, LabelSpot{static_cast<std::uint32_t>(body.data() - 4 - block),
+                                static_cast<std::uint32_t>(body.size())});
+      if (taken > 0) take_labels_in_block(walk, spots, taken, 2 * MAX_RECORD_LENGTH);
+      ASSERT_LE(spots.size(), std::max<std::size_t>(taken, 1));
+      for (std::size_t i = 0; i < spots.size(); ++i) {
+        if (i > 0) {
+          const std::size_t copied = spots[i - 1].at + 4 + spots[i - 1].length;
+          walk.output.append(block + copied, block + spots[i].at);
+        }
+        ASSERT_LT(labels, expected_labels.size());
+        ASSERT_EQ(std::string_view(block + spots[i].at + 4, spots[i].length),
+                  expected_labels[labels])
+            << "label " << labels;
+        ++labels;
+      }
+    }
+    EXPECT_EQ(labels, expected_labels.size()) << taken;
+    EXPECT_EQ(written(out, walk), expected_output) << taken;
+    EXPECT_EQ(walked(walk), input.size()) << taken;
+    std::fclose(in);
+    std::fclose(out);
   }
-  EXPECT_EQ(labels, expected_labels.size());
-  EXPECT_EQ(written(out, walk), expected_output);
-  EXPECT_EQ(walked(walk), input.size());
-  std::fclose(in);
-  std::fclose(out);
 }
 
 struct WalkEnd {

@@ -156,7 +156,7 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
 }
 
 // Many labels in one worksheet are translated together; each must come out
-// exactly as it does alone. Tiny alphabets make keywords meet at label
+// exactly as it does alone, within a block and across blocks. Tiny alphabets make keywords meet at label
 // starts and ends, next to high bytes, and labels without a NUL, empty
 // ones and trailing bytes turn up between ordinary records.
 TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
@@ -182,7 +182,8 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
     std::string input = version_record(round % 2 == 0 ? testing::VERSION_4 : testing::VERSION_16);
     std::string expected = input;
     std::string record;
-    const int labels = 1 + static_cast<int>(rng() % 3000);
+    // The last round runs over several of the blocks the walk reads.
+    const int labels = round == 59 ? 60'000 : 1 + static_cast<int>(rng() % 3000);
     for (int i = 0; i < labels; ++i) {
       if (rng() % 4 == 0) {
         const std::string other = record_bytes(14, random_text(6));
