@@ -156,9 +156,10 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
 }
 
 // Many labels in one worksheet are translated together; each must come out
-// exactly as it does alone, within a block and across blocks. Tiny alphabets make keywords meet at
-// label starts and ends, next to high bytes, and labels without a NUL, empty ones and trailing
-// bytes turn up between ordinary records.
+// exactly as it does alone, within a block and across blocks. Tiny
+// alphabets make keywords meet at label starts and ends, next to high
+// bytes, and labels without a NUL, empty ones and trailing bytes turn up
+// between ordinary records.
 TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
   std::mt19937 rng(11);
   const std::string alphabet = std::string("abA1 {") + '\x80' + '\x84';
