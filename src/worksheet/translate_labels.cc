@@ -1,4 +1,9 @@
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -101,6 +106,9 @@ struct BlockBatch {
   std::string masked;
   std::vector<Replacement> replacements;  // made in the stretch
   std::vector<std::ptrdiff_t> growth;     // per dictionary entry
+  // The replacements laid out by index_replacements.
+  std::vector<std::int32_t> starts;
+  std::vector<std::ptrdiff_t> grown_before;
 };
 
 std::string_view body_at(const char* block, const LabelSpot& spot) {
@@ -149,26 +157,68 @@ void fill_growth(const Dictionary& dictionary, std::vector<std::ptrdiff_t>& grow
   }
 }
 
+// The replacements' starts are compared with a text's end this many at a
+// time.
+constexpr std::size_t LANES = 8;
+// Behind every text's end.
+constexpr std::int32_t NO_START = std::numeric_limits<std::int32_t>::max();
+
+// Lays out the replacements made in the stretch for counting them per text:
+// their starts one after another, with LANES past the last, and how much
+// the text had grown before each.
+void index_replacements(BlockBatch& batch) {
+  const std::vector<Replacement>& replacements = batch.replacements;
+  batch.starts.resize(replacements.size() + LANES);
+  batch.grown_before.resize(replacements.size() + 1);
+  std::ptrdiff_t grown = 0;
+  for (std::size_t k = 0; k < replacements.size(); ++k) {
+    batch.starts[k] = static_cast<std::int32_t>(replacements[k].start);
+    batch.grown_before[k] = grown;
+    grown += batch.growth[replacements[k].entry];
+  }
+  batch.grown_before[replacements.size()] = grown;
+  std::fill_n(batch.starts.end() - LANES, LANES, NO_START);
+}
+
+// How many of the starts from `starts` on lie before `end`. They run in
+// order, so those that do come first (the low bits of the mask). How many
+// a text holds varies at random, so they are counted LANES at a time with
+// no branch on each.
+std::size_t starts_before(const std::int32_t* starts, std::int32_t end) {
+  const __m128i ends = _mm_set1_epi32(end);
+  std::size_t count = 0;
+  for (;;) {
+    const auto* at = reinterpret_cast<const __m128i*>(starts + count);
+    const auto low = static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at), ends))));
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at + 1), ends))));
+    const auto below = static_cast<std::size_t>(std::countr_one(low | (high << 4)));
+    count += below;
+    if (below < LANES) return count;
+  }
+}
+
 // In `out`, the batch's records stand as read but for their translated
 // texts, which the replacements made in the stretch tell the lengths of.
 // Gives each label's header its new length; `header_at` is where the first
 // text's header is in `out`.
-void patch_lengths(const BlockBatch& batch, std::string& out, std::size_t header_at) {
-  const std::vector<Replacement>& replacements = batch.replacements;
+void patch_lengths(BlockBatch& batch, std::string& out, std::size_t header_at) {
+  index_replacements(batch);
   const std::uint32_t from = batch.texts.front().text;
+  char* bytes = out.data();
   std::size_t next = 0;
   for (std::size_t j = 0;; ++j) {
     const TextSpot& spot = batch.texts[j];
-    std::ptrdiff_t grown = 0;
-    while (next < replacements.size() && replacements[next].start < spot.end - from) {
-      grown += batch.growth[replacements[next++].entry];
-    }
+    const std::size_t first = next;
+    next += starts_before(batch.starts.data() + next, static_cast<std::int32_t>(spot.end - from));
+    const std::ptrdiff_t grown = batch.grown_before[next] - batch.grown_before[first];
     const std::size_t text = spot.end - spot.text;
     const auto translated = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text) + grown);
     if (translated > spot.room) fail_label_too_long();
     const std::size_t length = spot.length - text + translated;
-    out[header_at + 2] = static_cast<char>(length & 0xFF);
-    out[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
+    bytes[header_at + 2] = static_cast<char>(length & 0xFF);
+    bytes[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
     if (j + 1 == batch.texts.size()) return;
     // The next header is as far on as in the block, and this label's growth.
     header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) +
