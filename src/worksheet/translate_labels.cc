@@ -1,6 +1,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -105,7 +106,11 @@ struct BlockBatch {
   // reads it: the texts, with what lies between them zeroed.
   std::string masked;
   std::vector<Replacement> replacements;  // made in the stretch
-  std::vector<std::ptrdiff_t> growth;     // per dictionary entry
+  // The second half of a stretch cut in two, translated, and the
+  // replacements made in it.
+  std::string second_half;
+  std::vector<Replacement> second_replacements;
+  std::vector<std::ptrdiff_t> growth;  // per dictionary entry
   // The replacements laid out by index_replacements.
   std::vector<std::int32_t> starts;
   std::vector<std::ptrdiff_t> grown_before;
@@ -131,7 +136,7 @@ void find_texts(BlockBatch& batch, const char* block) {
 // batch.masked and zeroes there what lies between one text and the next:
 // the NUL, trailing bytes, records that are not labels, labels with nothing
 // to translate, and the next label's header and leading bytes.
-std::string_view mask_stretch(BlockBatch& batch, const char* block) {
+void mask_stretch(BlockBatch& batch, const char* block) {
   const std::uint32_t from = batch.texts.front().text;
   const std::size_t size = batch.texts.back().end - from;
   char* masked = batch.masked.data();
@@ -140,7 +145,6 @@ std::string_view mask_stretch(BlockBatch& batch, const char* block) {
     std::memset(masked + (batch.texts[j].end - from), 0,
                 batch.texts[j + 1].text - batch.texts[j].end);
   }
-  return std::string_view(masked, size);
 }
 
 // Per entry, how much longer a replacement of its keyword makes a text
@@ -226,6 +230,67 @@ void patch_lengths(BlockBatch& batch, std::string& out, std::size_t header_at) {
   }
 }
 
+// Stretches shorter than this are not worth scanning in two halves.
+constexpr std::size_t TOGETHER_MIN = 1024;
+
+// The stretch from text `first` to text `last` (with both) as a text to
+// translate, read in batch.masked and copied from the block. Its output
+// may pass `out_at` by a record's length at most before the labels are
+// done one by one; the replacements made go to `found`.
+SubstitutionText stretch_text(const BlockBatch& batch, const char* block, std::size_t first,
+                              std::size_t last, std::size_t out_at,
+                              std::vector<Replacement>& found) {
+  const bool convert = worksheet_settings.convert_charset == 1;
+  const std::uint32_t begin = batch.texts[first].text;
+  const std::size_t size = batch.texts[last].end - begin;
+  const std::string_view match(batch.masked.data() + (begin - batch.texts.front().text), size);
+  SubstitutionText text{match, std::string_view(block + begin, size),
+                        convert ? &pc_to_sheet : nullptr, convert ? &sheet_to_pc : nullptr};
+  text.output_limit = out_at + size + MAX_RECORD_LENGTH;
+  text.replacements = &found;
+  return text;
+}
+
+// Appends the translation of the batch's stretch to `out`, with what lies
+// between its texts as it was, and keeps the replacements made, their
+// starts counted in the stretch. The search over bytes reads two texts at
+// once faster than one, so for it a long stretch is cut in two halves at a
+// text, the second translated into batch.second_half. Returns false once
+// the translation has grown by more than a record can hold.
+bool translate_stretch(BlockBatch& batch, const char* block, Dictionary& dictionary,
+                       std::string& out) {
+  batch.replacements.clear();
+  const std::vector<TextSpot>& texts = batch.texts;
+  const std::uint32_t from = texts.front().text;
+  if (!has_table(dictionary.index) || texts.size() < 2 || texts.back().end - from < TOGETHER_MIN) {
+    const SubstitutionText whole =
+        stretch_text(batch, block, 0, texts.size() - 1, out.size(), batch.replacements);
+    substitute_span(dictionary, whole, 0, false, out);
+    return out.size() <= whole.output_limit;
+  }
+  const std::size_t middle = texts.size() / 2;  // the first text of the second half
+  batch.second_half.clear();
+  batch.second_replacements.clear();
+  const std::array<SubstitutionText, 2> halves = {
+      stretch_text(batch, block, 0, middle - 1, out.size(), batch.replacements),
+      stretch_text(batch, block, middle, texts.size() - 1, 0, batch.second_replacements)};
+  const std::array<SubstitutionJob, 2> jobs = {
+      SubstitutionJob{halves[0], 0, false, out},
+      SubstitutionJob{halves[1], 0, false, batch.second_half}};
+  std::array<std::size_t, 2> stops{};
+  substitute_together(dictionary, jobs, stops);
+  if (out.size() > halves[0].output_limit || batch.second_half.size() > halves[1].output_limit) {
+    return false;
+  }
+  out.append(block + texts[middle - 1].end, block + texts[middle].text);
+  out.append(batch.second_half);
+  for (Replacement replacement : batch.second_replacements) {
+    replacement.start += texts[middle].text - from;
+    batch.replacements.push_back(replacement);
+  }
+  return true;
+}
+
 // Translates the batch where it lies in the block, straight into `out`: the
 // stretch from its first translatable text to its last is scanned as one
 // text, with what lies between the texts zeroed for the scan but copied to
@@ -245,22 +310,14 @@ bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictio
     return true;
   }
   const std::size_t out_at = out.size();
-  const bool convert = worksheet_settings.convert_charset == 1;
   try {
-    const std::string_view masked = mask_stretch(batch, block);
-    const std::string_view stretch(block + batch.texts.front().text, masked.size());
-    out.append(block + batch_begin, stretch.data());
-    SubstitutionText text{masked, stretch, convert ? &pc_to_sheet : nullptr,
-                          convert ? &sheet_to_pc : nullptr};
-    text.output_limit = out.size() + stretch.size() + MAX_RECORD_LENGTH;
-    batch.replacements.clear();
-    text.replacements = &batch.replacements;
-    substitute_span(dictionary, text, 0, false, out);
-    if (out.size() > text.output_limit) {
+    mask_stretch(batch, block);
+    out.append(block + batch_begin, block + batch.texts.front().text);
+    if (!translate_stretch(batch, block, dictionary, out)) {
       out.resize(out_at);
       return false;
     }
-    out.append(stretch.data() + stretch.size(), block + batch_end);
+    out.append(block + batch.texts.back().end, block + batch_end);
     patch_lengths(batch, out, out_at + (batch.texts.front().header - batch_begin));
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);

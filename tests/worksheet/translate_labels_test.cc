@@ -44,9 +44,10 @@ class TranslateLabels : public ::testing::Test {
 
 // `input` translated with the dictionary pair, as the output file holds it.
 std::string translate(WorksheetKind kind, const std::string& input, const std::string& from_dic,
-                      const std::string& to_dic) {
+                      const std::string& to_dic, SearchChoice search = SearchChoice::measured) {
   worksheet_settings = settings_for_kind(kind);
   Dictionary dictionary = dictionary_of(from_dic, to_dic);
+  if (search != SearchChoice::measured) choose_search(dictionary, search);
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
@@ -156,10 +157,10 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
 }
 
 // Many labels in one worksheet are translated together; each must come out
-// exactly as it does alone, within a block and across blocks. Tiny
-// alphabets make keywords meet at label starts and ends, next to high
-// bytes, and labels without a NUL, empty ones and trailing bytes turn up
-// between ordinary records.
+// exactly as it does alone, within a block and across blocks, with either
+// search. Tiny alphabets make keywords meet at label starts and ends, next
+// to high bytes, and labels without a NUL, empty ones and trailing bytes
+// turn up between ordinary records.
 TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
   std::mt19937 rng(11);
   const std::string alphabet = std::string("abA1 {") + '\x80' + '\x84';
@@ -203,7 +204,10 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
     input += end_record();
     expected += end_record();
     free_dictionary(dictionary);
-    ASSERT_EQ(translate(kind, input, from_dic, to_dic), expected) << "round " << round;
+    for (const SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+      ASSERT_EQ(translate(kind, input, from_dic, to_dic, search), expected)
+          << "round " << round << (search == SearchChoice::bytes ? ", bytes" : ", tokens");
+    }
   }
 }
 
