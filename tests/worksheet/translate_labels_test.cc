@@ -212,19 +212,24 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
 }
 
 // Labels that grow a lot each but stay within a record: together they pass
-// what a batch may hold, and every label is still rewritten whole.
+// what a batch may hold, and every label is still rewritten whole, with
+// either search (the one over bytes reads these labels in two halves).
 TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
   const std::string first = version_record(testing::VERSION_4);
   const std::string replacement(30'000, 'y');
+  const std::string rest(300, 'n');
   std::string input = first;
   std::string expected = first;
   for (int i = 0; i < 5; ++i) {
-    input += label_record(LABEL_V4, "x x") + record_bytes(14, "n");
-    expected += label_record(LABEL_V4, replacement + " " + replacement) + record_bytes(14, "n");
+    input += label_record(LABEL_V4, "x x " + rest) + record_bytes(14, "n");
+    expected += label_record(LABEL_V4, replacement + " " + replacement + " " + rest) +
+                record_bytes(14, "n");
   }
   input += end_record();
   expected += end_record();
-  EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n"), expected);
+  for (const SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+    EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n", search), expected);
+  }
 }
 
 // Labels translated together whose lengths need both bytes of the record
