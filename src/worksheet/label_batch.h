@@ -1,9 +1,10 @@
 // Labels translated in batches: the label records that follow one another
 // in the block a walk has read are taken together, their texts joined with a
 // NUL after each, and the joined text scanned in one stream, or in two
-// interleaved halves when it is long. keyswap's worksheet translation and
-// keyswap-dict's walk over a worksheet share this, so that both see the
-// same translation.
+// interleaved halves when it is long. keyswap-dict's walk over a worksheet
+// uses this, as it hands out each label's text before and after; keyswap
+// translates its batches where they lie in the block instead
+// (labels_in_block.cc), to the same result.
 #pragma once
 
 #include <array>

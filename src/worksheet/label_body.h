@@ -22,6 +22,10 @@ constexpr std::size_t text_room(const LabelBody& label) {
   return MAX_RECORD_LENGTH - label.leading.size() - 1 - label.trailing.size();
 }
 
+// Ends the run with "Label too long", for a translated text that would pass
+// text_room.
+[[noreturn]] void fail_label_too_long();
+
 // Splits a label record's body. A body with no NUL at or after byte 5 is
 // not terminated; its text runs to the end of the body (empty for bodies of
 // 5 bytes or fewer).

@@ -1,0 +1,314 @@
+// Label records translated where they lie in the block a walk has read:
+// the labels that follow one another there are taken as a batch, and the
+// stretch of the block from their first text to their last is scanned as
+// one text, what lies between the texts zeroed for the scan but copied to
+// the output as it was. Besides the translated texts, only the label
+// records' length bytes are written anew.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/substitute.h"
+#include "fatal/diagnostic.h"
+#include "fatal/fatal_error.h"
+#include "worksheet/charset.h"
+#include "worksheet/label_batch.h"
+#include "worksheet/label_body.h"
+#include "worksheet/worksheet.h"
+
+namespace keyswap {
+
+namespace {
+
+constexpr std::size_t HEADER_SIZE = 4;
+
+// A batch holds the labels that follow one another in the block already
+// read: at most this many, holding at most this much text.
+constexpr std::size_t BATCH_LABELS = 1024;
+constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
+
+// A label with text to translate, by offsets in the walk's block.
+struct TextSpot {
+  std::uint32_t header = 0;
+  std::uint32_t text = 0;
+  std::uint32_t end = 0;     // the NUL after the text
+  std::uint32_t length = 0;  // of the body
+  std::uint32_t room = 0;    // the most bytes the translated text may hold
+};
+
+// A batch of labels translated where they lie in the block.
+struct BlockBatch {
+  std::vector<LabelSpot> spots;  // every label of the batch
+  std::vector<TextSpot> texts;   // those with text to translate
+  // The stretch of the block from the first text to the last as the scan
+  // reads it: the texts, with what lies between them zeroed.
+  std::string masked;
+  std::vector<Replacement> replacements;  // made in the stretch
+  // The second half of a stretch cut in two, translated, and the
+  // replacements made in it.
+  std::string second_half;
+  std::vector<Replacement> second_replacements;
+  std::vector<std::ptrdiff_t> growth;  // per dictionary entry
+  // The replacements laid out by index_replacements.
+  std::vector<std::int32_t> starts;
+  std::vector<std::ptrdiff_t> grown_before;
+};
+
+std::string_view body_at(const char* block, const LabelSpot& spot) {
+  return std::string_view(block + spot.at + HEADER_SIZE, spot.length);
+}
+
+void find_texts(BlockBatch& batch, const char* block) {
+  batch.texts.clear();
+  for (const LabelSpot& spot : batch.spots) {
+    const LabelBody label = split_label_body(body_at(block, spot));
+    if (!translatable(label)) continue;
+    const auto text = static_cast<std::uint32_t>(label.text.data() - block);
+    batch.texts.push_back(TextSpot{spot.at, text,
+                                   text + static_cast<std::uint32_t>(label.text.size()),
+                                   spot.length, static_cast<std::uint32_t>(text_room(label))});
+  }
+}
+
+// Copies the stretch from the batch's first text to its last into
+// batch.masked and zeroes there what lies between one text and the next:
+// the NUL, trailing bytes, records that are not labels, labels with nothing
+// to translate, and the next label's header and leading bytes.
+void mask_stretch(BlockBatch& batch, const char* block) {
+  const std::uint32_t from = batch.texts.front().text;
+  const std::size_t size = batch.texts.back().end - from;
+  char* masked = batch.masked.data();
+  std::memcpy(masked, block + from, size);
+  for (std::size_t j = 0; j + 1 < batch.texts.size(); ++j) {
+    std::memset(masked + (batch.texts[j].end - from), 0,
+                batch.texts[j + 1].text - batch.texts[j].end);
+  }
+}
+
+// Per entry, how much longer a replacement of its keyword makes a text
+// (a keyword replaced is always as long as the keyword itself), worked out
+// once so that reading the replacements touches no entry.
+void fill_growth(const Dictionary& dictionary, std::vector<std::ptrdiff_t>& growth) {
+  const std::uint32_t* lengths = keyword_lengths(dictionary);
+  growth.resize(dictionary.entries.size());
+  for (std::size_t i = 0; i < growth.size(); ++i) {
+    const DictEntry& entry = dictionary.entries[i];
+    growth[i] = entry.keeps_occurrence ? 0
+                                       : static_cast<std::ptrdiff_t>(entry.to_word.size()) -
+                                             static_cast<std::ptrdiff_t>(lengths[i]);
+  }
+}
+
+// The replacements' starts are compared with a text's end this many at a
+// time.
+constexpr std::size_t LANES = 8;
+// Behind every text's end.
+constexpr std::int32_t NO_START = std::numeric_limits<std::int32_t>::max();
+
+// Lays out the replacements made in the stretch for counting them per text:
+// their starts one after another, with LANES past the last, and how much
+// the text had grown before each.
+void index_replacements(BlockBatch& batch) {
+  const std::vector<Replacement>& replacements = batch.replacements;
+  batch.starts.resize(replacements.size() + LANES);
+  batch.grown_before.resize(replacements.size() + 1);
+  std::ptrdiff_t grown = 0;
+  for (std::size_t k = 0; k < replacements.size(); ++k) {
+    batch.starts[k] = static_cast<std::int32_t>(replacements[k].start);
+    batch.grown_before[k] = grown;
+    grown += batch.growth[replacements[k].entry];
+  }
+  batch.grown_before[replacements.size()] = grown;
+  std::fill_n(batch.starts.end() - LANES, LANES, NO_START);
+}
+
+// How many of the starts from `starts` on lie before `end`. They run in
+// order, so those that do come first (the low bits of the mask). How many
+// a text holds varies at random, so they are counted LANES at a time with
+// no branch on each.
+std::size_t starts_before(const std::int32_t* starts, std::int32_t end) {
+  const __m128i ends = _mm_set1_epi32(end);
+  std::size_t count = 0;
+  for (;;) {
+    const auto* at = reinterpret_cast<const __m128i*>(starts + count);
+    const auto low = static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at), ends))));
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at + 1), ends))));
+    const auto below = static_cast<std::size_t>(std::countr_one(low | (high << 4)));
+    count += below;
+    if (below < LANES) return count;
+  }
+}
+
+// In `out`, the batch's records stand as read but for their translated
+// texts, which the replacements made in the stretch tell the lengths of.
+// Gives each label's header its new length; `header_at` is where the first
+// text's header is in `out`.
+void patch_lengths(BlockBatch& batch, std::string& out, std::size_t header_at) {
+  index_replacements(batch);
+  const std::uint32_t from = batch.texts.front().text;
+  char* bytes = out.data();
+  std::size_t next = 0;
+  for (std::size_t j = 0;; ++j) {
+    const TextSpot& spot = batch.texts[j];
+    const std::size_t first = next;
+    next += starts_before(batch.starts.data() + next, static_cast<std::int32_t>(spot.end - from));
+    const std::ptrdiff_t grown = batch.grown_before[next] - batch.grown_before[first];
+    const std::size_t text = spot.end - spot.text;
+    const auto translated = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text) + grown);
+    if (translated > spot.room) fail_label_too_long();
+    const std::size_t length = spot.length - text + translated;
+    bytes[header_at + 2] = static_cast<char>(length & 0xFF);
+    bytes[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
+    if (j + 1 == batch.texts.size()) return;
+    // The next header is as far on as in the block, and this label's growth.
+    header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) +
+                                         (batch.texts[j + 1].header - spot.header) + grown);
+  }
+}
+
+// Stretches shorter than this are not worth scanning in two halves.
+constexpr std::size_t TOGETHER_MIN = 1024;
+
+// The stretch from text `first` to text `last` (with both) as a text to
+// translate, read in batch.masked and copied from the block. Its output
+// may pass `out_at` by a record's length at most before the labels are
+// done one by one; the replacements made go to `found`.
+SubstitutionText stretch_text(const BlockBatch& batch, const char* block, std::size_t first,
+                              std::size_t last, std::size_t out_at,
+                              std::vector<Replacement>& found) {
+  const bool convert = worksheet_settings.convert_charset == 1;
+  const std::uint32_t begin = batch.texts[first].text;
+  const std::size_t size = batch.texts[last].end - begin;
+  const std::string_view match(batch.masked.data() + (begin - batch.texts.front().text), size);
+  SubstitutionText text{match, std::string_view(block + begin, size),
+                        convert ? &pc_to_sheet : nullptr, convert ? &sheet_to_pc : nullptr};
+  text.output_limit = out_at + size + MAX_RECORD_LENGTH;
+  text.replacements = &found;
+  return text;
+}
+
+// Appends the translation of the batch's stretch to `out`, with what lies
+// between its texts as it was, and keeps the replacements made, their
+// starts counted in the stretch. The search over bytes reads two texts at
+// once faster than one, so for it a long stretch is cut in two halves at a
+// text, the second translated into batch.second_half. Returns false once
+// the translation has grown by more than a record can hold.
+bool translate_stretch(BlockBatch& batch, const char* block, Dictionary& dictionary,
+                       std::string& out) {
+  batch.replacements.clear();
+  const std::vector<TextSpot>& texts = batch.texts;
+  const std::uint32_t from = texts.front().text;
+  if (!has_table(dictionary.index) || texts.size() < 2 || texts.back().end - from < TOGETHER_MIN) {
+    const SubstitutionText whole =
+        stretch_text(batch, block, 0, texts.size() - 1, out.size(), batch.replacements);
+    substitute_span(dictionary, whole, 0, false, out);
+    return out.size() <= whole.output_limit;
+  }
+  const std::size_t middle = texts.size() / 2;  // the first text of the second half
+  batch.second_half.clear();
+  batch.second_replacements.clear();
+  const std::array<SubstitutionText, 2> halves = {
+      stretch_text(batch, block, 0, middle - 1, out.size(), batch.replacements),
+      stretch_text(batch, block, middle, texts.size() - 1, 0, batch.second_replacements)};
+  const std::array<SubstitutionJob, 2> jobs = {
+      SubstitutionJob{halves[0], 0, false, out},
+      SubstitutionJob{halves[1], 0, false, batch.second_half}};
+  std::array<std::size_t, 2> stops{};
+  substitute_together(dictionary, jobs, stops);
+  if (out.size() > halves[0].output_limit || batch.second_half.size() > halves[1].output_limit) {
+    return false;
+  }
+  out.append(block + texts[middle - 1].end, block + texts[middle].text);
+  out.append(batch.second_half);
+  for (Replacement replacement : batch.second_replacements) {
+    replacement.start += texts[middle].text - from;
+    batch.replacements.push_back(replacement);
+  }
+  return true;
+}
+
+// Translates the batch where it lies in the block, straight into `out`: the
+// stretch from its first translatable text to its last is scanned as one
+// text, with what lies between the texts zeroed for the scan but copied to
+// `out` as it was. A NUL is neither a letter nor a digit and in no keyword,
+// so it bounds a text exactly as the text's own start and end do, and each
+// label is translated as if alone. Returns false, with `out` as it was,
+// when the translation grew by more than a record can hold: the labels are
+// then translated one by one, so that one that grows too long is found and
+// reported as it would be alone.
+bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictionary,
+                        std::string& out) {
+  const std::uint32_t batch_begin = batch.spots.front().at;
+  const std::uint32_t batch_end = batch.spots.back().at + HEADER_SIZE + batch.spots.back().length;
+  find_texts(batch, block);
+  if (batch.texts.empty()) {
+    out.append(block + batch_begin, block + batch_end);
+    return true;
+  }
+  const std::size_t out_at = out.size();
+  try {
+    mask_stretch(batch, block);
+    out.append(block + batch_begin, block + batch.texts.front().text);
+    if (!translate_stretch(batch, block, dictionary, out)) {
+      out.resize(out_at);
+      return false;
+    }
+    out.append(block + batch.texts.back().end, block + batch_end);
+    patch_lengths(batch, out, out_at + (batch.texts.front().header - batch_begin));
+  } catch (const std::bad_alloc&) {
+    fatal_error(OUT_OF_MEMORY);
+  }
+  return true;
+}
+
+void translate_batch(BlockBatch& batch, const char* block, Dictionary& dictionary,
+                     std::string& out) {
+  if (translate_in_block(batch, block, dictionary, out)) return;
+  std::uint32_t copied = batch.spots.front().at;
+  for (const LabelSpot& spot : batch.spots) {
+    out.append(block + copied, block + spot.at);
+    append_rewritten_label(body_at(block, spot), dictionary, out);
+    copied = spot.at + HEADER_SIZE + spot.length;
+  }
+}
+
+}  // namespace
+
+void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                      std::string_view out_name, Dictionary& dictionary) {
+  RecordWalk walk = start_walk(in, name, out, out_name);
+  BlockBatch batch;
+  try {
+    batch.spots.reserve(BATCH_LABELS);
+    batch.texts.reserve(BATCH_LABELS);
+    // A batch lies within the block.
+    batch.masked.resize(walk.block.size());
+    fill_growth(dictionary, batch.growth);
+  } catch (const std::bad_alloc&) {
+    fatal_error(OUT_OF_MEMORY);
+  }
+  std::string_view body;
+  // Each label the walk comes to starts a batch with those that follow it
+  // in the block.
+  while (next_label_record(walk, body)) {
+    const char* block = walk.block.data();
+    batch.spots.assign(1, LabelSpot{static_cast<std::uint32_t>(body.data() - HEADER_SIZE - block),
+                                    static_cast<std::uint32_t>(body.size())});
+    take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
+    translate_batch(batch, block, dictionary, walk.output);
+  }
+}
+
+}  // namespace keyswap
