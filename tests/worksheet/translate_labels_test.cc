@@ -18,6 +18,7 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
+#include "worksheet/charset.h"
 #include "worksheet/run_in_child.h"
 #include "worksheet/worksheet.h"
 
@@ -212,18 +213,20 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
 }
 
 // Labels that grow a lot each but stay within a record: together they pass
-// what a batch may hold, and every label is still rewritten whole, with
-// either search (the one over bytes reads these labels in two halves).
+// what a batch may hold, and every label is still rewritten whole, its
+// replacements converted once, with either search (the one over bytes
+// reads these labels in two halves).
 TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
   const std::string first = version_record(testing::VERSION_4);
-  const std::string replacement(30'000, 'y');
+  const std::string replacement = std::string(30'000, 'y') + "\x81";  // \x81 is PC u-umlaut
+  std::string stored;
+  translate_text(pc_to_sheet, replacement, stored);
   const std::string rest(300, 'n');
   std::string input = first;
   std::string expected = first;
   for (int i = 0; i < 5; ++i) {
     input += label_record(LABEL_V4, "x x " + rest) + record_bytes(14, "n");
-    expected += label_record(LABEL_V4, replacement + " " + replacement + " " + rest) +
-                record_bytes(14, "n");
+    expected += label_record(LABEL_V4, stored + " " + stored + " " + rest) + record_bytes(14, "n");
   }
   input += end_record();
   expected += end_record();
