@@ -105,6 +105,8 @@ void choose_search(Dictionary& dictionary, SearchChoice choice) {
     column_offsets(dictionary.index, scratch.plain.byte_class, scratch.plain.column);
     if (tokens) token_alphabet(dictionary.tokens, nullptr, scratch.plain.tokens);
     scratch.mapped_by = nullptr;
+    scratch.mapped_to_text.clear();
+    scratch.to_text_mapped_by = nullptr;
   }
 }
 

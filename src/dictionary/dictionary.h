@@ -61,6 +61,11 @@ struct SubstitutionScratch {
   MatchAlphabet plain;   // bytes as they are
   MatchAlphabet mapped;  // bytes read through `mapped_by`
   const std::array<unsigned char, 256>* mapped_by = nullptr;
+  // Dictionary::to_text as `to_text_mapped_by` converts it, made once for
+  // each map in a row, so that replacements inserted through a map are
+  // copied whole rather than converted byte by byte each time.
+  std::string mapped_to_text;
+  const std::array<unsigned char, 256>* to_text_mapped_by = nullptr;
   // The replacements decided and not yet written out.
   std::array<DecidedReplacement, 128> decided{};
 };

@@ -217,21 +217,15 @@ std::size_t replacement_length(const Pass& pass, std::uint32_t entry, std::size_
 
 // Stores the replacement of `entry` for the keyword at source[start,
 // start + length) at `into`, which has room for COPY_BLOCK bytes more: its
-// to-word, converted when the text asks for it, or the keyword as it
-// stands.
+// to-word (as the pass's table has it, converted already when the text
+// asks for it), or the keyword as it stands.
 void store_replacement(const Pass& pass, char* into, std::size_t start, std::uint32_t entry,
                        std::size_t length) {
   const ToWordSpan to = pass.to_spans[entry];
   if (to.offset == ToWordSpan::KEEPS_OCCURRENCE) {
     store_source(pass, into, start, length);
-  } else if (pass.text.replacement_map == nullptr) {
-    copy_blocks(into, pass.to_text + to.offset, to.length);
   } else {
-    const ByteMap& map = *pass.text.replacement_map;
-    const char* from = pass.to_text + to.offset;
-    for (std::size_t i = 0; i < to.length; ++i) {
-      into[i] = static_cast<char>(map[static_cast<unsigned char>(from[i])]);
-    }
+    copy_blocks(into, pass.to_text + to.offset, to.length);
   }
 }
 
@@ -523,6 +517,23 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
 
 namespace {
 
+// The replacements as a pass through `map` inserts them: the dictionary's
+// own, or (with a map) converted once for each map in a row. Conversion
+// keeps every byte in its place, so the spans hold for both.
+const char* to_text_for(const Dictionary& dictionary, SubstitutionScratch& scratch,
+                        const ByteMap* map) {
+  if (map == nullptr) return dictionary.to_text.data();
+  if (scratch.to_text_mapped_by != map) {
+    scratch.mapped_to_text.resize(dictionary.to_text.size());
+    for (std::size_t i = 0; i < dictionary.to_text.size(); ++i) {
+      scratch.mapped_to_text[i] =
+          static_cast<char>((*map)[static_cast<unsigned char>(dictionary.to_text[i])]);
+    }
+    scratch.to_text_mapped_by = map;
+  }
+  return scratch.mapped_to_text.data();
+}
+
 Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const SubstitutionJob& job) {
   Pass pass{dictionary,
             scratch,
@@ -535,7 +546,7 @@ Pass start_pass(Dictionary& dictionary, SubstitutionScratch& scratch, const Subs
             longest_keyword(dictionary),
             keyword_lengths(dictionary),
             dictionary.to_spans.data(),
-            dictionary.to_text.data()};
+            to_text_for(dictionary, scratch, job.text.replacement_map)};
   pass.copied = job.begin;
   pass.written = job.out.size();
   pass.stored = job.out.size();

@@ -64,9 +64,6 @@ struct BlockBatch {
   std::string second_half;
   std::vector<Replacement> second_replacements;
   std::vector<std::ptrdiff_t> growth;  // per dictionary entry
-  // The dictionary's replacements in the form it does not hold at the time
-  // (see swap_replacements).
-  std::string other_replacements;
   // The replacements laid out by index_replacements.
   std::vector<std::int32_t> starts;
   std::vector<std::ptrdiff_t> grown_before;
@@ -199,9 +196,8 @@ SubstitutionText stretch_text(const BlockBatch& batch, const char* block, std::s
   const std::uint32_t begin = batch.texts[first].text;
   const std::size_t size = batch.texts[last].end - begin;
   const std::string_view match(batch.masked.data() + (begin - batch.texts.front().text), size);
-  // The replacements are in the worksheet's character set already.
-  SubstitutionText text{match, std::string_view(block + begin, size), nullptr,
-                        converts() ? &sheet_to_pc : nullptr};
+  SubstitutionText text{match, std::string_view(block + begin, size),
+                        converts() ? &pc_to_sheet : nullptr, converts() ? &sheet_to_pc : nullptr};
   text.output_limit = out_at + size + MAX_RECORD_LENGTH;
   text.replacements = &found;
   return text;
@@ -281,34 +277,15 @@ bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictio
   return true;
 }
 
-// Makes batch.other_replacements the dictionary's replacements as the
-// worksheet stores them: converted once here, not byte by byte each time
-// the search inserts one. The conversion keeps every byte in its place, so
-// each replacement stays where the dictionary says it is.
-void convert_replacements(BlockBatch& batch, const Dictionary& dictionary) {
-  batch.other_replacements.clear();
-  if (converts()) translate_text(pc_to_sheet, dictionary.to_text, batch.other_replacements);
-}
-
-// Exchanges the dictionary's replacements with batch.other_replacements:
-// while batches are translated in the block the dictionary holds them
-// converted, and while labels are translated one by one (which converts
-// them itself) as they were loaded.
-void swap_replacements(BlockBatch& batch, Dictionary& dictionary) {
-  if (converts()) std::swap(dictionary.to_text, batch.other_replacements);
-}
-
 void translate_batch(BlockBatch& batch, const char* block, Dictionary& dictionary,
                      std::string& out) {
   if (translate_in_block(batch, block, dictionary, out)) return;
-  swap_replacements(batch, dictionary);
   std::uint32_t copied = batch.spots.front().at;
   for (const LabelSpot& spot : batch.spots) {
     out.append(block + copied, block + spot.at);
     append_rewritten_label(body_at(block, spot), dictionary, out);
     copied = spot.at + HEADER_SIZE + spot.length;
   }
-  swap_replacements(batch, dictionary);
 }
 
 }  // namespace
@@ -323,11 +300,9 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
     // A batch lies within the block.
     batch.masked.resize(walk.block.size());
     fill_growth(dictionary, batch.growth);
-    convert_replacements(batch, dictionary);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
-  swap_replacements(batch, dictionary);
   std::string_view body;
   // Each label the walk comes to starts a batch with those that follow it
   // in the block.
@@ -338,7 +313,6 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
     take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
     translate_batch(batch, block, dictionary, walk.output);
   }
-  swap_replacements(batch, dictionary);
 }
 
 }  // namespace keyswap
