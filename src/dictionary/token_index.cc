@@ -1,6 +1,7 @@
 #include "dictionary/token_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <span>
@@ -178,8 +179,20 @@ bool begins_keyword(const TokenIndex& index, std::size_t word) {
   return index.heads[word].low != 0 && index.root_next[symbol] != 0;
 }
 
+// Marks in the sieve the cell and length of a short word that begins a
+// keyword, given as its two halves.
+void sieve_word(TokenIndex& index, const TokenIndex::WordHead& head) {
+  const auto first = static_cast<unsigned>(head.low & 0xFF);
+  const auto second = static_cast<unsigned>((head.low >> 8) & 0xFF);
+  const auto bytes = [](std::uint64_t half) {
+    return static_cast<unsigned>((64 - std::countl_zero(half) + 7) / 8);
+  };
+  const unsigned length = head.high != 0 ? 8 + bytes(head.high) : bytes(head.low);
+  index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
+}
+
 // The table of the short words that begin keywords, from the word table
-// and the root's row.
+// and the root's row, and its sieve.
 void fill_root_words(TokenIndex& index) {
   std::size_t count = 0;
   for (std::size_t word = 0; word < index.heads.size(); ++word) {
@@ -190,8 +203,11 @@ void fill_root_words(TokenIndex& index) {
   index.root_word.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
+  index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
   for (std::size_t word = 0; word < index.heads.size(); ++word) {
-    if (begins_keyword(index, word)) add_root_word(index, word);
+    if (!begins_keyword(index, word)) continue;
+    add_root_word(index, word);
+    sieve_word(index, index.heads[word]);
   }
 }
 

@@ -92,6 +92,9 @@ struct TokenIndex {
   // words went further is marked. Two words a bucket or fewer keep the
   // table small enough to stay in a core's nearest cache while few spill.
   static constexpr std::size_t ROOT_SLOTS = 4;
+  // The cells of the sieve that lets most other words pass by without a
+  // lookup (token_words.h).
+  std::vector<std::uint32_t> root_sieve;
   std::vector<std::uint32_t> root_print;
   std::vector<std::uint32_t> root_word;
   std::vector<std::uint8_t> root_spilled;

@@ -353,6 +353,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   const std::uint32_t* root_next = index.root_next.data();
   const RootTable roots = root_table(index);
+  const std::uint32_t* sieve = index.root_sieve.data();
   const bool any_starters = alphabet.starter_count != 0;
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
@@ -365,6 +366,19 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
         to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
     std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
     carry = words >> 63;
+    // First the sieve takes out most words that begin no keyword, with no
+    // branch on which: only those it passes are looked up.
+    std::uint64_t passed = starters;
+    for (std::uint64_t left = starts & ~starters; left != 0; left &= left - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(left));
+      const auto length = static_cast<unsigned>(
+          std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+      const unsigned first = match[chunk + bit];
+      const unsigned second = match[chunk + bit + 1] & (0U - static_cast<unsigned>(length > 1));
+      const std::uint32_t lengths = sieve[sieve_cell(first, second)];
+      passed |= std::uint64_t{(lengths >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
+    }
+    starts = passed;
     while (starts != 0) {
       const auto bit = static_cast<unsigned>(std::countr_zero(starts));
       starts &= starts - 1;

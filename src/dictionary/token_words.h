@@ -34,6 +34,20 @@ inline std::uint32_t root_print(std::uint64_t hash) {
   return static_cast<std::uint32_t>(hash >> 32) | 1U;
 }
 
+// The sieve of the words that begin keywords: a cell per pair of a word's
+// first two bytes (the second 0 for a word of one byte), each byte taken by
+// its low five bits, so that a letter and its capital share a cell (digits
+// share theirs with letters), and in each cell a bit per length up to
+// SHORT_WORD, every longer length passed. A word it stops begins no
+// keyword; one it passes may still begin none.
+inline constexpr std::size_t SIEVE_CELLS = 32 * 32;
+inline constexpr unsigned SIEVE_LONGEST = 31;
+inline constexpr std::uint32_t SIEVE_LONG_WORDS = ~std::uint32_t{0} << (TokenIndex::SHORT_WORD + 1);
+
+inline std::size_t sieve_cell(unsigned first, unsigned second) {
+  return ((first & 31U) << 5) | (second & 31U);
+}
+
 // The hash of a longer word, over its folded bytes eight at a time: `chunk`
 // gives the eight from a position on, zero beyond the word's end.
 template <typename Chunk>
