@@ -40,7 +40,7 @@ inline std::uint32_t root_print(std::uint64_t hash) {
 // share theirs with letters), and in each cell a bit per length up to
 // SHORT_WORD, every longer length passed. A word it stops begins no
 // keyword; one it passes may still begin none.
-inline constexpr std::size_t SIEVE_CELLS = 32 * 32;
+inline constexpr std::size_t SIEVE_CELLS = std::size_t{32} * 32;
 inline constexpr unsigned SIEVE_LONGEST = 31;
 inline constexpr std::uint32_t SIEVE_LONG_WORDS = ~std::uint32_t{0} << (TokenIndex::SHORT_WORD + 1);
 
