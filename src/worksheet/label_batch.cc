@@ -12,10 +12,6 @@ namespace keyswap {
 
 namespace {
 
-// A batch holds the labels that follow one another in the block already
-// read: at most this many, holding at most this much text.
-constexpr std::size_t BATCH_LABELS = 1024;
-constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
 // Halves shorter than this are not worth scanning together.
 constexpr std::size_t HALF_MIN = 512;
 

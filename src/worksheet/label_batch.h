@@ -20,6 +20,11 @@
 
 namespace keyswap {
 
+// A batch holds the labels that follow one another in the block already
+// read: at most this many, holding at most this much text.
+inline constexpr std::size_t BATCH_LABELS = 1024;
+inline constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
+
 struct LabelBatch {
   std::vector<std::string_view> before;  // records before each label, in the block
                                          // and not yet copied; none before the first

@@ -33,11 +33,6 @@ namespace {
 
 constexpr std::size_t HEADER_SIZE = 4;
 
-// A batch holds the labels that follow one another in the block already
-// read: at most this many, holding at most this much text.
-constexpr std::size_t BATCH_LABELS = 1024;
-constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
-
 // Whether the worksheet's texts are in another character set than the
 // dictionary's.
 bool converts() { return worksheet_settings.convert_charset == 1; }
