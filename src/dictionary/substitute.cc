@@ -275,6 +275,22 @@ void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) {
   if (pass.written > pass.text.output_limit) pass.full = true;
 }
 
+// Most keywords end where the search can go no further. With no start
+// pending, such a keyword (of `entry`, ending at `end`) is the longest that
+// can begin where it begins, and no keyword beginning earlier can still end
+// (the search's state would then stand for a longer stretch of text), so
+// unless a replacement already made covers its start it is decided at once,
+// and it covers every shorter keyword ending with it. Returns whether it
+// was; `entry` is NO_ENTRY where the search could go further.
+bool decide_at_dead_end(Pass& pass, std::size_t end, std::uint32_t entry) {
+  static_assert(KeywordIndex::NO_ENTRY == TokenIndex::NO_ENTRY, "one mark of no entry");
+  if (pass.pending != NONE || entry == KeywordIndex::NO_ENTRY) return false;
+  const std::size_t start = end + 1 - pass.entry_length[entry];
+  if (start < pass.copied) return false;
+  replace_decided(pass, start, entry);
+  return true;
+}
+
 // Decides the pending start and finds the next noted start up to `end`.
 void decide_pending(Pass& pass, std::size_t end) {
   std::size_t start = pass.pending;
@@ -344,23 +360,13 @@ std::size_t run_table(const KeywordIndex& index, const MatchAlphabet& alphabet,
 }
 
 // Handles what the scan met at `end`, the last byte read: the keywords
-// ending there, and the starts that have become final.
-//
-// Most keywords end at a leaf of the trie. With no start pending, such a
-// keyword is the longest that can begin where it begins, and no keyword
-// beginning earlier can still end (the state would then stand for a longer
-// stretch of text), so unless a replacement already made covers its start
-// it is decided at once, and it covers every shorter keyword ending with it.
+// ending there, and the starts that have become final. A keyword ending at
+// a leaf of the trie is decided at once where it can be.
 void settle(Pass& pass, std::size_t end, std::uint32_t row) {
   const KeywordIndex& index = pass.dictionary.index;
   if (row >= index.output_rows_from && ends_word(pass, end)) {
     const std::uint32_t output_row = row - index.output_rows_from;
-    const std::uint32_t leaf_entry = index.row_leaf_entry[output_row];
-    if (pass.pending == NONE && leaf_entry != KeywordIndex::NO_ENTRY &&
-        end + 1 - pass.entry_length[leaf_entry] >= pass.copied) {
-      replace_decided(pass, end + 1 - pass.entry_length[leaf_entry], leaf_entry);
-      return;
-    }
+    if (decide_at_dead_end(pass, end, index.row_leaf_entry[output_row])) return;
     note_keywords_ending_at(pass, end, index.row_output[output_row]);
   }
   decide_final(pass, end);
@@ -476,12 +482,8 @@ void note_token_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t st
 // by then are decided first, which keeps the starts still noted within one
 // keyword's length of each other however long the tokens passed over.
 //
-// Most stops need no notes: with no start pending, a keyword that ends at a
-// state with no edges onward is the longest that can begin where it begins,
-// and no keyword beginning earlier can still end (the state would then
-// stand for a longer stretch of text), so unless a replacement already made
-// covers its start it is decided at once, and it covers every shorter
-// keyword ending with it.
+// Most stops need no notes: a keyword that ends at a state with no edges
+// onward is decided at once where it can be (decide_at_dead_end).
 void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
   const TokenIndex& tokens = pass.dictionary.tokens;
   const TokenAlphabet& alphabet = pass.alphabet.tokens;
@@ -498,11 +500,8 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
       }
       if (!ends_word(pass, end)) continue;
       const std::uint32_t state = cursor.stops[i].state;
-      const std::uint32_t entry = tokens.entry[state];
-      if (pass.pending == NONE && entry != TokenIndex::NO_ENTRY &&
-          tokens.edge_begin[state] == tokens.edge_begin[state + 1] &&
-          end + 1 - tokens.entry_length[entry] >= pass.copied) {
-        replace_decided(pass, end + 1 - tokens.entry_length[entry], entry);
+      const bool dead_end = tokens.edge_begin[state] == tokens.edge_begin[state + 1];
+      if (decide_at_dead_end(pass, end, dead_end ? tokens.entry[state] : TokenIndex::NO_ENTRY)) {
         if (pass.full) return;
         continue;
       }

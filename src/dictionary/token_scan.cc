@@ -341,9 +341,15 @@ struct AnchorFill {
   std::size_t count;    // anchors kept so far
 };
 
-// The part of the first pass that most of a text takes: the chunks after
-// which the text has sixteen bytes more, so that every word beginning in
-// one can be loaded whole when it is short, and measured from that load. A
+// The length of the word beginning at bit `bit` of a chunk whose letters
+// and digits are `words`, those of the chunk after it `next_words`.
+inline unsigned word_length(std::uint64_t words, std::uint64_t next_words, unsigned bit) {
+  return static_cast<unsigned>(std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+}
+
+// The part of the first pass that most of a text takes: the chunks from
+// which the text has 128 bytes more, so that the chunk after each measures
+// the words running into it and every short word can be loaded whole. A
 // word's place among the anchors is counted whether it leads anywhere or
 // not, and only the count of those that do moves on, so no branch depends
 // on a lookup. Kept apart from the rest of the pass, with few values live,
@@ -371,8 +377,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
     std::uint64_t passed = starters;
     for (std::uint64_t left = starts & ~starters; left != 0; left &= left - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(left));
-      const auto length = static_cast<unsigned>(
-          std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+      const unsigned length = word_length(words, next_words, bit);
       const unsigned first = match[chunk + bit];
       const unsigned second = match[chunk + bit + 1] & (0U - static_cast<unsigned>(length > 1));
       const std::uint32_t lengths = sieve[sieve_cell(first, second)];
@@ -389,8 +394,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
         found = confirmed(root_next[alphabet.symbol[match[at]]]);
         end = at + 1;
       } else {
-        const auto length = static_cast<unsigned>(
-            std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
+        const unsigned length = word_length(words, next_words, bit);
         if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
           found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
         } else {
