@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/text_mode.h"
+#include "platform/aligned_read.h"
 
 namespace keyswap {
 
@@ -97,34 +97,35 @@ void write_or_fail(std::FILE* out, std::string_view out_name, const std::string&
 
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                      std::string_view out_name, Dictionary& dictionary) {
-  // `window` holds the bytes not yet translated, behind the one byte of
-  // context the next word boundary needs; each block read goes after them.
-  // It only grows when the bytes kept back (at most one keyword's length)
-  // do not leave room for a whole block. After a translation that stopped
-  // at the output limit, the rest of the window is translated before any
-  // more is read.
+  // `window` holds, from `kept`, the bytes not yet translated, behind the
+  // one byte of context the next word boundary needs; each block read goes
+  // after them, on a page boundary. It only grows when the bytes kept back
+  // (at most one keyword's length) do not leave room for a whole block.
+  // After a translation that stopped at the output limit, the rest of the
+  // window is translated before any more is read.
   std::string window;
+  std::size_t kept = 0;
   std::size_t filled = 0;
   TranslatedBlock translated;
   std::size_t begin = 0;
   bool at_end = false;
   for (;;) {
     if (!at_end && !translated.full) {
-      if (window.size() < filled + READ_BLOCK_SIZE) window.resize(filled + READ_BLOCK_SIZE);
-      std::size_t got = std::fread(window.data() + filled, 1, READ_BLOCK_SIZE, in);
+      kept = keep_before_page(window, kept, filled, READ_BLOCK_SIZE);
+      std::size_t got = std::fread(window.data() + kept + filled, 1, READ_BLOCK_SIZE, in);
       if (got < READ_BLOCK_SIZE) {
         if (std::ferror(in) != 0) fatal_error_about(FILE_READ_ERROR, in_name, system_reason(errno));
         at_end = true;
       }
       filled += got;
     }
-    std::string_view text(window.data(), filled);
+    std::string_view text(window.data() + kept, filled);
     translate_block(dictionary, text, begin, !at_end, translated);
     for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
     if (at_end && !translated.full) return;
     std::size_t context = translated.stop > 0 ? translated.stop - 1 : 0;
     filled -= context;
-    std::memmove(window.data(), window.data() + context, filled);
+    kept += context;
     begin = translated.stop - context;
   }
 }
