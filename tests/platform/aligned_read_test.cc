@@ -14,9 +14,8 @@ TEST(KeepBeforePage, KeepsTheBytesAndPutsTheReadOnAPage) {
   struct Case {
     std::size_t size, from, count, room;
   };
-  for (const Case c : {Case{0, 0, 0, 100}, Case{10'000, 9'999, 1, 5'000},
-                       Case{10'000, 3, 40, 100}, Case{20'000, 100, 9'000, 1'000},
-                       Case{5'000, 0, 5'000, 0}}) {
+  for (const Case c : {Case{0, 0, 0, 100}, Case{10'000, 9'999, 1, 5'000}, Case{10'000, 3, 40, 100},
+                       Case{20'000, 100, 9'000, 1'000}, Case{5'000, 0, 5'000, 0}}) {
     std::string buffer(c.size, '.');
     std::string kept;
     for (std::size_t i = 0; i < c.count; ++i) kept += static_cast<char>('a' + i % 26);
