@@ -1,0 +1,189 @@
+// The floor under any translation that has to look at every word: copies a
+// file to another, 1 MiB at a time, and on the way looks each word of it
+// (a run of ASCII letters and digits) up once in a table of the words that
+// begin the dictionary's keywords. It translates nothing: no keyword is
+// followed past its first word, no boundary is tested, nothing is
+// replaced, a word cut by a block's end counts as two and a word longer
+// than 16 bytes is not looked up. So whatever keyswap does, it cannot be
+// faster than this on the same machine; bench/run reports both against
+// `cat` and `cp`.
+//
+//   keyswap_bench_floor FROM IN OUT
+#include <emmintrin.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t BLOCK = std::size_t{1} << 20;
+constexpr std::size_t PAGE = 4096;
+// Loads reach this far past a block's last byte.
+constexpr std::size_t SLACK = 256;
+constexpr std::size_t SLOTS = 4;  // prints per bucket
+
+struct FreeBytes {
+  void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+using Bytes = std::unique_ptr<unsigned char[], FreeBytes>;
+
+// Page-aligned memory: the kernel copies into it fastest.
+Bytes page_aligned(std::size_t size) {
+  const std::size_t rounded = (size + PAGE - 1) / PAGE * PAGE;
+  return Bytes(static_cast<unsigned char*>(std::aligned_alloc(PAGE, rounded)));
+}
+
+[[noreturn]] void die(const char* what, const char* name) {
+  std::fprintf(stderr, "keyswap_bench_floor: %s %s\n", what, name);
+  std::exit(1);
+}
+
+bool in_word(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+}
+
+// Bit i set where byte i of `bytes` is an ASCII letter or digit.
+unsigned word_bits(__m128i bytes) {
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i letter = _mm_cmplt_epi8(
+      _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip), _mm_set1_epi8(-128 + 26));
+  const __m128i digit = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), flip),
+                                       _mm_set1_epi8(-128 + 10));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+}
+
+std::uint64_t chunk_bits(const unsigned char* at) {
+  std::uint64_t bits = 0;
+  for (std::size_t part = 0; part < 4; ++part) {
+    bits |= std::uint64_t{word_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
+            << (16 * part);
+  }
+  return bits;
+}
+
+// The first n bytes of a 16-byte load kept, the rest cleared.
+alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A word of at most 16 bytes, folded to lower case, zero after its end.
+__m128i folded(const unsigned char* word, std::size_t length) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
+  return _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
+}
+
+std::uint64_t hash_of(__m128i key) {
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+  const std::uint64_t x = (low * 0x9E3779B97F4A7C15ULL) ^ (high * 0xC2B2AE3D27D4EB4FULL);
+  return x ^ (x >> 29);
+}
+
+std::uint32_t print_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1U; }
+
+// Buckets of four 32-bit prints of the words that begin keywords.
+struct Table {
+  std::vector<std::uint32_t> prints;
+  std::uint64_t mask = 0;
+};
+
+Table first_words(const char* from) {
+  std::ifstream file(from, std::ios::binary);
+  if (!file) die("cannot read", from);
+  std::vector<std::string> words;
+  for (std::string line; std::getline(file, line);) {
+    std::size_t length = 0;
+    while (length < line.size() && in_word(static_cast<unsigned char>(line[length]))) ++length;
+    if (length > 0 && length <= 16) words.push_back(line.substr(0, length));
+  }
+  Table table;
+  std::size_t buckets = 1;
+  while (buckets * SLOTS < 2 * words.size()) buckets *= 2;
+  table.prints.assign(buckets * SLOTS, 0);
+  table.mask = buckets - 1;
+  for (const std::string& word : words) {
+    unsigned char padded[32] = {};
+    std::memcpy(padded, word.data(), word.size());
+    const std::uint64_t hash = hash_of(folded(padded, word.size()));
+    for (std::size_t bucket = hash & table.mask;; bucket = (bucket + 1) & table.mask) {
+      std::uint32_t* slot = &table.prints[bucket * SLOTS];
+      std::size_t free = 0;
+      while (free < SLOTS && slot[free] != 0 && slot[free] != print_of(hash)) ++free;
+      if (free < SLOTS) {
+        slot[free] = print_of(hash);
+        break;
+      }
+    }
+  }
+  return table;
+}
+
+// 1 where the word's print is in its home bucket.
+std::uint64_t found(const Table& table, __m128i key) {
+  const std::uint64_t hash = hash_of(key);
+  const __m128i prints = _mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(table.prints.data() + SLOTS * (hash & table.mask)));
+  const __m128i same = _mm_cmpeq_epi32(prints, _mm_set1_epi32(static_cast<int>(print_of(hash))));
+  return _mm_movemask_ps(_mm_castsi128_ps(same)) != 0 ? 1 : 0;
+}
+
+// Every word of block[0, size) looked up; the bytes from `size` on are
+// zero, so no word runs into them.
+std::uint64_t look_up_words(const Table& table, const unsigned char* block, std::size_t size) {
+  std::uint64_t hits = 0;
+  std::uint64_t carry = 0;
+  std::uint64_t words = chunk_bits(block);
+  for (std::size_t chunk = 0; chunk < size; chunk += 64) {
+    const std::uint64_t next = chunk_bits(block + chunk + 64);
+    for (std::uint64_t starts = words & ~((words << 1) | carry); starts != 0; starts &= starts - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
+      const auto length = static_cast<unsigned>(
+          std::countr_one((words >> bit) | ((next << 1) << (63 - bit))));
+      if (length <= 16) hits += found(table, folded(block + chunk + bit, length));
+    }
+    carry = words >> 63;
+    words = next;
+  }
+  return hits;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fputs("usage: keyswap_bench_floor FROM IN OUT\n", stderr);
+    return 2;
+  }
+  const Table table = first_words(argv[1]);
+  const int in = ::open(argv[2], O_RDONLY);
+  if (in < 0) die("cannot open", argv[2]);
+  const int out = ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) die("cannot create", argv[3]);
+  const Bytes block = page_aligned(BLOCK + SLACK);
+  const Bytes output = page_aligned(BLOCK);
+  std::uint64_t hits = 0;
+  for (;;) {
+    const ssize_t got = ::read(in, block.get(), BLOCK);
+    if (got < 0) die("cannot read", argv[2]);
+    if (got == 0) break;
+    const auto size = static_cast<std::size_t>(got);
+    std::memset(block.get() + size, 0, SLACK);
+    hits += look_up_words(table, block.get(), size);
+    // A translation builds its output apart from its input.
+    std::memcpy(output.get(), block.get(), size);
+    if (::write(out, output.get(), size) != got) die("cannot write", argv[3]);
+  }
+  if (::close(out) != 0) die("cannot write", argv[3]);
+  std::fprintf(stderr, "%llu words may begin keywords\n", static_cast<unsigned long long>(hits));
+  return 0;
+}
