@@ -65,8 +65,9 @@ unsigned word_bits(__m128i bytes) {
 std::uint64_t chunk_bits(const unsigned char* at) {
   std::uint64_t bits = 0;
   for (std::size_t part = 0; part < 4; ++part) {
-    bits |= std::uint64_t{word_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
-            << (16 * part);
+    bits |=
+        std::uint64_t{word_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
+        << (16 * part);
   }
   return bits;
 }
@@ -145,10 +146,11 @@ std::uint64_t look_up_words(const Table& table, const unsigned char* block, std:
   std::uint64_t words = chunk_bits(block);
   for (std::size_t chunk = 0; chunk < size; chunk += 64) {
     const std::uint64_t next = chunk_bits(block + chunk + 64);
-    for (std::uint64_t starts = words & ~((words << 1) | carry); starts != 0; starts &= starts - 1) {
+    for (std::uint64_t starts = words & ~((words << 1) | carry); starts != 0;
+         starts &= starts - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(starts));
-      const auto length = static_cast<unsigned>(
-          std::countr_one((words >> bit) | ((next << 1) << (63 - bit))));
+      const auto length =
+          static_cast<unsigned>(std::countr_one((words >> bit) | ((next << 1) << (63 - bit))));
       if (length <= 16) hits += found(table, folded(block + chunk + bit, length));
     }
     carry = words >> 63;
