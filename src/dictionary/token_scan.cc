@@ -306,9 +306,17 @@ constexpr std::uint32_t CONFIRMED = 0x80000000U;
 
 std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFIRMED : 0; }
 
+// The symbol of a short word, from the word table.
+[[gnu::noinline]] std::uint32_t look_up_whole(const TokenIndex& index, __m128i key) {
+  return short_word_symbol(word_table(index), key);
+}
+
 // The second pass: each candidate compared whole with the word in its slot,
 // and each anchor given the state it leads to; only those that lead
-// somewhere are kept.
+// somewhere are kept. Two words in one bucket may share a print, so a
+// candidate that is not the word in its slot may still be another in the
+// bucket: such a word, as rare as a print matched by chance, is looked up
+// whole in the word table.
 std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
                             TokenCursor::Anchor* anchors, std::size_t count) {
   const TokenIndex::WordHead* heads = index.heads.data();
@@ -324,8 +332,11 @@ std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + anchor.start));
       const __m128i key = folded_head(bytes, anchor.end - anchor.start);
       const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + word));
-      const bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(key, head)) == 0xFFFF;
-      state = same ? root_next[symbols[word] & ~TokenIndex::OVERFLOWED] : 0;
+      std::uint32_t symbol = symbols[word] & ~TokenIndex::OVERFLOWED;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(key, head)) != 0xFFFF) [[unlikely]] {
+        symbol = look_up_whole(index, key);
+      }
+      state = root_next[symbol];
     }
     anchors[kept] = {anchor.start, anchor.end, state};
     kept += state != 0 ? 1 : 0;

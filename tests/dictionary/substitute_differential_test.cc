@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/reference_substitute.h"
 #include "dictionary/substitute.h"
+#include "dictionary/token_words.h"
 
 namespace keyswap {
 namespace {
@@ -318,6 +320,37 @@ TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
   std::string by_bytes = text;
   substitute_keywords(d, by_bytes);
   ASSERT_EQ(by_tokens, by_bytes);
+}
+
+// The print and the bucket of a word (of at most eight letters) in the
+// table of words that begin keywords, when that table has `buckets`.
+std::uint64_t print_and_bucket(std::string_view word, std::uint64_t buckets) {
+  std::uint64_t low = 0;
+  std::memcpy(&low, word.data(), word.size());
+  const std::uint64_t hash = token_detail::short_hash(low, 0);
+  return (std::uint64_t{token_detail::root_print(hash)} << 32) | (hash & (buckets - 1));
+}
+
+// A word of the text whose print is that of another word in its bucket is
+// still found: the first pass may take it for the other word, and the
+// confirmation then looks it up whole.
+TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
+  // Found by a search over words of six letters (48 million of them).
+  const std::string first = "cvaaha";
+  const std::string second = "saxsae";
+  ASSERT_EQ(print_and_bucket(first, 4), print_and_bucket(second, 4))
+      << "the words' hash has changed: search for another pair";
+  const std::vector<DictEntry> entries = {{first, "one", false}, {second, "two", false}};
+  Dictionary d;
+  build_dictionary(d, entries);
+  choose_search(d, SearchChoice::tokens);
+  ASSERT_EQ(d.tokens.root_mask, 3U) << "the words were chosen for another table size";
+  std::string text;
+  // Long enough for the block pass, both orders.
+  while (text.size() < 600) text += first + " " + second + " " + second + ", " + first + "\n";
+  std::string translated = text;
+  substitute_keywords(d, translated);
+  EXPECT_EQ(translated, testing::reference_substitute(entries, text));
 }
 
 // The search over tokens on texts long enough for its block pass, with
