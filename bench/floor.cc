@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,7 @@ constexpr std::size_t BLOCK = std::size_t{1} << 20;
 constexpr std::size_t PAGE = 4096;
 // Loads reach this far past a block's last byte.
 constexpr std::size_t SLACK = 256;
-constexpr std::size_t SLOTS = 4;  // prints per bucket
+constexpr std::size_t SLOTS = 8;  // prints per bucket
 
 struct FreeBytes {
   void operator()(unsigned char* bytes) const { std::free(bytes); }
@@ -90,11 +91,12 @@ std::uint64_t hash_of(__m128i key) {
   return x ^ (x >> 29);
 }
 
-std::uint32_t print_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1U; }
+std::uint16_t print_of(std::uint64_t hash) { return static_cast<std::uint16_t>((hash >> 48) | 1U); }
 
-// Buckets of four 32-bit prints of the words that begin keywords.
+// Buckets of eight 16-bit prints of the words that begin keywords, two to
+// four words a bucket, as keyswap keeps them.
 struct Table {
-  std::vector<std::uint32_t> prints;
+  std::vector<std::uint16_t> prints;
   std::uint64_t mask = 0;
 };
 
@@ -105,11 +107,17 @@ Table first_words(const char* from) {
   for (std::string line; std::getline(file, line);) {
     std::size_t length = 0;
     while (length < line.size() && in_word(static_cast<unsigned char>(line[length]))) ++length;
-    if (length > 0 && length <= 16) words.push_back(line.substr(0, length));
+    if (length > 0 && length <= 16) {
+      std::string word = line.substr(0, length);
+      for (char& c : word) c = static_cast<char>(c | 0x20);
+      words.push_back(word);
+    }
   }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
   Table table;
   std::size_t buckets = 1;
-  while (buckets * SLOTS < 2 * words.size()) buckets *= 2;
+  while (buckets * 4 < words.size() + 1) buckets *= 2;
   table.prints.assign(buckets * SLOTS, 0);
   table.mask = buckets - 1;
   for (const std::string& word : words) {
@@ -117,7 +125,7 @@ Table first_words(const char* from) {
     std::memcpy(padded, word.data(), word.size());
     const std::uint64_t hash = hash_of(folded(padded, word.size()));
     for (std::size_t bucket = hash & table.mask;; bucket = (bucket + 1) & table.mask) {
-      std::uint32_t* slot = &table.prints[bucket * SLOTS];
+      std::uint16_t* slot = &table.prints[bucket * SLOTS];
       std::size_t free = 0;
       while (free < SLOTS && slot[free] != 0 && slot[free] != print_of(hash)) ++free;
       if (free < SLOTS) {
@@ -134,8 +142,8 @@ std::uint64_t found(const Table& table, __m128i key) {
   const std::uint64_t hash = hash_of(key);
   const __m128i prints = _mm_loadu_si128(
       reinterpret_cast<const __m128i*>(table.prints.data() + SLOTS * (hash & table.mask)));
-  const __m128i same = _mm_cmpeq_epi32(prints, _mm_set1_epi32(static_cast<int>(print_of(hash))));
-  return _mm_movemask_ps(_mm_castsi128_ps(same)) != 0 ? 1 : 0;
+  const __m128i same = _mm_cmpeq_epi16(prints, _mm_set1_epi16(static_cast<short>(print_of(hash))));
+  return _mm_movemask_epi8(same) != 0 ? 1 : 0;
 }
 
 // Every word of block[0, size) looked up; the bytes from `size` on are

@@ -198,7 +198,8 @@ void fill_root_words(TokenIndex& index) {
   for (std::size_t word = 0; word < index.heads.size(); ++word) {
     count += begins_keyword(index, word) ? 1 : 0;
   }
-  const std::size_t buckets = power_of_two_above(count + 1);
+  // Two to four words a bucket of eight.
+  const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
   index.root_print.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
   index.root_word.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
   index.root_spilled.assign(buckets, 0);

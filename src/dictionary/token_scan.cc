@@ -76,7 +76,7 @@ inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
 
 // The table of words that begin keywords as the first pass reads it.
 struct RootTable {
-  const std::uint32_t* prints;
+  const std::uint16_t* prints;
   const std::uint8_t* spilled;
   std::uint64_t mask;
 };
@@ -85,24 +85,24 @@ RootTable root_table(const TokenIndex& index) {
   return RootTable{index.root_print.data(), index.root_spilled.data(), index.root_mask};
 }
 
-// Bit i set where slot i of `bucket` holds `print`.
-inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint32_t print) {
+// Bits 2i and 2i + 1 set where slot i of `bucket` holds `print`.
+inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t print) {
   const __m128i prints = _mm_loadu_si128(
       reinterpret_cast<const __m128i*>(table.prints + TokenIndex::ROOT_SLOTS * bucket));
-  const __m128i same = _mm_cmpeq_epi32(prints, _mm_set1_epi32(static_cast<int>(print)));
-  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
+  const __m128i same = _mm_cmpeq_epi16(prints, _mm_set1_epi16(static_cast<short>(print)));
+  return static_cast<unsigned>(_mm_movemask_epi8(same));
 }
 
 // A print not in its home bucket, looked for further on: it is in the
 // first bucket with a free slot or before it.
 [[gnu::noinline]] std::uint32_t look_further_root(RootTable table, std::size_t bucket,
-                                                  std::uint32_t print) {
+                                                  std::uint16_t print) {
   for (;;) {
     bucket = (bucket + 1) & table.mask;
     const unsigned found = print_bits(table, bucket, print);
     if (found != 0) {
       return static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
-             static_cast<std::uint32_t>(std::countr_zero(found)) + 1;
+             static_cast<std::uint32_t>(std::countr_zero(found) / 2) + 1;
     }
     if (print_bits(table, bucket, 0) != 0) return 0;
   }
@@ -118,7 +118,7 @@ inline std::uint32_t root_candidate(RootTable table, __m128i key) {
   const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
   const std::uint64_t hash = short_hash(low, high);
   const std::size_t bucket = hash & table.mask;
-  const std::uint32_t print = root_print(hash);
+  const std::uint16_t print = root_print(hash);
   const unsigned found = print_bits(table, bucket, print);
   // Whether a word was found is random, so it is not branched on: only a
   // miss in a bucket that spilled, which is rare, takes a branch.
@@ -127,7 +127,7 @@ inline std::uint32_t root_candidate(RootTable table, __m128i key) {
     return look_further_root(table, bucket, print);
   }
   const auto slot = static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
-                    static_cast<std::uint32_t>(std::countr_zero(found | 0x10U)) + 1;
+                    static_cast<std::uint32_t>(std::countr_zero(found | 0x10000U) / 2) + 1;
   // All ones when found, as an integer, so that no branch is made of it.
   const std::uint32_t hit = 0U - static_cast<std::uint32_t>(found != 0);
   return slot & hit;

@@ -28,10 +28,10 @@ inline std::uint64_t short_hash(std::uint64_t low, std::uint64_t high) {
   return x ^ (x >> 29);
 }
 
-// The print of a word in the table of words that begin keywords: the high
-// half of its hash, odd so that it is never that of an empty slot.
-inline std::uint32_t root_print(std::uint64_t hash) {
-  return static_cast<std::uint32_t>(hash >> 32) | 1U;
+// The print of a word in the table of words that begin keywords: the top
+// 16 bits of its hash, odd so that it is never that of an empty slot.
+inline std::uint16_t root_print(std::uint64_t hash) {
+  return static_cast<std::uint16_t>((hash >> 48) | 1U);
 }
 
 // The sieve of the words that begin keywords: a cell per pair of a word's

@@ -323,7 +323,8 @@ TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
 }
 
 // The print and the bucket of a word (of at most eight letters) in the
-// table of words that begin keywords, when that table has `buckets`.
+// table of words that begin keywords, when that table has `buckets`
+// buckets.
 std::uint64_t print_and_bucket(std::string_view word, std::uint64_t buckets) {
   std::uint64_t low = 0;
   std::memcpy(&low, word.data(), word.size());
@@ -335,16 +336,17 @@ std::uint64_t print_and_bucket(std::string_view word, std::uint64_t buckets) {
 // still found: the first pass may take it for the other word, and the
 // confirmation then looks it up whole.
 TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
-  // Found by a search over words of six letters (48 million of them).
+  // Found by a search over words of six letters (48 million of them) for
+  // two whose hashes agree in their top 32 bits and their lowest two.
   const std::string first = "cvaaha";
   const std::string second = "saxsae";
-  ASSERT_EQ(print_and_bucket(first, 4), print_and_bucket(second, 4))
-      << "the words' hash has changed: search for another pair";
   const std::vector<DictEntry> entries = {{first, "one", false}, {second, "two", false}};
   Dictionary d;
   build_dictionary(d, entries);
   choose_search(d, SearchChoice::tokens);
-  ASSERT_EQ(d.tokens.root_mask, 3U) << "the words were chosen for another table size";
+  const std::uint64_t buckets = d.tokens.root_mask + 1;
+  ASSERT_EQ(print_and_bucket(first, buckets), print_and_bucket(second, buckets))
+      << "the words' hash or the table's size has changed: search for another pair";
   std::string text;
   // Long enough for the block pass, both orders.
   while (text.size() < 600) text += first + " " + second + " " + second + ", " + first + "\n";
