@@ -167,7 +167,10 @@ void add_root_word(TokenIndex& index, std::size_t word) {
          slot < TokenIndex::ROOT_SLOTS * (bucket + 1); ++slot) {
       if (index.root_print[slot] != 0) continue;
       index.root_print[slot] = root_print(hash);
-      index.root_word[slot] = static_cast<std::uint32_t>(word);
+      index.root_word[slot] = static_cast<std::uint32_t>(index.root_key.size());
+      index.root_key.push_back(head);
+      index.root_state.push_back(
+          index.root_next[index.word_symbol[word] & ~TokenIndex::OVERFLOWED]);
       if (bucket != home) index.root_spilled[home] = 1;
       return;
     }
@@ -202,6 +205,8 @@ void fill_root_words(TokenIndex& index) {
   const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
   index.root_print.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
   index.root_word.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
+  index.root_key.reserve(count);
+  index.root_state.reserve(count);
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
   index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);

@@ -98,7 +98,12 @@ struct TokenIndex {
   // lookup (token_words.h).
   std::vector<std::uint32_t> root_sieve;
   std::vector<std::uint16_t> root_print;
+  // Per slot, the word's place among the words that begin keywords, whose
+  // keys and the states they lead to from the root lie one after another
+  // (the confirmation reads them and nothing of the larger word table).
   std::vector<std::uint32_t> root_word;
+  std::vector<WordHead> root_key;
+  std::vector<std::uint32_t> root_state;
   std::vector<std::uint8_t> root_spilled;
   std::uint64_t root_mask = 0;
   std::uint64_t bucket_mask = 0;

@@ -319,10 +319,9 @@ std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFI
 // whole in the word table.
 std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
                             TokenCursor::Anchor* anchors, std::size_t count) {
-  const TokenIndex::WordHead* heads = index.heads.data();
-  const std::uint32_t* symbols = index.word_symbol.data();
+  const TokenIndex::WordHead* keys = index.root_key.data();
+  const std::uint32_t* states = index.root_state.data();
   const std::uint32_t* words = index.root_word.data();
-  const std::uint32_t* root_next = index.root_next.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const TokenCursor::Anchor anchor = anchors[i];
@@ -331,12 +330,11 @@ std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
       const std::uint32_t word = words[anchor.state - 1];
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + anchor.start));
       const __m128i key = folded_head(bytes, anchor.end - anchor.start);
-      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + word));
-      std::uint32_t symbol = symbols[word] & ~TokenIndex::OVERFLOWED;
+      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + word));
+      state = states[word];
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(key, head)) != 0xFFFF) [[unlikely]] {
-        symbol = look_up_whole(index, key);
+        state = index.root_next[look_up_whole(index, key)];
       }
-      state = root_next[symbol];
     }
     anchors[kept] = {anchor.start, anchor.end, state};
     kept += state != 0 ? 1 : 0;
