@@ -88,8 +88,8 @@ void copy_marking_nuls(const char* block, char* masked, std::uint64_t* nuls, std
       const std::size_t at = span * SPAN + piece * 16;
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(masked + at), bytes);
-      bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(
-                  _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
+      bits |= static_cast<std::uint64_t>(
+                  static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
               << (piece * 16);
     }
     nuls[span] = bits;
