@@ -90,8 +90,7 @@ bool read_more(RecordWalk& walk) {
   // bytes in the block are used.
   walk.block_offset = rest_offset - begin;
   walk.position = begin;
-  const std::size_t got =
-      std::fread(walk.block.data() + begin + rest, 1, WALK_BLOCK_SIZE, walk.in);
+  const std::size_t got = std::fread(walk.block.data() + begin + rest, 1, WALK_BLOCK_SIZE, walk.in);
   walk.filled = begin + rest + got;
   if (rest_offset == 0 && got >= HEADER_SIZE) {
     const RecordHeader first = header_at(walk.block.data() + begin);
