@@ -1,10 +1,10 @@
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
-#include "platform/aligned_read.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -35,10 +35,8 @@ constexpr std::size_t HEADER_SIZE = 4;
 // this much.
 constexpr std::size_t WALK_BLOCK_SIZE = std::size_t{1} << 20;
 // Room for one block behind the unwalked rest of the one before, which is
-// at most one record and is kept within the block's first page (see
-// read_more).
-constexpr std::size_t PAGE = 4096;
-constexpr std::size_t BLOCK_CAPACITY = PAGE + HEADER_SIZE + MAX_RECORD_LENGTH + WALK_BLOCK_SIZE;
+// at most one record.
+constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + HEADER_SIZE + MAX_RECORD_LENGTH;
 
 // Both words are stored low byte first, whatever the host's order.
 RecordHeader header_at(const char* at) {
@@ -76,27 +74,21 @@ void copy_run(RecordWalk& walk, std::size_t from, std::size_t to) {
   if (walk.out != nullptr && to > from) walk.output.append(walk.block, from, to - from);
 }
 
-// Moves the unwalked rest to where it ends on a page boundary and reads the
-// next block behind it: the kernel copies a file's pages much faster into
-// memory that begins on a page, and a block of whole pages is read into
-// the walk's memory at once rather than partly through the stream's
-// buffer. Returns false when the input has no further byte.
+// Moves the unwalked rest to the front of the block and reads the next
+// block behind it. Returns false when the input has no further byte.
 bool read_more(RecordWalk& walk) {
   if (walk.input_ended) return false;
   const std::size_t rest = walk.filled - walk.position;
-  const std::uint64_t rest_offset = walk.block_offset + walk.position;
-  const std::size_t begin = keep_before_page(walk.block, walk.position, rest, WALK_BLOCK_SIZE);
-  // Below zero, wrapped, while the first block is read: only offsets of
-  // bytes in the block are used.
-  walk.block_offset = rest_offset - begin;
-  walk.position = begin;
-  const std::size_t got = std::fread(walk.block.data() + begin + rest, 1, WALK_BLOCK_SIZE, walk.in);
-  walk.filled = begin + rest + got;
-  if (rest_offset == 0 && got >= HEADER_SIZE) {
-    const RecordHeader first = header_at(walk.block.data() + begin);
+  std::memmove(walk.block.data(), walk.block.data() + walk.position, rest);
+  walk.block_offset += walk.position;
+  walk.position = 0;
+  const std::size_t got = std::fread(walk.block.data() + rest, 1, BLOCK_CAPACITY - rest, walk.in);
+  walk.filled = rest + got;
+  if (walk.block_offset == 0 && walk.filled >= HEADER_SIZE) {
+    const RecordHeader first = header_at(walk.block.data());
     walk.starts_like_worksheet = first.type == 0 && first.length == 2;
   }
-  if (got < WALK_BLOCK_SIZE) {
+  if (got < BLOCK_CAPACITY - rest) {
     if (std::ferror(walk.in) != 0) {
       fatal_error_about(FILE_READ_ERROR, walk.name, system_reason(errno));
     }

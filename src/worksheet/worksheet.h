@@ -69,7 +69,7 @@ struct RecordWalk {
                                    // WALK_BLOCK_SLACK bytes behind it never filled
   std::size_t position = 0;        // first byte of `block` not walked yet
   std::size_t filled = 0;          // bytes of `block` that hold input
-  std::uint64_t block_offset = 0;  // file offset of block[0], modulo 2^64
+  std::uint64_t block_offset = 0;  // file offset of block[0]
   bool input_ended = false;
   // The file begins with the record a worksheet begins with (type 0, two
   // body bytes): a cut-short file is then a worksheet cut short, not a text.
