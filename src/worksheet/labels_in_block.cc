@@ -54,8 +54,9 @@ struct BlockBatch {
   // reads it, at its offsets in the block: the texts, with what lies between
   // them zeroed.
   std::string masked;
-  // Per 64 bytes of the block, a bit for each that is a NUL, and a word
-  // behind the last.
+  // Per 64 bytes of the block, a bit for each that is a NUL, set for the
+  // batch's bytes; with room behind the block's end for the windows read
+  // there (first_nul).
   std::vector<std::uint64_t> nuls;
   std::vector<Replacement> replacements;  // made in the stretch
   // The second half of a stretch cut in two, translated, and the
@@ -360,8 +361,8 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
   try {
     batch.spots.reserve(BATCH_LABELS);
     batch.texts.reserve(BATCH_LABELS);
-    // A batch lies within the block, and a piece stored at its end within
-    // the slack behind it.
+    // A batch lies within the block, and the last span copied, which may
+    // run past the bytes the block can hold, within the slack behind them.
     batch.masked.resize(walk.block.size());
     batch.nuls.resize(walk.block.size() / SPAN + 2);
     fill_growth(dictionary, batch.growth);
