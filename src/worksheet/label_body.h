@@ -26,26 +26,30 @@ constexpr std::size_t text_room(const LabelBody& label) {
 // text_room.
 [[noreturn]] void fail_label_too_long();
 
-// Splits a label record's body. A body with no NUL at or after byte 5 is
-// not terminated; its text runs to the end of the body (empty for bodies of
-// 5 bytes or fewer).
-inline LabelBody split_label_body(std::string_view body) {
+// Splits a label record's body whose first NUL at or after byte 5 is
+// body[nul] (npos for none, or for bodies of 5 bytes or fewer). A body
+// with no such NUL is not terminated; its text runs to the end of the body
+// (empty for bodies of 5 bytes or fewer).
+inline LabelBody split_label_body_at(std::string_view body, std::size_t nul) {
   LabelBody parts;
   if (body.size() <= LABEL_TEXT_OFFSET) {
     parts.leading = body;
     return parts;
   }
   parts.leading = body.substr(0, LABEL_TEXT_OFFSET);
-  std::string_view rest = body.substr(LABEL_TEXT_OFFSET);
-  std::size_t nul = rest.find('\0');
   if (nul == std::string_view::npos) {
-    parts.text = rest;
+    parts.text = body.substr(LABEL_TEXT_OFFSET);
     return parts;
   }
-  parts.text = rest.substr(0, nul);
-  parts.trailing = rest.substr(nul + 1);
+  parts.text = body.substr(LABEL_TEXT_OFFSET, nul - LABEL_TEXT_OFFSET);
+  parts.trailing = body.substr(nul + 1);
   parts.terminated = true;
   return parts;
+}
+
+// Splits a label record's body, looking for its NUL.
+inline LabelBody split_label_body(std::string_view body) {
+  return split_label_body_at(body, body.find('\0', LABEL_TEXT_OFFSET));
 }
 
 }  // namespace keyswap

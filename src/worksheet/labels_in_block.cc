@@ -51,8 +51,13 @@ struct BlockBatch {
   std::vector<LabelSpot> spots;  // every label of the batch
   std::vector<TextSpot> texts;   // those with text to translate
   // The stretch of the block from the first text to the last as the scan
-  // reads it: the texts, with what lies between them zeroed.
+  // reads it, at its offsets in the block: the texts, with what lies between
+  // them zeroed.
   std::string masked;
+  // Per 64 bytes of the block, a bit for each that is a NUL, set for the
+  // batch's bytes; with room behind the block's end for the windows read
+  // there (first_nul).
+  std::vector<std::uint64_t> nuls;
   std::vector<Replacement> replacements;  // made in the stretch
   // The second half of a stretch cut in two, translated, and the
   // replacements made in it.
@@ -68,30 +73,95 @@ std::string_view body_at(const char* block, const LabelSpot& spot) {
   return std::string_view(block + spot.at + HEADER_SIZE, spot.length);
 }
 
-void find_texts(BlockBatch& batch, const char* block) {
-  batch.texts.clear();
-  for (const LabelSpot& spot : batch.spots) {
-    const LabelBody label = split_label_body(body_at(block, spot));
-    if (!translatable(label)) continue;
-    const auto text = static_cast<std::uint32_t>(label.text.data() - block);
-    batch.texts.push_back(TextSpot{spot.at, text,
-                                   text + static_cast<std::uint32_t>(label.text.size()),
-                                   spot.length, static_cast<std::uint32_t>(text_room(label))});
+// Bytes copied and looked at for NULs at once: one bit each in a word of
+// the NUL map.
+constexpr std::size_t SPAN = 64;
+static_assert(WALK_BLOCK_SLACK >= SPAN);
+
+// Copies block[from, to), rounded out to spans, to masked at the same
+// offsets, and marks in `nuls` each byte of it that is a NUL.
+void copy_marking_nuls(const char* block, char* masked, std::uint64_t* nuls, std::size_t from,
+                       std::size_t to) {
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t span = from / SPAN; span * SPAN < to; ++span) {
+    std::uint64_t bits = 0;
+    for (std::size_t piece = 0; piece < SPAN / 16; ++piece) {
+      const std::size_t at = span * SPAN + piece * 16;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(masked + at), bytes);
+      bits |= static_cast<std::uint64_t>(
+                  static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
+              << (piece * 16);
+    }
+    nuls[span] = bits;
   }
 }
 
-// Copies the stretch from the batch's first text to its last into
-// batch.masked and zeroes there what lies between one text and the next:
-// the NUL, trailing bytes, records that are not labels, labels with nothing
-// to translate, and the next label's header and leading bytes.
-void mask_stretch(BlockBatch& batch, const char* block) {
-  const std::uint32_t from = batch.texts.front().text;
-  const std::size_t size = batch.texts.back().end - from;
+// The bits of the NUL map from bit `at` on: the 56 that lie in the eight
+// bytes read from the one that holds `at`'s bit, and above them one set
+// bit that stands for a NUL beyond.
+std::uint64_t map_window(const std::uint64_t* nuls, std::size_t at) {
+  constexpr std::uint64_t BEYOND = std::uint64_t{1} << 56;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, reinterpret_cast<const unsigned char*>(nuls) + at / 8, sizeof bits);
+  return ((bits >> (at % 8)) & (BEYOND - 1)) | BEYOND;
+}
+
+// Where the first NUL in [from, end) is by the NUL map, or `end` without
+// one. Two windows cover almost every label's text, and the second is
+// counted in or not without a branch on where the NUL fell.
+std::size_t first_nul(const std::uint64_t* nuls, std::size_t from, std::size_t end) {
+  for (std::size_t at = from;; at += 112) {
+    const auto first = static_cast<std::size_t>(std::countr_zero(map_window(nuls, at)));
+    const auto second = static_cast<std::size_t>(std::countr_zero(map_window(nuls, at + 56)));
+    const std::size_t beyond_first = std::size_t{0} - static_cast<std::size_t>(first == 56);
+    const std::size_t found = at + first + (second & beyond_first);
+    if (found < at + 112 || at + 112 >= end) return std::min(found, end);
+  }
+}
+
+// Zeroes masked[from, to), which holds at least 8 bytes. Up to 48 bytes
+// take six overlapping stores of 8, three from each end, and no branch on
+// the size.
+void zero_gap(char* masked, std::size_t from, std::size_t to) {
+  char* at = masked + from;
+  const std::size_t size = to - from;
+  if (size > 48) {
+    std::memset(at, 0, size);
+    return;
+  }
+  const std::uint64_t zero = 0;
+  const std::size_t step = std::min<std::size_t>(8, (size - 8) / 4);
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::memcpy(at + k * step, &zero, 8);
+    std::memcpy(at + size - 8 - k * step, &zero, 8);
+  }
+}
+
+// Finds the batch's labels with text to translate and lays out in
+// batch.masked, at their offsets in the block, the stretch from the first
+// text to the last as the scan reads it: the texts, with what lies between
+// one and the next zeroed (the NUL, trailing bytes, records that are not
+// labels, labels with nothing to translate, and the next label's header and
+// leading bytes). The batch is copied and its NULs mapped in one pass.
+void find_texts(BlockBatch& batch, const char* block) {
+  batch.texts.clear();
   char* masked = batch.masked.data();
-  std::memcpy(masked, block + from, size);
-  for (std::size_t j = 0; j + 1 < batch.texts.size(); ++j) {
-    std::memset(masked + (batch.texts[j].end - from), 0,
-                batch.texts[j + 1].text - batch.texts[j].end);
+  std::uint64_t* nuls = batch.nuls.data();
+  copy_marking_nuls(block, masked, nuls, batch.spots.front().at,
+                    batch.spots.back().at + HEADER_SIZE + batch.spots.back().length);
+  for (const LabelSpot& spot : batch.spots) {
+    const std::size_t body = spot.at + HEADER_SIZE;
+    const std::size_t text = body + LABEL_TEXT_OFFSET;
+    const std::size_t end = body + spot.length;
+    const std::size_t nul = first_nul(nuls, text, end);
+    if (nul == end || nul == text) continue;
+    if (!batch.texts.empty()) zero_gap(masked, batch.texts.back().end, text);
+    const LabelBody label =
+        split_label_body_at(std::string_view(block + body, spot.length), nul - body);
+    batch.texts.push_back(TextSpot{spot.at, static_cast<std::uint32_t>(text),
+                                   static_cast<std::uint32_t>(nul), spot.length,
+                                   static_cast<std::uint32_t>(text_room(label))});
   }
 }
 
@@ -190,7 +260,7 @@ SubstitutionText stretch_text(const BlockBatch& batch, const char* block, std::s
                               std::vector<Replacement>& found) {
   const std::uint32_t begin = batch.texts[first].text;
   const std::size_t size = batch.texts[last].end - begin;
-  const std::string_view match(batch.masked.data() + (begin - batch.texts.front().text), size);
+  const std::string_view match(batch.masked.data() + begin, size);
   SubstitutionText text{match, std::string_view(block + begin, size),
                         converts() ? &pc_to_sheet : nullptr, converts() ? &sheet_to_pc : nullptr};
   text.output_limit = out_at + size + MAX_RECORD_LENGTH;
@@ -258,7 +328,6 @@ bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictio
   }
   const std::size_t out_at = out.size();
   try {
-    mask_stretch(batch, block);
     out.append(block + batch_begin, block + batch.texts.front().text);
     if (!translate_stretch(batch, block, dictionary, out)) {
       out.resize(out_at);
@@ -292,8 +361,10 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
   try {
     batch.spots.reserve(BATCH_LABELS);
     batch.texts.reserve(BATCH_LABELS);
-    // A batch lies within the block.
+    // A batch lies within the block, and the last span copied, which may
+    // run past the bytes the block can hold, within the slack behind them.
     batch.masked.resize(walk.block.size());
+    batch.nuls.resize(walk.block.size() / SPAN + 2);
     fill_growth(dictionary, batch.growth);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);

@@ -136,7 +136,7 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
   walk.out = out;
   walk.out_name = out_name;
   try {
-    walk.block.resize(BLOCK_CAPACITY);
+    walk.block.resize(BLOCK_CAPACITY + WALK_BLOCK_SLACK);
     if (out != nullptr) walk.output.reserve(2 * WALK_BLOCK_SIZE + 2 * BLOCK_CAPACITY);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);

@@ -50,6 +50,10 @@ WorksheetSettings settings_for_kind(WorksheetKind kind);
 // fails; a stream too short to hold the version word is KIND_OTHER.
 WorksheetKind detect_worksheet_kind(std::FILE* in);
 
+// Behind the bytes a walk's block can hold: a 64-byte load from any byte the
+// walk holds stays within the block.
+inline constexpr std::size_t WALK_BLOCK_SLACK = 64;
+
 // A walk over a worksheet's records, from byte 0 to the end record. The
 // input is read in large blocks and records are found in memory: runs of
 // records that are not labels go to the output with one copy each, label
@@ -61,7 +65,8 @@ struct RecordWalk {
   std::string_view name;           // the worksheet as named on the command line
   std::FILE* out = nullptr;        // null: records that are not labels are dropped
   std::string_view out_name;       // the output as named, for a failed write
-  std::string block;               // input bytes; capacity fixed for the walk
+  std::string block;               // input bytes; capacity fixed for the walk, and
+                                   // WALK_BLOCK_SLACK bytes behind it never filled
   std::size_t position = 0;        // first byte of `block` not walked yet
   std::size_t filled = 0;          // bytes of `block` that hold input
   std::uint64_t block_offset = 0;  // file offset of block[0]

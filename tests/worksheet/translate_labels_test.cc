@@ -212,6 +212,59 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
   }
 }
 
+// Labels of every shape the walk tells apart by where their NUL lies, each
+// after each with the gaps between texts around the sizes zeroed
+// differently: texts ending just before, at and after 56 and 112 bytes,
+// NULs among the trailing bytes, no NUL at all, bodies of 5 bytes or
+// fewer, empty texts. Together they come out as each does alone.
+TEST_F(TranslateLabels, LabelsOfEveryShapeComeOutAsEachDoesAlone) {
+  const std::string from_dic = "ab\nz\n\x01\n";
+  const std::string to_dic = "longer\n\n+\n";
+  auto text = [](std::size_t size) {
+    std::string words;
+    while (words.size() < size) words += "ab z ";
+    words.resize(size);
+    return words;
+  };
+  std::vector<std::string> labels;
+  for (const std::size_t size : {1, 2, 55, 56, 57, 111, 112, 113, 200}) {
+    labels.push_back(label_record(LABEL_V16, text(size)));
+  }
+  labels.push_back(label_record(LABEL_V16, text(20), DEFAULT_LEADING, std::string("\0z\0", 3)));
+  labels.push_back(record_bytes(LABEL_V16, DEFAULT_LEADING + text(70)));
+  labels.push_back(record_bytes(LABEL_V16, "ab z"));
+  labels.push_back(label_record(LABEL_V16, ""));
+  // With the NUL, a header and leading bytes, these make gaps of 47, 48, 49
+  // and 114 bytes, of keywords that any byte left unzeroed would show (the
+  // texts are matched as stored).
+  std::vector<std::string> between = {""};
+  for (const std::size_t size : {33, 34, 35, 100}) {
+    between.push_back(record_bytes(14, std::string(size, '\x01')));
+  }
+  worksheet_settings = settings_for_kind(KIND_VERSION_16);
+  Dictionary dictionary = dictionary_of(from_dic, to_dic);
+  std::string input = version_record(testing::VERSION_16);
+  std::string expected = input;
+  std::string record;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t j = 0; j < labels.size(); ++j) {
+      for (const std::string* label : {&labels[i], &labels[j]}) {
+        rewrite_label(std::string_view(*label).substr(4), dictionary, record);
+        input += *label;
+        expected += record;
+      }
+      input += between[(i + j) % between.size()];
+      expected += between[(i + j) % between.size()];
+    }
+  }
+  input += end_record();
+  expected += end_record();
+  free_dictionary(dictionary);
+  for (const SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+    EXPECT_EQ(translate(KIND_VERSION_16, input, from_dic, to_dic, search), expected);
+  }
+}
+
 // Labels that grow a lot each but stay within a record: together they pass
 // what a batch may hold, and every label is still rewritten whole, its
 // replacements converted once, with either search (the one over bytes
