@@ -11,7 +11,7 @@ namespace keyswap {
 // bytes after them; returns where they now begin. A block read behind
 // them then lands on a page boundary: the kernel copies a file's pages
 // into such memory much faster than into memory that begins anywhere else
-// (about a twelfth of the run's time for a 100 MB text here).
+// (3 to 7 % of a text run's time here).
 std::size_t keep_before_page(std::string& buffer, std::size_t from, std::size_t count,
                              std::size_t room);
 
