@@ -86,8 +86,10 @@ struct TokenIndex {
   // The short words that begin keywords, for the first pass at the root,
   // where the text spends most of its time: in buckets of eight slots, per
   // slot the top 16 bits of the word's hash made odd (0: an empty slot),
-  // compared eight at once, and the word's slot in the word table, where
-  // only the words whose prints match are compared whole. A word goes to
+  // compared eight at once, and the word's place among the words that
+  // begin keywords (below), where only the words whose prints match are
+  // compared whole; one that is not the word there, since two words may
+  // share a print, is looked up in the word table. A word goes to
   // the first bucket from its home on with a free slot, and a home whose
   // words went further is marked. Two to four words a bucket keep the
   // table small (4 KiB at 1,000 such words, 64 KiB at 10,000: 5 % faster
