@@ -498,8 +498,19 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
         if (end > 0) decide_final(pass, end - 1);
         if (pass.full) return;
       }
-      if (!ends_word(pass, end)) continue;
       const std::uint32_t state = cursor.stops[i].state;
+      if ((state & TokenIndex::LEAF) != 0) {
+        // A whole word, so no letter or digit follows it, whose only
+        // keyword is itself.
+        const std::uint32_t entry = state & ~TokenIndex::LEAF;
+        if (decide_at_dead_end(pass, end, entry)) {
+          if (pass.full) return;
+          continue;
+        }
+        note_start(pass, end + 1 - tokens.entry_length[entry], end, entry);
+        continue;
+      }
+      if (!ends_word(pass, end)) continue;
       const bool dead_end = tokens.edge_begin[state] == tokens.edge_begin[state + 1];
       if (decide_at_dead_end(pass, end, dead_end ? tokens.entry[state] : TokenIndex::NO_ENTRY)) {
         if (pass.full) return;

@@ -158,6 +158,17 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
   }
 }
 
+// What the first pass keeps for a word that begins keywords: the state it
+// leads to from the root, or the entry of its keyword marked LEAF where no
+// edge leaves that state (so the word is a keyword and no other goes on
+// from it) and the entry's number leaves the mark free.
+std::uint32_t root_state_of(const TokenIndex& index, std::size_t word) {
+  const std::uint32_t state = index.root_next[index.word_symbol[word] & ~TokenIndex::OVERFLOWED];
+  const bool leaf = index.edge_begin[state] == index.edge_begin[state + 1];
+  const std::uint32_t entry = index.entry[state];
+  return leaf && entry < TokenIndex::LEAF ? entry | TokenIndex::LEAF : state;
+}
+
 void add_root_word(TokenIndex& index, std::size_t word) {
   const TokenIndex::WordHead& head = index.heads[word];
   const std::uint64_t hash = short_hash(head.low, head.high);
@@ -169,8 +180,7 @@ void add_root_word(TokenIndex& index, std::size_t word) {
       index.root_print[slot] = root_print(hash);
       index.root_word[slot] = static_cast<std::uint32_t>(index.root_key.size());
       index.root_key.push_back(head);
-      index.root_state.push_back(
-          index.root_next[index.word_symbol[word] & ~TokenIndex::OVERFLOWED]);
+      index.root_state.push_back(root_state_of(index, word));
       if (bucket != home) index.root_spilled[home] = 1;
       return;
     }

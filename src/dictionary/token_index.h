@@ -103,6 +103,10 @@ struct TokenIndex {
   // Per slot, the word's place among the words that begin keywords, whose
   // keys and the states they lead to from the root lie one after another
   // (the confirmation reads them and nothing of the larger word table).
+  // Most such words are a keyword of their own that no other keyword goes
+  // on from: for such a word the search has nothing to follow, and it
+  // keeps the keyword's entry marked LEAF in place of the state.
+  static constexpr std::uint32_t LEAF = 0x40000000U;
   std::vector<std::uint32_t> root_word;
   std::vector<WordHead> root_key;
   std::vector<std::uint32_t> root_state;
@@ -160,8 +164,9 @@ struct TokenCursor {
   std::size_t next = 0;
   std::uint32_t state = 0;
   // The tokens of the block from `block` on that begin keywords, as the
-  // search found them at the root, by offset in the block: those before
-  // anchor_next have been taken; the block's words reach to block_end.
+  // search found them at the root, by offset in the block, each with the
+  // state it leads to or its LEAF entry: those before anchor_next have been
+  // taken; the block's words reach to block_end.
   static constexpr std::size_t BLOCK = 1024;
   struct Anchor {
     std::uint32_t start;
@@ -174,7 +179,8 @@ struct TokenCursor {
   std::size_t block = 0;
   std::size_t block_end = 0;
   // The stops of the last run: the position after the token, and the
-  // state the search was in there.
+  // state the search was in there, or (marked LEAF) the entry of a word
+  // read at the root that is a keyword no other goes on from.
   static constexpr std::size_t MAX_STOPS = 64;
   struct Stop {
     std::size_t next;

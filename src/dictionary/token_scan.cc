@@ -520,6 +520,13 @@ std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet
       return found;
     }
     cursor.next = end;
+    if ((anchor.state & TokenIndex::LEAF) != 0) {
+      // The word is a keyword that no other goes on from: the search stays
+      // at the root, as the state's failure would take it back there.
+      cursor.stops[found++] = TokenCursor::Stop{end, anchor.state};
+      if (found == TokenCursor::MAX_STOPS) return found;
+      continue;
+    }
     cursor.state = anchor.state;
     if (first_output[cursor.state] != 0 && record_stop(cursor, found)) return found;
   }
