@@ -152,7 +152,8 @@ struct TokenAlphabet {
   std::array<bool, 256> passed_at_root{};
   bool unmapped_words = true;
   // The bytes outside words that begin keywords, compared sixteen at a
-  // time when there are at most MAX_STARTERS of them.
+  // time when there are at most MAX_STARTERS of them; the slots beyond them
+  // repeat the first.
   static constexpr std::size_t MAX_STARTERS = 4;
   std::array<unsigned char, MAX_STARTERS> starters{};
   std::size_t starter_count = 0;

@@ -266,34 +266,43 @@ Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const u
   }
 }
 
+// How the first pass looks for the bytes outside words that begin
+// keywords: not at all, as one byte, or as up to MAX_STARTERS bytes (the
+// slots beyond them repeating the first, so that all are compared with no
+// loop).
+enum class Starters { none, one, several };
+
 // Bit i set where byte i of `bytes` is one of the bytes that begin keywords.
+template <Starters STARTERS>
 unsigned starter_bits(const TokenAlphabet& alphabet, __m128i bytes) {
-  __m128i any = _mm_setzero_si128();
-  for (std::size_t i = 0; i < alphabet.starter_count; ++i) {
-    any = _mm_or_si128(
-        any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[i]))));
+  if constexpr (STARTERS == Starters::none) {
+    return 0;
+  } else {
+    __m128i any = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[0])));
+    if constexpr (STARTERS == Starters::several) {
+      for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
+        any = _mm_or_si128(
+            any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[i]))));
+      }
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
   }
-  return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
-// The letters and digits of the 64 bytes from `at`, one bit each.
-std::uint64_t word_bits(const unsigned char* at) {
-  std::uint64_t bits = 0;
-  for (std::size_t part = 0; part < 4; ++part) {
-    bits |= std::uint64_t{alphanumeric_bits(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
-            << (16 * part);
-  }
-  return bits;
-}
+// A chunk's letters and digits, and its bytes that begin keywords, one bit
+// each, from one load of each sixteen bytes.
+struct ChunkBits {
+  std::uint64_t words;
+  std::uint64_t starters;
+};
 
-// The bytes of the 64 from `at` that begin keywords, one bit each.
-std::uint64_t starter_mask(const TokenAlphabet& alphabet, const unsigned char* at) {
-  std::uint64_t bits = 0;
+template <Starters STARTERS>
+ChunkBits chunk_bits(const TokenAlphabet& alphabet, const unsigned char* at) {
+  ChunkBits bits{0, 0};
   for (std::size_t part = 0; part < 4; ++part) {
-    bits |= std::uint64_t{starter_bits(
-                alphabet, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
-            << (16 * part);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    bits.words |= std::uint64_t{alphanumeric_bits(bytes)} << (16 * part);
+    bits.starters |= std::uint64_t{starter_bits<STARTERS>(alphabet, bytes)} << (16 * part);
   }
   return bits;
 }
@@ -345,7 +354,7 @@ std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
 // Where the first pass over a block stands.
 struct AnchorFill {
   std::size_t chunk;    // the next chunk of 64 bytes
-  std::uint64_t words;  // its letters and digits
+  ChunkBits bits;       // its letters and digits, and its bytes that begin keywords
   std::uint64_t carry;  // 1 when the byte before it is in a word
   std::size_t count;    // anchors kept so far
 };
@@ -363,20 +372,21 @@ inline unsigned word_length(std::uint64_t words, std::uint64_t next_words, unsig
 // not, and only the count of those that do moves on, so no branch depends
 // on a lookup. Kept apart from the rest of the pass, with few values live,
 // so that they all stay in registers.
+template <Starters STARTERS>
 void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   const std::uint32_t* root_next = index.root_next.data();
   const RootTable roots = root_table(index);
   const std::uint32_t* sieve = index.root_sieve.data();
-  const bool any_starters = alphabet.starter_count != 0;
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
-  std::uint64_t words = fill.words;
+  std::uint64_t words = fill.bits.words;
+  std::uint64_t starters = fill.bits.starters;
   for (; chunk < to && size - chunk >= 128; chunk += 64) {
-    const std::uint64_t next_words = word_bits(match + chunk + 64);
-    const std::uint64_t starters = any_starters ? starter_mask(alphabet, match + chunk) : 0;
+    const ChunkBits next = chunk_bits<STARTERS>(alphabet, match + chunk + 64);
+    const std::uint64_t next_words = next.words;
     const std::uint64_t valid =
         to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
     std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
@@ -417,8 +427,25 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
       count += found != 0 ? 1 : 0;
     }
     words = next_words;
+    starters = next.starters;
   }
-  fill = AnchorFill{chunk, words, carry, count};
+  fill = AnchorFill{chunk, ChunkBits{words, starters}, carry, count};
+}
+
+// The chunks from which the text has 128 bytes more, with the bytes that
+// begin keywords looked for as the dictionary needs.
+void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
+                      const unsigned char* match, std::size_t size, std::size_t from,
+                      std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
+  const auto fill_with = [&]<Starters STARTERS>() {
+    fill.bits = chunk_bits<STARTERS>(alphabet, match + fill.chunk);
+    fill_full_chunks<STARTERS>(index, alphabet, match, size, from, to, anchors, fill);
+  };
+  switch (alphabet.starter_count) {
+    case 0: return fill_with.template operator()<Starters::none>();
+    case 1: return fill_with.template operator()<Starters::one>();
+    default: return fill_with.template operator()<Starters::several>();
+  }
 }
 
 // The first pass over a block at the root: every token there that begins a
@@ -436,11 +463,8 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   const std::size_t from = cursor.next;
   const std::size_t to = std::min(from + TokenCursor::BLOCK, scan_end);
   // The block begins on a token edge, not inside a word.
-  AnchorFill fill{from, 0, 0, 0};
-  if (size - from >= 128) {
-    fill.words = word_bits(match + from);
-    fill_full_chunks(index, alphabet, match, size, from, to, anchors, fill);
-  }
+  AnchorFill fill{from, ChunkBits{0, 0}, 0, 0};
+  if (size - from >= 128) fill_full_chunks(index, alphabet, match, size, from, to, anchors, fill);
   std::size_t count = fill.count;
   auto add = [&](std::size_t at, std::size_t end, std::uint32_t symbol) {
     anchors[count] = {static_cast<std::uint32_t>(at - from), static_cast<std::uint32_t>(end - from),
@@ -556,6 +580,9 @@ void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256
       alphabet.starters[alphabet.starter_count] = static_cast<unsigned char>(byte);
     }
     ++alphabet.starter_count;
+  }
+  for (std::size_t i = alphabet.starter_count; i < TokenAlphabet::MAX_STARTERS; ++i) {
+    alphabet.starters[i] = alphabet.starters[0];
   }
 }
 

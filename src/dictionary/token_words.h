@@ -66,10 +66,16 @@ inline std::uint32_t child_of(const TokenIndex& index, std::uint32_t state, std:
     }
     return 0;
   }
-  const TokenIndex::Edge* found = std::lower_bound(
-      first, last, symbol,
-      [](const TokenIndex::Edge& edge, std::uint32_t wanted) { return edge.symbol < wanted; });
-  return found != last && found->symbol == symbol ? found->child : 0;
+  // A search by halves whose steps are picks rather than branches: which
+  // way each goes depends on the text, and a mispredicted one costs more
+  // than the whole step.
+  std::size_t count = static_cast<std::size_t>(last - first);
+  while (count > 1) {
+    const std::size_t half = count / 2;
+    first = first[half].symbol <= symbol ? first + half : first;
+    count -= half;
+  }
+  return first->symbol == symbol ? first->child : 0;
 }
 
 // One step: the child for `symbol`, or that of the failure state, down to
