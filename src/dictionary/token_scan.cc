@@ -272,17 +272,32 @@ Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const u
 // loop).
 enum class Starters { none, one, several };
 
+// The bytes that begin keywords, each in every byte of a vector: set up
+// once before a block's chunks, since the loop's stores could otherwise
+// change the alphabet for all the compiler knows, and it would load and
+// spread them again for every sixteen bytes.
+struct StarterVectors {
+  __m128i bytes[TokenAlphabet::MAX_STARTERS];
+};
+
+StarterVectors starter_vectors(const TokenAlphabet& alphabet) {
+  StarterVectors vectors;
+  for (std::size_t i = 0; i < TokenAlphabet::MAX_STARTERS; ++i) {
+    vectors.bytes[i] = _mm_set1_epi8(static_cast<char>(alphabet.starters[i]));
+  }
+  return vectors;
+}
+
 // Bit i set where byte i of `bytes` is one of the bytes that begin keywords.
 template <Starters STARTERS>
-unsigned starter_bits(const TokenAlphabet& alphabet, __m128i bytes) {
+unsigned starter_bits(const StarterVectors& starters, __m128i bytes) {
   if constexpr (STARTERS == Starters::none) {
     return 0;
   } else {
-    __m128i any = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[0])));
+    __m128i any = _mm_cmpeq_epi8(bytes, starters.bytes[0]);
     if constexpr (STARTERS == Starters::several) {
       for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
-        any = _mm_or_si128(
-            any, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(alphabet.starters[i]))));
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, starters.bytes[i]));
       }
     }
     return static_cast<unsigned>(_mm_movemask_epi8(any));
@@ -297,12 +312,12 @@ struct ChunkBits {
 };
 
 template <Starters STARTERS>
-ChunkBits chunk_bits(const TokenAlphabet& alphabet, const unsigned char* at) {
+ChunkBits chunk_bits(const StarterVectors& starters, const unsigned char* at) {
   ChunkBits bits{0, 0};
   for (std::size_t part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
     bits.words |= std::uint64_t{alphanumeric_bits(bytes)} << (16 * part);
-    bits.starters |= std::uint64_t{starter_bits<STARTERS>(alphabet, bytes)} << (16 * part);
+    bits.starters |= std::uint64_t{starter_bits<STARTERS>(starters, bytes)} << (16 * part);
   }
   return bits;
 }
@@ -365,36 +380,81 @@ inline unsigned word_length(std::uint64_t words, std::uint64_t next_words, unsig
   return static_cast<unsigned>(std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
 }
 
+// The tokens of one chunk that the sieve passed: the chunk's place, the
+// tokens, those of them that are bytes which begin keywords, and the
+// letters and digits of the chunk and of the one after it.
+struct PassedTokens {
+  std::size_t chunk;
+  std::uint64_t passed;
+  std::uint64_t starters;
+  std::uint64_t words;
+  std::uint64_t next_words;
+};
+
+// Looks up the tokens the sieve passed and keeps, as anchors, those that
+// may begin keywords. A token's place among the anchors is counted whether
+// it leads anywhere or not, and only the count of those that do moves on,
+// so no branch depends on a lookup.
+template <bool WITH_STARTERS>
+[[gnu::always_inline]] inline std::size_t look_up_passed(
+    const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
+    std::size_t size, std::size_t from, const PassedTokens& tokens, TokenCursor::Anchor* anchors,
+    std::size_t count) {
+  const std::uint32_t* root_next = index.root_next.data();
+  const RootTable roots = root_table(index);
+  for (std::uint64_t left = tokens.passed; left != 0; left &= left - 1) {
+    const auto bit = static_cast<unsigned>(std::countr_zero(left));
+    const std::size_t at = tokens.chunk + bit;
+    std::uint32_t found;
+    std::size_t end;
+    if (WITH_STARTERS && ((tokens.starters >> bit) & 1) != 0) {
+      found = confirmed(root_next[alphabet.symbol[match[at]]]);
+      end = at + 1;
+    } else {
+      const unsigned length = word_length(tokens.words, tokens.next_words, bit);
+      if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
+        found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
+      } else {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+        found = root_candidate(roots, folded_head(bytes, length));
+        end = at + length;
+      }
+    }
+    anchors[count] = {static_cast<std::uint32_t>(at - from), static_cast<std::uint32_t>(end - from),
+                      found};
+    count += found != 0 ? 1 : 0;
+  }
+  return count;
+}
+
 // The part of the first pass that most of a text takes: the chunks from
 // which the text has 128 bytes more, so that the chunk after each measures
-// the words running into it and every short word can be loaded whole. A
-// word's place among the anchors is counted whether it leads anywhere or
-// not, and only the count of those that do moves on, so no branch depends
-// on a lookup. Kept apart from the rest of the pass, with few values live,
-// so that they all stay in registers.
+// the words running into it and every short word can be loaded whole.
+// Kept apart from the rest of the pass, with few values live, so that they
+// all stay in registers.
 template <Starters STARTERS>
 void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
-  const std::uint32_t* root_next = index.root_next.data();
-  const RootTable roots = root_table(index);
   const std::uint32_t* sieve = index.root_sieve.data();
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
   std::uint64_t words = fill.bits.words;
   std::uint64_t starters = fill.bits.starters;
+  const StarterVectors starter_set = starter_vectors(alphabet);
   for (; chunk < to && size - chunk >= 128; chunk += 64) {
-    const ChunkBits next = chunk_bits<STARTERS>(alphabet, match + chunk + 64);
+    const ChunkBits next = chunk_bits<STARTERS>(starter_set, match + chunk + 64);
     const std::uint64_t next_words = next.words;
     const std::uint64_t valid =
         to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
-    std::uint64_t starts = ((words & ~((words << 1) | carry)) | starters) & valid;
+    const std::uint64_t word_starts = words & ~((words << 1) | carry) & valid;
+    const std::uint64_t starter_starts = starters & valid;
     carry = words >> 63;
     // First the sieve takes out most words that begin no keyword, with no
     // branch on which: only those it passes are looked up.
-    std::uint64_t passed = starters;
-    for (std::uint64_t left = starts & ~starters; left != 0; left &= left - 1) {
+    std::uint64_t passed = starter_starts;
+    for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(left));
       const unsigned length = word_length(words, next_words, bit);
       const unsigned first = match[chunk + bit];
@@ -402,29 +462,13 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
       const std::uint32_t lengths = sieve[sieve_cell(first, second)];
       passed |= std::uint64_t{(lengths >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
     }
-    starts = passed;
-    while (starts != 0) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
-      starts &= starts - 1;
-      const std::size_t at = chunk + bit;
-      std::uint32_t found;
-      std::size_t end;
-      if (((starters >> bit) & 1) != 0) [[unlikely]] {
-        found = confirmed(root_next[alphabet.symbol[match[at]]]);
-        end = at + 1;
-      } else {
-        const unsigned length = word_length(words, next_words, bit);
-        if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
-          found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
-        } else {
-          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
-          found = root_candidate(roots, folded_head(bytes, length));
-          end = at + length;
-        }
-      }
-      anchors[count] = {static_cast<std::uint32_t>(at - from),
-                        static_cast<std::uint32_t>(end - from), found};
-      count += found != 0 ? 1 : 0;
+    const PassedTokens tokens{chunk, passed, starter_starts, words, next_words};
+    // Few chunks hold a byte that begins keywords; the rest look up words
+    // only.
+    if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {
+      count = look_up_passed<true>(index, alphabet, match, size, from, tokens, anchors, count);
+    } else {
+      count = look_up_passed<false>(index, alphabet, match, size, from, tokens, anchors, count);
     }
     words = next_words;
     starters = next.starters;
@@ -438,7 +482,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   const auto fill_with = [&]<Starters STARTERS>() {
-    fill.bits = chunk_bits<STARTERS>(alphabet, match + fill.chunk);
+    fill.bits = chunk_bits<STARTERS>(starter_vectors(alphabet), match + fill.chunk);
     fill_full_chunks<STARTERS>(index, alphabet, match, size, from, to, anchors, fill);
   };
   switch (alphabet.starter_count) {
