@@ -369,7 +369,6 @@ std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
 // Where the first pass over a block stands.
 struct AnchorFill {
   std::size_t chunk;    // the next chunk of 64 bytes
-  ChunkBits bits;       // its letters and digits, and its bytes that begin keywords
   std::uint64_t carry;  // 1 when the byte before it is in a word
   std::size_t count;    // anchors kept so far
 };
@@ -440,9 +439,10 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
-  std::uint64_t words = fill.bits.words;
-  std::uint64_t starters = fill.bits.starters;
   const StarterVectors starter_set = starter_vectors(alphabet);
+  const ChunkBits first = chunk_bits<STARTERS>(starter_set, match + chunk);
+  std::uint64_t words = first.words;
+  std::uint64_t starters = first.starters;
   for (; chunk < to && size - chunk >= 128; chunk += 64) {
     const ChunkBits next = chunk_bits<STARTERS>(starter_set, match + chunk + 64);
     const std::uint64_t next_words = next.words;
@@ -473,7 +473,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
     words = next_words;
     starters = next.starters;
   }
-  fill = AnchorFill{chunk, ChunkBits{words, starters}, carry, count};
+  fill = AnchorFill{chunk, carry, count};
 }
 
 // The chunks from which the text has 128 bytes more, with the bytes that
@@ -481,14 +481,15 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
 void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
-  const auto fill_with = [&]<Starters STARTERS>() {
-    fill.bits = chunk_bits<STARTERS>(starter_vectors(alphabet), match + fill.chunk);
-    fill_full_chunks<STARTERS>(index, alphabet, match, size, from, to, anchors, fill);
-  };
   switch (alphabet.starter_count) {
-    case 0: return fill_with.template operator()<Starters::none>();
-    case 1: return fill_with.template operator()<Starters::one>();
-    default: return fill_with.template operator()<Starters::several>();
+    case 0:
+      return fill_full_chunks<Starters::none>(index, alphabet, match, size, from, to, anchors,
+                                              fill);
+    case 1:
+      return fill_full_chunks<Starters::one>(index, alphabet, match, size, from, to, anchors, fill);
+    default:
+      return fill_full_chunks<Starters::several>(index, alphabet, match, size, from, to, anchors,
+                                                 fill);
   }
 }
 
@@ -507,7 +508,7 @@ void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
   const std::size_t from = cursor.next;
   const std::size_t to = std::min(from + TokenCursor::BLOCK, scan_end);
   // The block begins on a token edge, not inside a word.
-  AnchorFill fill{from, ChunkBits{0, 0}, 0, 0};
+  AnchorFill fill{from, 0, 0};
   if (size - from >= 128) fill_full_chunks(index, alphabet, match, size, from, to, anchors, fill);
   std::size_t count = fill.count;
   auto add = [&](std::size_t at, std::size_t end, std::uint32_t symbol) {

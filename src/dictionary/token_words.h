@@ -2,7 +2,6 @@
 // the hashes of words, and one step of the automaton.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
