@@ -72,8 +72,10 @@ if grep -E ' \./usr/bin/[^/]+$' <<<"$contents" | grep -vE '^-rwxr-xr-x '; then
   fail "the package puts files that are not programs in /usr/bin"
 fi
 # Each program's debugging information is in the debug symbols package.
+programs="$(grep -cE ' \./usr/bin/[^/]+$' <<<"$contents")"
 debug_files="$(dpkg-deb --contents "$dbgsym" | grep -cE '\./usr/lib/debug/\.build-id/[0-9a-f]{2}/[0-9a-f]+\.debug$' || true)"
-[[ "$debug_files" == 3 ]] || fail "the debug symbols package holds $debug_files debug files, not one per program"
+[[ "$debug_files" == "$programs" ]] ||
+  fail "the debug symbols package holds $debug_files debug files for $programs programs"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
