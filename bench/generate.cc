@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "random.h"
+#include "worksheet/record_format.h"
 
 namespace {
 
@@ -315,27 +316,26 @@ void write_dictionary(std::size_t count, const char* from_name, const char* to_n
   close_or_die(to);
 }
 
-void put_u16(std::string& bytes, std::uint32_t value) {
-  bytes += static_cast<char>(value & 0xFF);
-  bytes += static_cast<char>((value >> 8) & 0xFF);
-}
-
 // A version-4 worksheet: the version record, then rows of four cells, two
 // labels and two cells that are each a label or a number with equal odds;
 // a label (format, column, row, an alignment prefix and the text, NUL)
 // holds prose of 2 to 12 words. So three records in four are labels, and
 // they hold nearly all the bytes. The end record closes the file.
 void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords, Shape shape) {
+  using namespace keyswap;
   Words words = make_words(shape);
   Prose prose{words, Random{91}, keywords, 0, {}};
   Random cells{13};
   Output out{open_or_die(name), {}, 0};
   std::string record;
-  record.assign("\x00\x00\x02\x00\x04\x04", 6);
+  append_record_header(record, VERSION_RECORD_TYPE, VERSION_RECORD_LENGTH);
+  append_u16(record, 0x0404);
   out.put(record);
   std::string text;
-  for (std::uint32_t row = 0; out.size() + 4 < size; ++row) {
-    for (std::uint32_t column = 0; column < 4; ++column) {
+  constexpr auto NUMBER_LENGTH = static_cast<std::uint16_t>(LABEL_TEXT_OFFSET + sizeof(double));
+  for (std::uint32_t row = 0; out.size() + RECORD_HEADER_SIZE < size; ++row) {
+    const auto row_word = static_cast<std::uint16_t>(row & 0xFFFF);
+    for (std::uint16_t column = 0; column < 4; ++column) {
       record.clear();
       if (column < 2 || cells.one_in(2)) {
         text.clear();
@@ -343,28 +343,24 @@ void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords, S
         std::uint32_t count = 2 + cells.below(11);
         for (std::uint32_t i = 0; i < count; ++i) text += prose.next();
         text.pop_back();
-        put_u16(record, 15);
-        put_u16(record, 5 + text.size() + 1);
-        record += static_cast<char>(0xFF);
-        put_u16(record, column);
-        put_u16(record, row & 0xFFFF);
+        append_record_header(record, LABEL_RECORD_TYPE_V4,
+                             static_cast<std::uint16_t>(LABEL_TEXT_OFFSET + text.size() + 1));
+        append_cell_start(record, 0xFF, column, row_word);
         record += text;
         record += '\0';
       } else {
-        put_u16(record, 14);
-        put_u16(record, 13);
-        record += static_cast<char>(0x02);
-        put_u16(record, column);
-        put_u16(record, row & 0xFFFF);
+        append_record_header(record, NUMBER_RECORD_TYPE, NUMBER_LENGTH);
+        append_cell_start(record, 0x02, column, row_word);
         double value = cells.below(1000000) / 100.0;
-        char raw[8];
+        char raw[sizeof value];
         std::memcpy(raw, &value, sizeof raw);
         record.append(raw, sizeof raw);
       }
       out.put(record);
     }
   }
-  record.assign("\x01\x00\x00\x00", 4);
+  record.clear();
+  append_record_header(record, END_RECORD_TYPE, 0);
   out.put(record);
   close_or_die(out);
 }
