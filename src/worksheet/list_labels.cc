@@ -12,6 +12,7 @@
 #include "platform/text_writer.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
