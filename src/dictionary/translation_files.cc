@@ -44,6 +44,11 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
     files.from.reset();
     return FileRefusal{names.to, reason};
   }
+  reason = existing_output_refusal(names.out, names.out_kind);
+  if (!reason.empty()) {
+    close_dictionaries(files);
+    return FileRefusal{names.out, reason};
+  }
   if (!open_replaced_output(names.out, files.out)) {
     reason = open_failure_reason(errno);
     close_dictionaries(files);

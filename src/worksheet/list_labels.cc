@@ -32,14 +32,15 @@ bool write_label_text(std::FILE* listing, std::string_view text) {
 }
 
 // Opens the listing once it is known to be none of the files the run reads
-// (`keyswap report.lst` must not truncate the very worksheet it lists) nor
-// standard output; a refusal ends the run.
+// (`keyswap report.lst` must not truncate the very worksheet it lists), nor
+// standard output, nor an existing worksheet; a refusal ends the run.
 void open_listing(FilePtr& in, const std::string& listing_name, ReplacedOutput& listing) {
   const std::array<ProtectedFile, 2> read_by_the_run = {
       ProtectedFile{nullptr, in.get(), "the input worksheet"},
       ProtectedFile{loaded_catalogue_file().c_str(), nullptr, "the message catalogue"},
   };
-  const std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
+  std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
+  if (reason.empty()) reason = existing_output_refusal(listing_name.c_str(), OutputKind::text);
   if (!reason.empty()) refuse_listing(in, listing_name, reason);
   if (!open_replaced_output(listing_name.c_str(), listing)) {
     refuse_listing(in, listing_name, open_failure_reason(errno));

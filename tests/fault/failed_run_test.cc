@@ -26,6 +26,9 @@ namespace {
 const std::string FROM = "{copy\r\n{let\r\n";
 const std::string TO = "{kopieren\r\n{lass\r\n";
 const std::string PRECIOUS = "precious, not to be lost\n";
+// What an earlier translation left: it starts as every worksheet does, so a
+// worksheet run may replace it.
+const std::string PRECIOUS_SHEET = std::string(2, '\0') + PRECIOUS;
 const std::string READ_ERROR = BANNER + "File Read Error\n";
 const std::string WRITE_ERROR = BANNER + "File write Error\n";
 constexpr mode_t PRECIOUS_MODE = 0640;
@@ -46,7 +49,7 @@ mode_t mode_of(const std::string& path) {
 // The outputs every case may be writing, filled with bytes that must survive.
 void add_precious_outputs(const KeyswapRun& run) {
   for (const char* name : {"out.wsf", "out.txt", "cut.lst", "big.lst", "long.lst"}) {
-    run.file(name, PRECIOUS);
+    run.file(name, std::string(name).ends_with(".wsf") ? PRECIOUS_SHEET : PRECIOUS);
     ::chmod(run.dir.path(name).c_str(), PRECIOUS_MODE);
   }
 }
@@ -166,7 +169,7 @@ TEST(FailedRun, UnreadableDictionaryLeavesTheOutputAsItWas) {
   EXPECT_EQ(result.out, BANNER + NO_FILE);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "keyswap: locked.dic: Permission denied\n");
-  EXPECT_EQ(run.read("out.wsf"), PRECIOUS);
+  EXPECT_EQ(run.read("out.wsf"), PRECIOUS_SHEET);
   EXPECT_EQ(entry_names(run.dir.root), names);
 }
 
@@ -230,7 +233,8 @@ TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
       const CommandResult result = finish_command(command);
       ASSERT_TRUE(started) << r.output;
       EXPECT_EQ(result.signal, signal_number) << r.output;
-      EXPECT_EQ(run.read(r.output), PRECIOUS) << r.output << " signal " << signal_number;
+      EXPECT_EQ(run.read(r.output), r.output.ends_with(".wsf") ? PRECIOUS_SHEET : PRECIOUS)
+          << r.output << " signal " << signal_number;
       EXPECT_EQ(mode_of(run.dir.path(r.output)), PRECIOUS_MODE) << r.output;
       EXPECT_EQ(entry_names(run.dir.root), names) << r.output << " signal " << signal_number;
     }
@@ -293,7 +297,7 @@ TEST(ConcurrentRuns, OneOutputHoldsExactlyOneRunsResult) {
     ::unlink(run.dir.path(name).c_str());
   }
   ASSERT_EQ(results.size(), static_cast<std::size_t>(RUNS));
-  run.file("shared.wsf", PRECIOUS);
+  run.file("shared.wsf", PRECIOUS_SHEET);
   const auto names = entry_names(run.dir.root);
   std::vector<StartedCommand> commands;
   for (int i = 0; i < RUNS; ++i) {
