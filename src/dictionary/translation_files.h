@@ -34,10 +34,11 @@ struct TranslationFiles {
   TextReader to_reader;    // at the first bytes already
 };
 
-// A file of the run that was refused, and why ("is the input worksheet",
-// "No such file or directory").
+// A file of the run that was refused, and why: its name or, for a file that
+// did not open, what failed ("cannot open from dictionary 'x.dic'"); "is the
+// input worksheet", "No such file or directory".
 struct FileRefusal {
-  std::string name;
+  std::string subject;
   std::string reason;
 };
 

@@ -18,7 +18,7 @@ bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
   TranslationFiles files;
   if (const auto refusal = open_translation_files(names, files)) {
     write_message(MSG_NO_FILE);
-    write_diagnostic(refusal->name, refusal->reason);
+    write_diagnostic(refusal->subject, refusal->reason);
     return false;
   }
   Dictionary dictionary;

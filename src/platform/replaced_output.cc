@@ -168,7 +168,8 @@ bool commit_output(ReplacedOutput& output) {
 
 void commit_output_or_fail(ReplacedOutput& output) {
   if (!commit_output(output)) {
-    fatal_error_about(FILE_WRITE_ERROR, output.name, system_reason(errno));
+    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", output.role, output.name),
+                      system_reason(errno));
   }
 }
 

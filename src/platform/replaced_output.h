@@ -5,17 +5,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file.h"
 
 namespace keyswap {
 
 struct ReplacedOutput {
-  FilePtr file;            // where the run writes
-  std::string name;        // the output as named on the command line
-  std::string target;      // the file replaced: `name`, or what a link names
-  std::string temp_name;   // the temporary file; empty when written in place
-  bool committed = false;  // put in place (or closed, in place) already
+  FilePtr file;                      // where the run writes
+  std::string name;                  // the output as named on the command line
+  std::string_view role = "output";  // what diagnostics call it: "output", "listing"
+  std::string target;                // the file replaced: `name`, or what a link names
+  std::string temp_name;             // the temporary file; empty when written in place
+  bool committed = false;            // put in place (or closed, in place) already
   ReplacedOutput() = default;
   ReplacedOutput(const ReplacedOutput&) = delete;
   ReplacedOutput& operator=(const ReplacedOutput&) = delete;

@@ -78,22 +78,22 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
       {"missing from dictionary",
        {"small.wsf", "out.wsf", "absent.dic", "de.dic"},
        BANNER + NO_FILE,
-       "keyswap: absent.dic: No such file or directory\n",
+       "keyswap: cannot open from dictionary 'absent.dic': No such file or directory\n",
        -1},
       {"missing to dictionary",
        {"-in.txt", "out.txt", "en.dic", "absent.dic"},
        BANNER + NO_FILE,
-       "keyswap: absent.dic: No such file or directory\n",
+       "keyswap: cannot open to dictionary 'absent.dic': No such file or directory\n",
        -1},
       {"dictionary that cannot be opened",
        {"small.wsf", "out.wsf", "en.dic", "small.wsf/de.dic"},
        BANNER + NO_FILE,
-       "keyswap: small.wsf/de.dic: Not a directory\n",
+       "keyswap: cannot open to dictionary 'small.wsf/de.dic': Not a directory\n",
        -1},
       {"directory as dictionary",
        {"small.wsf", "out.wsf", "en.dic", "subdir"},
        BANNER + NO_FILE,
-       "keyswap: subdir: is a directory\n",
+       "keyswap: cannot open to dictionary 'subdir': is a directory\n",
        -1},
       {"worksheet as dictionary",
        {"small.wsf", "out.wsf", "small.wsf", "de.dic"},
@@ -115,17 +115,17 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
       {"file-size limit, worksheet",
        {"big.wsf", "out.wsf", "en.dic", "de.dic"},
        WRITE_ERROR,
-       "keyswap: out.wsf: File too large\n",
+       "keyswap: cannot write output 'out.wsf': File too large\n",
        64 << 10},
       {"file-size limit, listing",
        {"big.wsf"},
        WRITE_ERROR,
-       "keyswap: big.lst: File too large\n",
+       "keyswap: cannot write listing 'big.lst': File too large\n",
        64 << 10},
       {"file-size limit, text",
        {"-big.wsf", "out.txt", "en.dic", "de.dic"},
        WRITE_ERROR,
-       "keyswap: out.txt: File too large\n",
+       "keyswap: cannot write output 'out.txt': File too large\n",
        64 << 10},
   };
   for (const FailingCase& c : cases) {
@@ -168,7 +168,7 @@ TEST(FailedRun, UnreadableDictionaryLeavesTheOutputAsItWas) {
   const CommandResult result = run.run({"small.wsf", "out.wsf", "en.dic", "locked.dic"});
   EXPECT_EQ(result.out, BANNER + NO_FILE);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "keyswap: locked.dic: Permission denied\n");
+  EXPECT_EQ(result.err, "keyswap: cannot open to dictionary 'locked.dic': Permission denied\n");
   EXPECT_EQ(run.read("out.wsf"), PRECIOUS_SHEET);
   EXPECT_EQ(entry_names(run.dir.root), names);
 }
