@@ -5,6 +5,7 @@
 // one run's whole result.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +212,9 @@ bool temp_file_appears(const std::string& dir) {
 
 TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
   if (under_wrapper()) GTEST_SKIP() << "too slow under a memory checker";
+  // No core file from the signals whose default action leaves one.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
   // Large enough that the walk is still going when the signal comes.
   const std::string big = large_worksheet(std::size_t{96} << 20);
   struct Run {
@@ -219,12 +223,14 @@ TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
   };
   const std::vector<Run> runs = {{{"big.wsf", "out.wsf", "en.dic", "de.dic"}, "out.wsf"},
                                  {{"big.wsf"}, "big.lst"}};
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  KeyswapRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  run.file("big.wsf", big);
+  // Every signal whose default action ends the process.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2,
+                            SIGPIPE, SIGVTALRM, SIGPROF}) {
     for (const Run& r : runs) {
-      KeyswapRun run;
-      run.file("en.dic", FROM);
-      run.file("de.dic", TO);
-      run.file("big.wsf", big);
       add_precious_outputs(run);
       const auto names = entry_names(run.dir.root);
       StartedCommand command = run.start(r.args);
@@ -239,6 +245,31 @@ TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
       EXPECT_EQ(entry_names(run.dir.root), names) << r.output << " signal " << signal_number;
     }
   }
+}
+
+TEST(InterruptedRun, ASignalIgnoredAtStartStaysIgnored) {
+  if (under_wrapper()) GTEST_SKIP() << "signals reach the memory checker first";
+  KeyswapRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  run.file("big.wsf", large_worksheet(std::size_t{32} << 20));
+  // The shell starts keyswap with SIGQUIT ignored, as nohup does SIGHUP.
+  CommandOptions options;
+  options.directory = run.dir.root;
+  options.environment = {{"PATH", "/usr/bin:/bin"}};
+  StartedCommand command =
+      start_command("/bin/sh",
+                    {"-c", std::string("trap '' QUIT; exec '") + KEYSWAP_BINARY +
+                               "' big.wsf out.wsf en.dic de.dic"},
+                    options);
+  const bool started = temp_file_appears(run.dir.root);
+  ::kill(command.pid, SIGQUIT);
+  const CommandResult result = finish_command(command);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, BANNER);
+  EXPECT_TRUE(file_exists(run.dir.path("out.wsf")));
 }
 
 TEST(InterruptedRun, SignalWhileTheTextInputWaitsLeavesTheOldOutput) {
