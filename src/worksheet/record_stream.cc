@@ -52,13 +52,14 @@ constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + RECORD_HEADER_SIZE + MA
     reason += walk.name;
     reason += " ...";
   }
-  fatal_error_about(FILE_READ_ERROR, walk.name, reason);
+  fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
 }
 
 void write_output(RecordWalk& walk) {
   if (walk.out == nullptr || walk.output.empty()) return;
   if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, walk.out_name, system_reason(errno));
+    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", walk.out_name),
+                      system_reason(errno));
   }
   walk.output.clear();
 }
@@ -85,7 +86,8 @@ bool read_more(RecordWalk& walk) {
   }
   if (got < BLOCK_CAPACITY - rest) {
     if (std::ferror(walk.in) != 0) {
-      fatal_error_about(FILE_READ_ERROR, walk.name, system_reason(errno));
+      fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
+                        system_reason(errno));
     }
     walk.input_ended = true;
   }
@@ -123,7 +125,8 @@ Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) 
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
-    fatal_error_about(FILE_READ_ERROR, name, "a worksheet must be a file that can be read twice");
+    fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
+                      "a worksheet must be a file that can be read twice");
   }
   RecordWalk walk;
   walk.in = in;
