@@ -675,36 +675,105 @@ TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
       << report.out;
 }
 
-TEST(DictionaryTool, UsageErrorsExitWithTwo) {
+TEST(DictionaryTool, AUsageErrorIsOneLineAndAPointerToHelp) {
   ToolRun tool;
   tool.example("english.dic");
   struct Case {
     std::vector<std::string> args;
-    std::string message;
+    std::string complaint;  // the first line of standard error
   };
   const std::vector<Case> cases = {
-      {{}, "keyswap-dict: no command given\nusage: keyswap-dict check"},
+      {{}, "no command given"},
       {{"translate"}, "unknown command 'translate'"},
+      {{"--tsv", "coverage"}, "unrecognized option '--tsv'"},
       {{"check", "english.dic"}, "check takes a FROM and a TO dictionary"},
-      {{"check", "--charset=1252", "english.dic", "english.dic"}, "unknown character set '1252'"},
-      {{"check", "-x", "english.dic", "english.dic"}, "check has no option '-x'"},
-      {{"coverage", "english.dic", "english.dic"}, "coverage takes a FROM and a TO dictionary"},
-      {{"coverage", "--csv", "english.dic", "english.dic", "x"}, "coverage has no option '--csv'"},
-      {{"preview", "english.dic", "english.dic"}, "preview takes a FROM and a TO dictionary"},
+      {{"check", "english.dic", "english.dic", "--charset=1252"},
+       "unknown character set '1252' (850 is the one there is)"},
+      {{"check", "english.dic", "-x", "english.dic"}, "invalid option -- 'x'"},
+      {{"coverage", "english.dic", "english.dic"},
+       "coverage takes a FROM and a TO dictionary and at least one FILE"},
+      {{"coverage", "english.dic", "english.dic", "x", "--csv"}, "unrecognized option '--csv'"},
+      {{"coverage", "--tsv=yes", "english.dic", "english.dic", "x"},
+       "option '--tsv' doesn't allow an argument"},
+      {{"preview", "english.dic", "english.dic"},
+       "preview takes a FROM and a TO dictionary and one WORKSHEET"},
+      {{"preview", "--color=sometimes", "english.dic", "english.dic", "x"},
+       "--color takes auto, always or never, not 'sometimes'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     CommandResult result = tool.dict(c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "keyswap-dict: " + c.complaint +
+                              "\nTry 'keyswap-dict --help' for more information.\n");
   }
-  CommandResult help = tool.dict({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=850] FROM TO\n", 0), 0u);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"check", "a", "--help"}, {"coverage", "--help"}}) {
+    CommandResult help = tool.dict(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=850] FROM TO\n", 0), 0u);
+  }
   CommandResult version = tool.dict({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("keyswap-dict 1.", 0), 0u) << version.out;
+}
+
+TEST(DictionaryTool, OptionsStandAnywhereAndDashNamesStayTextFiles) {
+  // "--" ends the options, so a dictionary or worksheet may be named like
+  // one; "-NAME" is the text file NAME before "--" and after it alike.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  tool.file("--tsv", testing::read_file(tool.path("english.dic")));
+  tool.file("-q", testing::read_file(tool.path("german.dic")));
+  tool.file("notes.txt", "{if total\n");
+  const std::string shadowing = "total\nif\nTotal\n";
+  tool.file("from.dic", shadowing);
+  tool.file("to.dic", "Summe\nwenn\nGesamt\n");
+
+  CommandResult first = tool.dict({"check", "-q", "from.dic", "to.dic"});
+  CommandResult last = tool.dict({"check", "from.dic", "to.dic", "--quiet"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(first.out, "1\n");
+  EXPECT_EQ(last.out, first.out);
+  CommandResult named = tool.dict({"check", "--", "--tsv", "-q"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out + named.err, "");
+
+  CommandResult before =
+      tool.dict({"coverage", "--tsv", "english.dic", "german.dic", "-notes.txt", "macros.wsf"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("\n-notes.txt\t1\t1\t2\n"), std::string::npos) << before.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"coverage", "english.dic", "german.dic", "-notes.txt", "--tsv", "macros.wsf"},
+           {"coverage", "english.dic", "german.dic", "--tsv", "--", "-notes.txt", "macros.wsf"},
+           {"coverage", "--", "--tsv", "-q", "-notes.txt", "macros.wsf"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    CommandResult after = tool.dict(args);
+    ASSERT_EQ(after.status, 0) << after.err;
+    if (args[1] == "--") {
+      EXPECT_EQ(after.out.find("-notes.txt\t"), std::string::npos) << "--tsv is a file here";
+      EXPECT_NE(after.out.find("  -notes.txt "), std::string::npos) << after.out;
+    } else {
+      EXPECT_EQ(after.out, before.out);
+    }
+  }
+
+  CommandResult plain = tool.dict({"preview", "english.dic", "german.dic", "-notes.txt"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out,
+            "line 1\n- {if total\n+ [{if\xE2\x86\x92{wenn] [total\xE2\x86\x92Summe]\n"
+            "1 of 1 lines would change\n");
+  CommandResult coloured =
+      tool.dict({"preview", "english.dic", "german.dic", "-notes.txt", "--color=always"});
+  EXPECT_EQ(coloured.out,
+            "line 1\n- \x1B[31m{if\x1B[0m \x1B[31mtotal\x1B[0m\n"
+            "+ \x1B[32m{wenn\x1B[0m \x1B[32mSumme\x1B[0m\n"
+            "1 of 1 lines would change\n");
+  EXPECT_EQ(tool.dict({"preview", "--color", "english.dic", "german.dic", "-notes.txt"}).out,
+            coloured.out);
+  EXPECT_EQ(tool.dict({"preview", "--color=never", "english.dic", "german.dic", "-notes.txt"}).out,
+            plain.out);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
+#include "tool_options/tool_options.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -33,37 +35,64 @@ namespace {
 constexpr int EXIT_FOUND = 1;
 constexpr int EXIT_TROUBLE = 2;
 
+constexpr const char* PROGRAM = "keyswap-dict";
+
 constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
     "       keyswap-dict coverage [--tsv] FROM TO FILE...\n"
-    "       keyswap-dict preview FROM TO WORKSHEET\n"
+    "       keyswap-dict preview [--color=WHEN] FROM TO WORKSHEET\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
-    "            wrong, as FILE:LINE: warning: ... lines (exit status 1 if any)\n"
+    "            wrong, as FILE:LINE: warning: ... lines (exit status 1 if any),\n"
+    "            and notes on keywords that share a replacement\n"
     "  coverage  translate each FILE without writing it (a worksheet, or -NAME for\n"
     "            the text file NAME) and report labels changed, replacements per\n"
     "            keyword, keywords never used, words no keyword covers and labels\n"
     "            longer than their worksheet allows\n"
-    "  preview   show each label of WORKSHEET that a translation would change,\n"
-    "            with the replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  preview   show each label of WORKSHEET (or line of the text file -NAME) that\n"
+    "            a translation would change, with the replaced keywords marked\n"
+    "            [old\xE2\x86\x92new]\n"
     "\n"
-    "  -q              print only the number of findings\n"
+    "  -q, --quiet     print only the number of findings\n"
     "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
     "                  labels are matched in PC code page 850\n"
     "  --tsv           tab-separated tables with a header line each\n"
-    "Options come right after the command. Nothing is ever written to a file.\n";
+    "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
+    "                  never\n"
+    "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
+    "-NAME of coverage and preview always names the text file NAME; give a\n"
+    "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
+    "most 256 MiB. Nothing is ever written to a file.\n";
+
+// Which preview marks to use: colours on a terminal that shows them, or
+// what --color says.
+enum class ColourChoice { automatic, always, never };
+
+bool colour_choice(std::string_view word, ColourChoice& choice) {
+  if (word == "auto") {
+    choice = ColourChoice::automatic;
+  } else if (word == "always") {
+    choice = ColourChoice::always;
+  } else if (word == "never") {
+    choice = ColourChoice::never;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void say(std::string_view subject, std::string_view reason) {
-  std::string line = "keyswap-dict: ";
-  if (!subject.empty()) line.append(subject).append(": ");
-  line.append(reason) += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (subject.empty()) {
+    write_diagnostic(reason);
+  } else {
+    write_diagnostic(subject, reason);
+  }
 }
 
 int usage_error(std::string_view complaint) {
   say("", complaint);
-  std::fwrite(USAGE.data(), 1, USAGE.size(), stderr);
+  point_to_help(PROGRAM);
   return EXIT_TROUBLE;
 }
 
@@ -75,44 +104,67 @@ int finish_output(int status) {
   return status;
 }
 
-// The command's options (those that come first, as the command takes them)
-// and its operands.
+// The command's options and operands.
 struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
+  ColourChoice colour = ColourChoice::automatic;
+  bool help = false;
   std::vector<std::string> operands;
-  std::string error;  // a usage error, or empty
 };
 
-Arguments parse_arguments(std::string_view command, int argc, char** argv) {
-  Arguments parsed;
-  int at = 2;
-  for (; at < argc; ++at) {
-    const std::string_view argument = argv[at];
-    if (argument == "--") {
-      ++at;
-      break;
-    }
-    if (command == "check" && (argument == "-q" || argument == "--quiet")) {
-      parsed.quiet = true;
-    } else if (command == "check" && argument.starts_with("--charset=")) {
-      if (argument != "--charset=850") {
-        parsed.error = "unknown character set '" + std::string(argument.substr(10)) +
-                       "' (850 is the one there is)";
-      }
-      parsed.charset = DictionaryCharset::pc850;
-    } else if (command == "coverage" && argument == "--tsv") {
-      parsed.tsv = true;
-    } else if (argument.size() > 1 && argument[0] == '-' &&
-               (command != "coverage" || argument.starts_with("--"))) {
-      parsed.error = std::string(command) + " has no option '" + std::string(argument) + "'";
-    } else {
-      break;
+enum LongOnly { OPTION_CHARSET = 256, OPTION_TSV, OPTION_COLOR, OPTION_HELP };
+
+constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
+                                    {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                    {"help", no_argument, nullptr, OPTION_HELP},
+                                    {nullptr, 0, nullptr, 0}};
+constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                       {"help", no_argument, nullptr, OPTION_HELP},
+                                       {nullptr, 0, nullptr, 0}};
+constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
+                                      {"colour", optional_argument, nullptr, OPTION_COLOR},
+                                      {"help", no_argument, nullptr, OPTION_HELP},
+                                      {nullptr, 0, nullptr, 0}};
+
+// Reads the command's options; false after a usage error has been told.
+// check names no text files, so a "-x" there is an option; coverage and
+// preview take "-NAME" as the text file NAME, wherever it stands.
+bool parse_arguments(std::string_view command, int argc, char** argv, Arguments& parsed) {
+  const bool check = command == "check";
+  const option* options = check                   ? CHECK_OPTIONS
+                          : command == "coverage" ? COVERAGE_OPTIONS
+                                                  : PREVIEW_OPTIONS;
+  const ToolArguments given = read_tool_arguments(
+      PROGRAM, std::vector<std::string>(argv + 2, argv + argc), check ? "q" : "", options, !check);
+  if (given.failed) {
+    point_to_help(PROGRAM);
+    return false;
+  }
+  for (const GivenOption& option : given.options) {
+    switch (option.id) {
+      case 'q': parsed.quiet = true; break;
+      case OPTION_TSV: parsed.tsv = true; break;
+      case OPTION_HELP: parsed.help = true; break;
+      case OPTION_CHARSET:
+        if (option.value != "850") {
+          usage_error("unknown character set '" + option.value + "' (850 is the one there is)");
+          return false;
+        }
+        parsed.charset = DictionaryCharset::pc850;
+        break;
+      case OPTION_COLOR:
+        if (!colour_choice(option.has_value ? option.value : "always", parsed.colour)) {
+          usage_error("--color takes auto, always or never, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      default: break;
     }
   }
-  for (; at < argc; ++at) parsed.operands.emplace_back(argv[at]);
-  return parsed;
+  parsed.operands = given.operands;
+  return true;
 }
 
 // A dictionary file read whole, once: pipes and devices serve as well as
@@ -241,9 +293,13 @@ int preview_command(const Arguments& arguments) {
   InputWalk walk;
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
-    write_preview(
-        stdout, walk, numbered.dictionary,
-        preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM")));
+    PreviewStyle style =
+        arguments.colour == ColourChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
+    if (arguments.colour == ColourChoice::automatic) {
+      style =
+          preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+    }
+    write_preview(stdout, walk, numbered.dictionary, style);
     fault = walk.fault;
   }
   if (!fault.empty()) {
@@ -253,22 +309,28 @@ int preview_command(const Arguments& arguments) {
   return finish_output(0);
 }
 
+int write_help() {
+  std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+  return finish_output(0);
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) return usage_error("no command given");
   const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
-    return finish_output(0);
-  }
+  if (command == "--help" || command == "-h" || command == "help") return write_help();
   if (command == "--version") {
     std::printf("keyswap-dict %s\n", KEYSWAP_VERSION);
     return finish_output(0);
   }
   if (command != "check" && command != "coverage" && command != "preview") {
+    if (command.starts_with("-")) {
+      return usage_error("unrecognized option '" + std::string(command) + "'");
+    }
     return usage_error("unknown command '" + std::string(command) + "'");
   }
-  const Arguments arguments = parse_arguments(command, argc, argv);
-  if (!arguments.error.empty()) return usage_error(arguments.error);
+  Arguments arguments;
+  if (!parse_arguments(command, argc, argv, arguments)) return EXIT_TROUBLE;
+  if (arguments.help) return write_help();
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
   return preview_command(arguments);
@@ -278,10 +340,11 @@ int run(int argc, char** argv) {
 }  // namespace keyswap
 
 int main(int argc, char** argv) {
+  keyswap::set_diagnostic_program("keyswap-dict");
   try {
     return keyswap::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("keyswap-dict: out of memory\n", stderr);
+    keyswap::write_diagnostic("out of memory");
     return 2;
   }
 }
