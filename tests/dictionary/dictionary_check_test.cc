@@ -7,54 +7,51 @@
 #include <string>
 #include <vector>
 
+#include "dictionary_tool/check_run.h"
 #include "dictionary_tool/dictionary_checks.h"
-#include "dictionary_tool/input_files.h"
+#include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "platform/text_reader.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace keyswap {
 namespace {
 
-DictionaryLines lines_of(const std::string& bytes) {
-  std::FILE* file = testing::stream_of(bytes);
-  DictionaryLines lines;
-  EXPECT_TRUE(read_dictionary_lines(file, lines));
-  std::fclose(file);
+// The output of run_check over two files holding `from` and `to`, line by
+// line, the files named "from" and "to".
+std::vector<std::string> check_output(const std::string& from, const std::string& to,
+                                      DictionaryCharset charset, bool quiet = false) {
+  testing::TempDir dir;
+  testing::write_file(dir.path("from"), from);
+  testing::write_file(dir.path("to"), to);
+  DictionarySource from_source;
+  DictionarySource to_source;
+  EXPECT_EQ(open_dictionary_source(dir.path("from"), from_source), "");
+  EXPECT_EQ(open_dictionary_source(dir.path("to"), to_source), "");
+  std::FILE* out = std::tmpfile();
+  const CheckReport report = run_check(from_source, to_source, charset, quiet, out);
+  EXPECT_FALSE(report.from_failed || report.to_failed);
+  std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  written.resize(std::fread(written.data(), 1, written.size(), out));
+  std::fclose(out);
+  std::vector<std::string> lines;
+  const std::string prefix = dir.root + "/";
+  for (std::size_t start = 0, end; start < written.size(); start = end + 1) {
+    end = written.find('\n', start);
+    std::string line = written.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+    lines.push_back(line);
+  }
+  if (quiet) lines.push_back(std::to_string(report.findings));
   return lines;
 }
 
-std::vector<DictEntry> entries_of(const std::string& from, const std::string& to) {
-  std::FILE* from_file = testing::stream_of(from);
-  std::FILE* to_file = testing::stream_of(to);
-  TextReader from_reader = make_text_reader(from_file);
-  TextReader to_reader = make_text_reader(to_file);
-  std::vector<DictEntry> entries;
-  DictEntry entry;
-  while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(entry);
-  std::fclose(from_file);
-  std::fclose(to_file);
-  return entries;
-}
-
-// Every finding as "from:LINE: error: TEXT" (or to:, warning:).
+// Every finding as "from:LINE: error: TEXT" (or to:, warning:, note:).
 std::vector<std::string> findings_for(const std::string& from, const std::string& to,
                                       DictionaryCharset charset = DictionaryCharset::unknown) {
-  const DictionaryLines from_lines = lines_of(from);
-  const DictionaryLines to_lines = lines_of(to);
-  std::vector<Finding> findings = check_lines(DictionaryRole::from, from_lines, charset);
-  std::vector<Finding> more = check_lines(DictionaryRole::to, to_lines, charset);
-  findings.insert(findings.end(), more.begin(), more.end());
-  more = check_pairs(from_lines, to_lines, entries_of(from, to));
-  findings.insert(findings.end(), more.begin(), more.end());
-  sort_findings(findings);
-  std::vector<std::string> shown;
-  for (const Finding& finding : findings) {
-    shown.push_back(std::string(finding.file == DictionaryRole::from ? "from:" : "to:") +
-                    std::to_string(finding.line) + (finding.error ? ": error: " : ": warning: ") +
-                    finding.text);
-  }
-  return shown;
+  return check_output(from, to, charset);
 }
 
 struct CheckCase {
@@ -171,9 +168,73 @@ TEST(DictionaryCheck, TellsDictionariesFromOtherFiles) {
       {std::string("\0if\n", 4), ""},
       {"", ""},
   };
-  for (Case c : cases) {
+  testing::TempDir dir;
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 12)));
-    EXPECT_EQ(dictionary_bytes_fault(c.bytes), c.fault);
+    testing::write_file(dir.path("file"), c.bytes);
+    DictionarySource source;
+    EXPECT_EQ(open_dictionary_source(dir.path("file"), source), c.fault);
+  }
+}
+
+TEST(DictionaryCheck, ReadsLinesAndEntriesAsKeyswapDoes) {
+  // The checks read their lines themselves, to see past a 0x1A; lines and
+  // entries must be those of keyswap's own reader, across block boundaries
+  // too (a CR LF split by one, a line longer than a block).
+  const std::string block_edge = std::string((1 << 16) - 1, 'x') + "\r\nnext\n";
+  const std::string long_line = std::string(200'000, 'y') + "\r\nz";
+  const std::vector<std::string> files = {
+      "",
+      "if\r\nthen\n",
+      "a\rb\n\n\nc",
+      std::string("nu\0l\n\0\n", 7),
+      "cut\x1A\nafter\n",
+      "x\n\x1A",
+      "\r\n\r",
+      block_edge,
+      long_line,
+  };
+  for (const std::string& from : files) {
+    for (const std::string& to : files) {
+      SCOPED_TRACE(::testing::PrintToString(from.substr(0, 16) + " | " + to.substr(0, 16)));
+      testing::TempDir dir;
+      testing::write_file(dir.path("from"), from);
+      testing::write_file(dir.path("to"), to);
+      DictionarySource from_source;
+      DictionarySource to_source;
+      ASSERT_EQ(open_dictionary_source(dir.path("from"), from_source), "");
+      ASSERT_EQ(open_dictionary_source(dir.path("to"), to_source), "");
+      std::FILE* from_file = testing::stream_of(from);
+      std::FILE* to_file = testing::stream_of(to);
+      TextReader from_reader = make_text_reader(from_file);
+      TextReader to_reader = make_text_reader(to_file);
+      std::string from_line;
+      std::string to_line;
+      DictEntry expected;
+      while (read_dict_entry(from_reader, to_reader, expected)) {
+        ASSERT_EQ(next_source_line(from_source, from_line), SourceLine::line);
+        const bool has_to = next_source_line(to_source, to_line) == SourceLine::line;
+        const std::string_view to_view = to_line;
+        const DictEntry entry = entry_of_lines(from_line, has_to ? &to_view : nullptr);
+        EXPECT_EQ(entry.from_word, expected.from_word);
+        EXPECT_EQ(entry.to_word, expected.to_word);
+        EXPECT_EQ(entry.keeps_occurrence, expected.keeps_occurrence);
+      }
+      EXPECT_EQ(next_source_line(from_source, from_line), SourceLine::end);
+      std::fclose(from_file);
+      std::fclose(to_file);
+      // Line by line, NUL bytes kept, as the checks see them.
+      std::FILE* file = testing::stream_of(to);
+      TextReader reader = make_text_reader(file);
+      std::string line;
+      for (std::size_t read = 0; read < to_source.line; ++read) read_text_line(reader, line);
+      while (read_text_line(reader, line) == LineRead::line) {
+        ASSERT_EQ(next_source_line(to_source, to_line), SourceLine::line);
+        EXPECT_EQ(to_line, line);
+      }
+      EXPECT_EQ(next_source_line(to_source, to_line), SourceLine::end);
+      std::fclose(file);
+    }
   }
 }
 

@@ -45,6 +45,11 @@ std::string drain(int fd) {
                        static_cast<rlim_t>(options.file_size_limit)};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
   }
+  if (options.address_space_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
+                       static_cast<rlim_t>(options.address_space_limit)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+  }
   for (const auto& [name, value] : options.environment) {
     if (value == UNSET) {
       ::unsetenv(name.c_str());

@@ -27,6 +27,9 @@ struct CommandOptions {
   std::string stdout_file = {};
   // When not negative, the largest file the program may write (RLIMIT_FSIZE).
   long long file_size_limit = -1;
+  // When not negative, the most address space the program may take
+  // (RLIMIT_AS), for tests of how much memory it holds.
+  long long address_space_limit = -1;
 };
 
 inline const std::string UNSET = "\x01unset";

@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/dictionary_checks.h"
+#include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
@@ -167,91 +169,51 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
   return true;
 }
 
-// A dictionary file read whole, once: pipes and devices serve as well as
-// regular files, and every later reading is of these bytes.
-struct DictionaryFile {
-  std::string name;
-  std::string bytes;
-  std::string fault;  // why it cannot serve as a dictionary, or empty
-};
-
-DictionaryFile read_dictionary(const std::string& name) {
-  DictionaryFile file{name, {}, {}};
-  file.fault = read_dictionary_file(name.c_str(), file.bytes);
-  if (!file.fault.empty()) say(name, file.fault);
-  return file;
-}
-
-// Reads the lines of a dictionary file that can serve as one; reports and
-// returns false when it cannot.
-bool read_checked_lines(DictionaryFile& file, DictionaryLines& lines) {
-  if (!file.fault.empty()) return false;
-  FilePtr stream = memory_stream(file.bytes);
-  if (!stream || !read_dictionary_lines(stream.get(), lines)) {
-    say(file.name, "cannot be read");
-    return false;
-  }
-  return true;
-}
-
-// The entries as keyswap reads them, in dictionary-line order.
-std::vector<DictEntry> read_entries(DictionaryFile& from_file, DictionaryFile& to_file) {
-  std::vector<DictEntry> entries;
-  FilePtr from = memory_stream(from_file.bytes);
-  FilePtr to = memory_stream(to_file.bytes);
-  if (!from || !to) return entries;
-  TextReader from_reader = make_text_reader(from.get());
-  TextReader to_reader = make_text_reader(to.get());
-  DictEntry entry;
-  while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(std::move(entry));
-  return entries;
+// Opens a dictionary file, reporting it when it cannot serve as one.
+bool open_dictionary(const std::string& name, DictionarySource& source) {
+  if (open_dictionary_source(name, source).empty()) return true;
+  say(name, source.fault);
+  return false;
 }
 
 int check_command(const Arguments& arguments) {
   if (arguments.operands.size() != 2) return usage_error("check takes a FROM and a TO dictionary");
-  const std::string& from_name = arguments.operands[0];
-  const std::string& to_name = arguments.operands[1];
-  DictionaryFile from_file = read_dictionary(from_name);
-  DictionaryFile to_file = read_dictionary(to_name);
-  DictionaryLines from;
-  DictionaryLines to;
-  const bool from_read = read_checked_lines(from_file, from);
-  const bool to_read = read_checked_lines(to_file, to);
-  std::vector<Finding> findings;
-  if (from_read) findings = check_lines(DictionaryRole::from, from, arguments.charset);
-  if (to_read) {
-    std::vector<Finding> more = check_lines(DictionaryRole::to, to, arguments.charset);
-    findings.insert(findings.end(), more.begin(), more.end());
-  }
-  if (from_read && to_read) {
-    std::vector<Finding> more = check_pairs(from, to, read_entries(from_file, to_file));
-    findings.insert(findings.end(), more.begin(), more.end());
-  }
-  sort_findings(findings);
-  if (arguments.quiet) {
-    std::printf("%zu\n", findings.size());
-  } else {
-    for (const Finding& finding : findings) {
-      const std::string line = (finding.file == DictionaryRole::from ? from_name : to_name) + ":" +
-                               std::to_string(finding.line) +
-                               (finding.error ? ": error: " : ": warning: ") + finding.text + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-  }
-  int status = findings.empty() ? 0 : EXIT_FOUND;
-  if (!from_read || !to_read) status = EXIT_TROUBLE;
+  DictionarySource from;
+  DictionarySource to;
+  const bool from_opened = open_dictionary(arguments.operands[0], from);
+  const bool to_opened = open_dictionary(arguments.operands[1], to);
+  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout);
+  if (report.from_failed) say(from.name, from.fault);
+  if (report.to_failed) say(to.name, to.fault);
+  if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));
+  int status = report.findings == 0 ? 0 : EXIT_FOUND;
+  if (!from_opened || !to_opened || report.from_failed || report.to_failed) status = EXIT_TROUBLE;
   return finish_output(status);
+}
+
+// Reads the text of a dictionary that opened, reporting it when it fails.
+bool read_dictionary_text(DictionarySource& source, std::string& text) {
+  if (read_source_text(source, text)) return true;
+  say(source.name, source.fault);
+  return false;
 }
 
 // Loads the dictionary pair; reports and returns false when either file
 // cannot serve as a dictionary.
 bool load_checked_dictionary(const std::string& from_name, const std::string& to_name,
                              NumberedDictionary& numbered) {
-  DictionaryFile from_file = read_dictionary(from_name);
-  DictionaryFile to_file = read_dictionary(to_name);
-  if (!from_file.fault.empty() || !to_file.fault.empty()) return false;
-  FilePtr from = memory_stream(from_file.bytes);
-  FilePtr to = memory_stream(to_file.bytes);
+  DictionarySource from_source;
+  DictionarySource to_source;
+  const bool from_opened = open_dictionary(from_name, from_source);
+  const bool to_opened = open_dictionary(to_name, to_source);
+  if (!from_opened || !to_opened) return false;
+  std::string from_text;
+  std::string to_text;
+  if (!read_dictionary_text(from_source, from_text) || !read_dictionary_text(to_source, to_text)) {
+    return false;
+  }
+  FilePtr from = memory_stream(from_text);
+  FilePtr to = memory_stream(to_text);
   if (!from || !to) {
     say(from ? to_name : from_name, "cannot be read");
     return false;

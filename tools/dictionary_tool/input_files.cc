@@ -75,18 +75,6 @@ RecordScan start_scan(std::FILE* in) {
 
 }  // namespace
 
-std::string read_whole_file(const char* name, std::string& bytes) {
-  bytes.clear();
-  FilePtr file = open_input_file(name);
-  if (!file) return open_failure_reason(errno);
-  std::string block(SCAN_BLOCK_SIZE, '\0');
-  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
-    bytes.append(block, 0, got);
-  }
-  if (std::ferror(file.get()) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-  return "";
-}
-
 FilePtr memory_stream(std::string& bytes) {
   return FilePtr(::fmemopen(bytes.data(), bytes.size(), "rb"));
 }

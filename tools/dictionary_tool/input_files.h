@@ -12,11 +12,6 @@
 
 namespace keyswap {
 
-// Reads the whole of `name` into `bytes`, once, so that a pipe or a device
-// serves as well as a regular file. Returns why it cannot be read (it does
-// not exist, is a directory, a read fails), or empty.
-std::string read_whole_file(const char* name, std::string& bytes);
-
 // A read-only stream over `bytes`, which must outlive it; null when none
 // can be made.
 FilePtr memory_stream(std::string& bytes);
