@@ -131,6 +131,62 @@ TEST(DictionaryCheck, QuietOnWhatIsNoFault) {
   EXPECT_EQ(findings_for("", ""), std::vector<std::string>{});
 }
 
+TEST(DictionaryCheck, NotesKeywordsThatShareAReplacement) {
+  // An empty to-line inserts the keyword as written; case does not tell
+  // replacements apart, as a translation back matches them; a keyword that
+  // is never used, or whose occurrences stay, inserts nothing.
+  const std::string back = ": a translation back cannot tell them apart";
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"the same replacement",
+       "sum\nif\ntotal\n",
+       "Summe\nwenn\nSumme\n",
+       {"from:3: note: 'Summe' is also the replacement of line 1" + back}},
+      {"differing in case",
+       "sum\ntotal\n",
+       "Summe\nSUMME\n",
+       {"from:2: note: 'SUMME' is also the replacement of line 1, 'Summe', case aside" + back}},
+      {"an empty to-line first",
+       "Summe\ntotal\n",
+       "\nSumme\n",
+       {"from:2: note: 'Summe' is also the replacement of line 1" + back}},
+      {"an empty to-line later",
+       "total\nSumme\n",
+       "Summe\n\n",
+       {"from:2: note: the empty to-line stands for the keyword itself, 'Summe', which is also "
+        "the replacement of line 1" +
+        back}},
+      {"a shadowed keyword",
+       "total\nTotal\n",
+       "Summe\nSumme\n",
+       {"from:2: warning: keyword 'total' is the same as on line 1 (ASCII case aside), which "
+        "always wins: this line is never used"}},
+      {"no to-line left",
+       "sum\ntotal\nsumme\n",
+       "Summe\nGesamt\n",
+       {"from:3: error: 3 lines in the from dictionary, 2 in the to dictionary: the keywords "
+        "from this line on have no replacement and are left as they stand; if a line is missing "
+        "or extra higher up, every pair after it is shifted by one"}},
+      {"no keyword",
+       "sum\n\n",
+       "Summe\nSumme\n",
+       {"from:2: warning: empty keyword: it never matches, and the replacement 'Summe' on its "
+        "line is never used"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings_for(c.from, c.to), c.found);
+  }
+  // Notes are not findings: they leave the count, and so the exit status.
+  EXPECT_EQ(check_output("sum\ntotal\n", "Summe\nSumme\n", DictionaryCharset::unknown, true),
+            std::vector<std::string>{"0"});
+}
+
 TEST(DictionaryCheck, FindingsComeByFileThenLine) {
   // The to dictionary's finding comes last although it was found first of
   // the pair checks; on one line the findings keep the order they were made.

@@ -200,6 +200,14 @@ TEST(DictionaryTool, CheckReportsInCompilerFormAndExitsWithOne) {
   CommandResult quiet = tool.dict({"check", "-q", "from.dic", "to.dic"});
   EXPECT_EQ(quiet.status, 1);
   EXPECT_EQ(quiet.out, "3\n");
+  // A note alone leaves the status at 0.
+  tool.file("to.dic", "Summe\nwenn\nSumme\n");
+  tool.file("from.dic", "sum\nif\ntotal\n");
+  CommandResult noted = tool.dict({"check", "from.dic", "to.dic"});
+  EXPECT_EQ(noted.status, 0);
+  EXPECT_EQ(noted.out,
+            "from.dic:3: note: 'Summe' is also the replacement of line 1: a translation back "
+            "cannot tell them apart\n");
 }
 
 TEST(DictionaryTool, CoverageOfTheBundledExample) {
@@ -211,7 +219,8 @@ TEST(DictionaryTool, CoverageOfTheBundledExample) {
   EXPECT_EQ(report.out.substr(0, report.out.find("\n\n") + 2),
             "Labels seen and changed, per file (lines for text files)\n"
             "  file        labels  changed  replacements\n"
-            "  macros.wsf      11        7            13\n\n");
+            "  macros.wsf      11        7            13\n"
+            "  total           11        7            13\n\n");
   EXPECT_NE(report.out.find("Keywords never used\n  line  keyword\n     9  {menubranch\n\n"),
             std::string::npos)
       << report.out;
@@ -464,10 +473,13 @@ TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   EXPECT_EQ(tsv_table(tsv.out, "word\tcount"), (Rows{{"copy", "2"}, {"a1", "1"}, {"z", "1"}}));
   // Record 3 of v4.wsf grows from 232 to 251 characters; record 4 stays
   // below the limit; an untranslated label already too long is listed too.
-  EXPECT_EQ(tsv_table(tsv.out, "file\trecord\tlength\tlimit"),
-            (Rows{{"v4.wsf", "4", "251", "239"},
-                  {"v16.wsf", "2", "521", "511"},
-                  {"v16.wsf", "3", "600", "511"}}));
+  EXPECT_EQ(tsv_table(tsv.out, "file\trecord\tcell\tlength\tlimit"),
+            (Rows{{"v4.wsf", "4", "B3", "251", "239"},
+                  {"v16.wsf", "2", "B3", "521", "511"},
+                  {"v16.wsf", "3", "B3", "600", "511"}}));
+  EXPECT_EQ(
+      tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
+      (Rows{{"v4.wsf", "3", "2", "2"}, {"v16.wsf", "2", "1", "1"}, {"total", "5", "3", "3"}}));
 }
 
 TEST(DictionaryTool, PreviewOfTheBundledExample) {
@@ -478,26 +490,26 @@ TEST(DictionaryTool, PreviewOfTheBundledExample) {
   EXPECT_EQ(preview.status, 0);
   EXPECT_EQ(preview.err, "");
   EXPECT_EQ(preview.out,
-            "record 5\n"
+            "record 5, cell B4\n"
             "- 'Subtotal\n"
             "+ '[Subtotal\xE2\x86\x92Zwischensumme]\n"
-            "record 8\n"
+            "record 8, cell A7\n"
             "- 'Total\n"
             "+ '[Total\xE2\x86\x92Summe]\n"
-            "record 10\n"
+            "record 10, cell D1\n"
             "- '{copy A1..B5}{let C1,3}\n"
             "+ '[{copy\xE2\x86\x92{kopieren] A1..B5}[{let\xE2\x86\x92{setze] C1,3}\n"
-            "record 12\n"
+            "record 12, cell D3\n"
             "- '{goto} C9~{blank D1}\n"
             "+ '[{goto}\xE2\x86\x92{gehezu}] C9~[{blank\xE2\x86\x92{leer] D1}\n"
-            "record 13\n"
+            "record 13, cell D4\n"
             "- '{if A1>0}{branch \\x}\n"
             "+ '[{if\xE2\x86\x92{wenn] A1>0}[{branch\xE2\x86\x92{verzweige] \\x}\n"
-            "record 14\n"
+            "record 14, cell D5\n"
             "- '{getlabel \"Name?\",E1}{return}\n"
             "+ '[{getlabel\xE2\x86\x92{holetext] \"[Name\xE2\x86\x92Name]?\",E1}"
             "[{return}\xE2\x86\x92{zurueck}]\n"
-            "record 15\n"
+            "record 15, cell D6\n"
             "- '{quit}\n"
             "+ '[{quit}\xE2\x86\x92{ende}]\n"
             "7 of 11 labels would change\n");
@@ -517,7 +529,8 @@ TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheListingsCodePage) {
   EXPECT_EQ(preview.status, 0) << preview.err;
   EXPECT_EQ(
       preview.out,
-      "record 2\n- un caf\x82\n+ un [caf\x82\xE2\x86\x92th\x82]\n1 of 1 labels would change\n");
+      "record 2, cell B3\n- un caf\x82\n+ un [caf\x82\xE2\x86\x92th\x82]\n1 of 1 labels would "
+      "change\n");
 }
 
 TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {

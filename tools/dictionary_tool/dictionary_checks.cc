@@ -155,17 +155,21 @@ void lowercase(std::string& text) {
 std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // A note when the replacement that `entry` inserts is already that of an
-// earlier keyword: a translation back would take both to the earlier one.
+// earlier keyword (ASCII case aside, as a translation back would match it):
+// a translation back would take both to the earlier keyword.
 void check_shared_replacement(PairHistory& history, std::size_t line, const DictEntry& entry,
                               bool empty_to_line, std::vector<Finding>& findings) {
   std::string key = entry.to_word;
   lowercase(key);
-  auto [earlier, added] = history.replacement_line.try_emplace(std::move(key), line);
+  auto [earlier, added] =
+      history.replacements.try_emplace(std::move(key), FirstReplacement{line, entry.to_word});
   if (added) return;
+  const FirstReplacement& first = earlier->second;
   std::string text = empty_to_line ? "the empty to-line stands for the keyword itself, " +
                                          quoted(entry.to_word) + ", which"
                                    : quoted(entry.to_word);
-  text += " is also the replacement of line " + std::to_string(earlier->second);
+  text += " is also the replacement of line " + std::to_string(first.line);
+  if (first.as_written != entry.to_word) text += ", " + quoted(first.as_written) + ", case aside";
   findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
                              text + ": a translation back cannot tell them apart"});
 }
