@@ -2,7 +2,10 @@
 // that its coverage counts agree with what the built keyswap does to the
 // same files: labels changed and replacements made, on the bundled example
 // and on generated worksheets and text files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -657,6 +660,21 @@ TEST(DictionaryTool, RefusesWhatKeyswapRefusesAsAWorksheetInItsWords) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "keyswap-dict: nul.dic: looks like a worksheet, not a dictionary\n");
   }
+  // The refusal comes as the two bytes arrive: the pipe they come through
+  // is held open until the tool has ended, so waiting for more would never
+  // end.
+  ASSERT_EQ(::mkfifo(tool.path("pipe.dic").c_str(), 0600), 0);
+  testing::CommandOptions options;
+  options.directory = tool.dir.root;
+  testing::StartedCommand started =
+      testing::start_command(KEYSWAP_DICT_TOOL, {"check", "pipe.dic", "german.dic"}, options);
+  const int pipe = ::open(tool.path("pipe.dic").c_str(), O_WRONLY);
+  ASSERT_GE(pipe, 0);
+  ASSERT_EQ(::write(pipe, "\0\0", 2), 2);
+  const CommandResult piped = testing::finish_command(started);
+  ::close(pipe);
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err, "keyswap-dict: pipe.dic: looks like a worksheet, not a dictionary\n");
 }
 
 TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
