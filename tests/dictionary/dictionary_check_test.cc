@@ -3,6 +3,7 @@
 // and none fires on the bundled dictionaries.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dictionary_tool/check_run.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/first_lines.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "platform/text_reader.h"
 #include "support/files.h"
@@ -292,6 +294,27 @@ TEST(DictionaryCheck, ReadsLinesAndEntriesAsKeyswapDoes) {
       std::fclose(file);
     }
   }
+}
+
+TEST(FirstLines, RemembersTheFirstLineOfEachTextCaseAside) {
+  // Enough texts for the table to grow several times, the empty one and
+  // bytes above 0x7F among them, which have no case.
+  FirstLines seen;
+  std::vector<std::string> texts = {"", "\xC4rger", "\xE4rger", "a b"};
+  for (int i = 0; i < 5000; ++i) texts.push_back("word" + std::to_string(i * 7919));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Sighting sighting = see_text(seen, texts[i], i + 1);
+    EXPECT_TRUE(sighting.first) << texts[i];
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string upper = texts[i];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const Sighting sighting = see_text(seen, upper, 99'999);
+    ASSERT_FALSE(sighting.first) << upper;
+    EXPECT_EQ(sighting.line, i + 1);
+    EXPECT_EQ(sighting.as_first, texts[i]);
+  }
+  EXPECT_TRUE(see_text(seen, "word1", 1).first);
 }
 
 TEST(NumberedDictionary, NamesTheLineOfEveryEntry) {

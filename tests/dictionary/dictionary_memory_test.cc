@@ -147,7 +147,7 @@ TEST(DictionaryToolMemory, EndlessAndHugeDictionariesAreRefusedAtOnce) {
   const std::string zero = "keyswap-dict: /dev/zero: looks like a worksheet, not a dictionary\n";
   const std::string random = "keyswap-dict: /dev/urandom: is a binary file, not a dictionary\n";
   const std::string big =
-      "keyswap-dict: big.dic: is larger than the 256 MiB a dictionary may have\n";
+      "keyswap-dict: big.dic: is larger than the 64 MiB a dictionary may have\n";
   struct Case {
     std::vector<std::string> args;
     std::string err;

@@ -159,17 +159,13 @@ std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.f
 // a translation back would take both to the earlier keyword.
 void check_shared_replacement(PairHistory& history, std::size_t line, const DictEntry& entry,
                               bool empty_to_line, std::vector<Finding>& findings) {
-  std::string key = entry.to_word;
-  lowercase(key);
-  auto [earlier, added] =
-      history.replacements.try_emplace(std::move(key), FirstReplacement{line, entry.to_word});
-  if (added) return;
-  const FirstReplacement& first = earlier->second;
+  const Sighting first = see_text(history.replacements, entry.to_word, line);
+  if (first.first) return;
   std::string text = empty_to_line ? "the empty to-line stands for the keyword itself, " +
                                          quoted(entry.to_word) + ", which"
                                    : quoted(entry.to_word);
   text += " is also the replacement of line " + std::to_string(first.line);
-  if (first.as_written != entry.to_word) text += ", " + quoted(first.as_written) + ", case aside";
+  if (first.as_first != entry.to_word) text += ", " + quoted(first.as_first) + ", case aside";
   findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
                              text + ": a translation back cannot tell them apart"});
 }
@@ -206,11 +202,12 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning, std::move(text)});
     return;
   }
-  auto [earlier, added] = history.keyword_line.try_emplace(entry.from_word, line);
+  const Sighting earlier = see_text(history.keywords, entry.from_word, line);
+  const bool added = earlier.first;
   if (!added) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
                                "keyword " + quoted(entry.from_word) + " is the same as on line " +
-                                   std::to_string(earlier->second) +
+                                   std::to_string(earlier.line) +
                                    " (ASCII case aside), which always wins: this line is "
                                    "never used"});
   }

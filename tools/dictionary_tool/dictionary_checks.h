@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "dictionary_tool/first_lines.h"
 
 namespace keyswap {
 
@@ -42,15 +42,10 @@ DictEntry entry_of_lines(std::string_view from, const std::string_view* to);
 
 // What the pairs seen so far leave for the next: the first line of each
 // keyword, and of each replacement that a translation inserts (both ASCII
-// lowercased).
-struct FirstReplacement {
-  std::size_t line = 0;
-  std::string as_written;
-};
-
+// case aside).
 struct PairHistory {
-  std::unordered_map<std::string, std::size_t> keyword_line;
-  std::unordered_map<std::string, FirstReplacement> replacements;
+  FirstLines keywords;
+  FirstLines replacements;
 };
 
 // Findings between the from-line and the to-line of `line`: empty and

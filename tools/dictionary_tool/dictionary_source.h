@@ -9,10 +9,11 @@
 
 namespace keyswap {
 
-// The most bytes a dictionary file may have: far more than any real
-// dictionary (a million entries of a hundred bytes each), and few enough
-// that the dictionary keyswap builds from it still fits in memory.
-inline constexpr std::uint64_t DICTIONARY_SIZE_LIMIT = std::uint64_t{256} << 20;
+// The most bytes a dictionary file may have: more than a million entries
+// of fifty bytes, far beyond any real dictionary, and few enough that
+// keyswap can still load it: a file of one-letter lines takes keyswap
+// about sixty times its size in memory, so this one about 4 GB.
+inline constexpr std::uint64_t DICTIONARY_SIZE_LIMIT = std::uint64_t{64} << 20;
 
 // What a refused file is said to be when it passes the limit.
 std::string too_large_reason();

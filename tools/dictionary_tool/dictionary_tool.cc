@@ -65,7 +65,7 @@ constexpr std::string_view USAGE =
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
     "-NAME of coverage and preview always names the text file NAME; give a\n"
     "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
-    "most 256 MiB. Nothing is ever written to a file.\n";
+    "most 64 MiB. Nothing is ever written to a file.\n";
 
 // Which preview marks to use: colours on a terminal that shows them, or
 // what --color says.
