@@ -17,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "fatal/diagnostic.h"
+#include "fatal/fatal_error.h"
 #include "support/files.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
+#include "worksheet/run_in_child.h"
 
 namespace keyswap {
 namespace {
@@ -748,6 +751,18 @@ TEST(DictionaryTool, AUsageErrorIsOneLineAndAPointerToHelp) {
   CommandResult version = tool.dict({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("keyswap-dict 1.", 0), 0u) << version.out;
+}
+
+TEST(DictionaryTool, MessagesOfTheSharedLibrariesBeginWithTheToolsName) {
+  // What the worksheet and dictionary code says on its way out carries the
+  // name the running program set, not keyswap's.
+  const testing::ChildResult result = testing::run_in_child([] {
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    set_diagnostic_program("keyswap-dict");
+    fatal_error_about(FILE_READ_ERROR, "x.wsf", "Input/output error");
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "File Read Error\nkeyswap-dict: x.wsf: Input/output error\n");
 }
 
 TEST(DictionaryTool, OptionsStandAnywhereAndDashNamesStayTextFiles) {
