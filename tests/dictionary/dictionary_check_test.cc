@@ -95,6 +95,11 @@ TEST(DictionaryCheck, EachCheckFiresOnceWhereItsFaultIs) {
        "a NUL byte ends the keyword 'th' here: the rest of the line, 'en', is dropped"},
       {"0x1A inside the file", "if\nthen\x1A\nelse\n", "wenn\ndann\n", plain, "from:2: error:",
        "a byte 0x1A ends the file here: the rest of the file (2 more line ends) is never read"},
+      {"0x1A at the start of a line",
+       "if\n\x1A"
+       "else\n",
+       "wenn\n", plain, "from:2: error:",
+       "a byte 0x1A ends the file here: the rest of the file (1 more line ends) is never read"},
       {"identical pair", "if\ntotal\n", "wenn\ntotal\n", plain,
        "from:2: warning:", "the replacement is the keyword itself, 'total'"},
       {"UTF-8 keyword",
