@@ -36,22 +36,19 @@ void hold(CheckOutput& output, std::vector<Finding>& held, Finding finding) {
   }
 }
 
-// One file read line by line, with the findings of its last line.
+// One file read line by line: its last line, and how far it got.
 struct FileInStep {
   DictionarySource& source;
   DictionaryRole role;
-  bool open = false;  // lines are still being read
-  bool usable = false;
+  bool open;  // lines are still being read
   std::string line;
   std::size_t count = 0;  // lines read
-  bool failed = false;
-
-  FileInStep(DictionarySource& from_source, DictionaryRole file_role)
-      : source(from_source), role(file_role) {
-    usable = source.fault.empty();
-    open = usable;
-  }
+  bool failed = false;    // a read failed or the file passed the size limit
 };
+
+FileInStep start_file(DictionarySource& source, DictionaryRole role) {
+  return FileInStep{source, role, source.fault.empty(), {}, 0, false};
+}
 
 // Reads the next line; false once the file has ended (its tail then read,
 // and a cut finding made if the 0x1A has bytes behind it).
@@ -77,9 +74,9 @@ bool step(FileInStep& file, std::vector<Finding>& cut) {
 CheckReport run_check(DictionarySource& from_source, DictionarySource& to_source,
                       DictionaryCharset charset, bool quiet, std::FILE* out) {
   CheckOutput output{out, quiet, from_source.name, to_source.name, {}};
-  FileInStep from(from_source, DictionaryRole::from);
-  FileInStep to(to_source, DictionaryRole::to);
-  const bool pairs = from.usable && to.usable;
+  FileInStep from = start_file(from_source, DictionaryRole::from);
+  FileInStep to = start_file(to_source, DictionaryRole::to);
+  const bool pairs = from.open && to.open;
   PairHistory history;
   // The from findings print as they come, until the to dictionary ends
   // first: the error on its first line without a replacement needs the
