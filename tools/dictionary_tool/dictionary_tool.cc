@@ -16,6 +16,7 @@
 
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/dictionary_checks.h"
+#include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
@@ -264,6 +265,8 @@ int run(int argc, char** argv) {
     std::printf("keyswap-dict %s\n", KEYSWAP_VERSION);
     return finish_output(0);
   }
+  if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
+  if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
   if (command != "check" && command != "coverage" && command != "preview") {
     return usage_error("unknown command '" + std::string(command) + "'");
   }

@@ -1,0 +1,21 @@
+// The files import, export and the coverage page write: each goes to a
+// temporary file beside it and is put in place only when all of them have
+// been written whole, so that a failed run leaves every old file as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keyswap {
+
+struct WrittenFile {
+  std::string name;
+  std::string bytes;
+  bool text_line_ends = false;  // every LF of `bytes` stored as CR LF
+};
+
+// Writes every file and then puts each in place; reports the first failure
+// on standard error, naming the file, and returns false.
+bool write_files(const std::vector<WrittenFile>& files);
+
+}  // namespace keyswap
