@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "dictionary_tool/coverage.h"
+#include "dictionary_tool/coverage_html.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "dictionary_tool/written_files.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
 
@@ -82,6 +84,7 @@ struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
+  std::string html;  // coverage --html=FILE: the page to write, or empty
   std::vector<std::string> operands;
   std::string error;  // a usage error, or empty
 };
@@ -105,6 +108,9 @@ Arguments parse_arguments(std::string_view command, int argc, char** argv) {
       parsed.charset = DictionaryCharset::pc850;
     } else if (command == "coverage" && argument == "--tsv") {
       parsed.tsv = true;
+    } else if (command == "coverage" && argument.starts_with("--html=")) {
+      parsed.html = argument.substr(7);
+      if (parsed.html.empty()) parsed.error = "--html takes the name of the page to write";
     } else if (argument.size() > 1 && argument[0] == '-' &&
                (command != "coverage" || argument.starts_with("--"))) {
       parsed.error = std::string(command) + " has no option '" + std::string(argument) + "'";
@@ -209,9 +215,19 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
   return true;
 }
 
+bool overwrites_an_input(const std::string& output, const std::vector<std::string>& operands) {
+  std::vector<std::string> inputs;
+  for (const std::string& operand : operands) inputs.push_back(input_file_name(operand));
+  return overwrites(output, inputs);
+}
+
 int coverage_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
     return usage_error("coverage takes a FROM and a TO dictionary and at least one FILE");
+  }
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+    say(arguments.html, "is a file the report reads; it is not overwritten");
+    return EXIT_TROUBLE;
   }
   NumberedDictionary numbered;
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
@@ -228,6 +244,10 @@ int coverage_command(const Arguments& arguments) {
     }
   }
   write_coverage(stdout, coverage, numbered, arguments.tsv);
+  if (!arguments.html.empty() &&
+      !write_files({{arguments.html, coverage_html(coverage, numbered), false}})) {
+    status = EXIT_TROUBLE;
+  }
   return finish_output(status);
 }
 

@@ -101,15 +101,6 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
   return parsed;
 }
 
-// True when `output` would overwrite one of `inputs` (the same name, or
-// the same file under another name).
-bool overwrites(const std::string& output, const std::vector<std::string>& inputs) {
-  for (const std::string& input : inputs) {
-    if (output == input || names_same_file(output.c_str(), input.c_str())) return true;
-  }
-  return false;
-}
-
 std::string position_text(const std::string& name, std::string_view bytes, std::size_t at) {
   const TextPosition position = position_of(bytes, at);
   return name + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);

@@ -20,6 +20,13 @@ bool fail(const std::string& name) {
 
 }  // namespace
 
+bool overwrites(const std::string& output, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    if (output == input || names_same_file(output.c_str(), input.c_str())) return true;
+  }
+  return false;
+}
+
 bool write_files(const std::vector<WrittenFile>& files) {
   std::vector<ReplacedOutput> outputs(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -14,6 +14,10 @@ struct WrittenFile {
   bool text_line_ends = false;  // every LF of `bytes` stored as CR LF
 };
 
+// True when `output` would overwrite one of `inputs` (the same name, or
+// the same file under another name).
+bool overwrites(const std::string& output, const std::vector<std::string>& inputs);
+
 // Writes every file and then puts each in place; reports the first failure
 // on standard error, naming the file, and returns false.
 bool write_files(const std::vector<WrittenFile>& files);
