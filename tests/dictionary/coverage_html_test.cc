@@ -203,7 +203,7 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
     const std::uint64_t left = std::stoull(row[1]) - std::stoull(row[2]);
     shows(row[0] + " ");
     shows(row[2] + " of " + row[1] + " labels changed, " + std::to_string(left) + " left, " +
-          row[3] + " replacements");
+          row[3] + (row[3] == "1" ? " replacement" : " replacements"));
     seen += std::stoull(row[1]);
     changed += std::stoull(row[2]);
     by_left.emplace_back(left, row[0]);

@@ -24,7 +24,7 @@ h2 { font-size: 1.25rem; margin: 2rem 0 .5rem; border-bottom: 1px solid var(--li
 .skip { position: absolute; left: -999rem; }
 .skip:focus { left: 1rem; top: 1rem; background: var(--paper); padding: .5rem; z-index: 1; }
 :focus-visible { outline: 3px solid var(--fill); outline-offset: 2px; }
-.summary { display: grid; grid-template-columns: repeat(auto-fit, minmax(11rem, 1fr)); gap: .5rem;
+.summary { display: grid; grid-template-columns: repeat(auto-fit, minmax(9rem, 1fr)); gap: .5rem;
   margin: 0; }
 .summary div { border: 1px solid var(--line); border-radius: .4rem; padding: .5rem .75rem; }
 .summary dt { color: var(--muted); font-size: .9rem; }
@@ -200,7 +200,8 @@ void write_file_item(std::string& page, const FileCoverage& file) {
                                                        : "Nothing changed";
   const std::string figures = number(file.changed) + " of " + number(file.texts) +
                               " labels changed, " + number(left) + " left, " +
-                              number(file.replacements) + " replacements";
+                              number(file.replacements) +
+                              (file.replacements == 1 ? " replacement" : " replacements");
   page.append("<li class=\"file state-")
       .append(state)
       .append("\" data-name=\"")

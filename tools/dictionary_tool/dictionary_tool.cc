@@ -38,8 +38,11 @@ constexpr int EXIT_TROUBLE = 2;
 
 constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
-    "       keyswap-dict coverage [--tsv] FROM TO FILE...\n"
+    "       keyswap-dict coverage [--tsv] [--html=PAGE] FROM TO FILE...\n"
     "       keyswap-dict preview FROM TO WORKSHEET\n"
+    "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
+    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
@@ -50,12 +53,23 @@ constexpr std::string_view USAGE =
     "            longer than their worksheet allows\n"
     "  preview   show each label of WORKSHEET that a translation would change,\n"
     "            with the replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
+    "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
+    "            (source/target, from/to, en/de, ...) is its header; nothing is\n"
+    "            written when a term does not convert (exit status 1)\n"
+    "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
     "\n"
     "  -q              print only the number of findings\n"
     "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
     "                  labels are matched in PC code page 850\n"
     "  --tsv           tab-separated tables with a header line each\n"
-    "Options come right after the command. Nothing is ever written to a file.\n";
+    "  --html=PAGE     also write the report as one self-contained web page\n"
+    "  --charset=CP    import/export: the dictionaries' code page, 850 (the\n"
+    "                  default), 437, 1252, or none for UTF-8 as it is\n"
+    "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
+    "  --header, --no-header  import: the first line is, or is not, the header\n"
+    "Options of check, coverage and preview come right after the command.\n"
+    "Only import, export and --html write files.\n";
 
 void say(std::string_view subject, std::string_view reason) {
   std::string line = "keyswap-dict: ";
