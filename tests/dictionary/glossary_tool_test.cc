@@ -122,6 +122,12 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
   }
   CommandResult usage = tool.dict({"import", "g.csv"});
   EXPECT_NE(usage.err.find("Try 'keyswap-dict --help' for more information.\n"), std::string::npos);
+  CommandResult help = tool.dict({"--help"});
+  for (const char* shown :
+       {"keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]",
+        "keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY", "--html=PAGE"}) {
+    EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
