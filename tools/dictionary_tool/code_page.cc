@@ -19,7 +19,8 @@ using IconvPtr = std::unique_ptr<void, IconvCloser>;
 
 IconvPtr open_iconv(const char* to, const char* from) {
   iconv_t handle = ::iconv_open(to, from);
-  if (handle == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  // iconv_open fails with the handle (iconv_t)-1.
+  if (reinterpret_cast<std::intptr_t>(handle) == -1) return nullptr;
   return IconvPtr(handle);
 }
 

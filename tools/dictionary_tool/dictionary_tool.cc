@@ -231,6 +231,7 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
 
 bool overwrites_an_input(const std::string& output, const std::vector<std::string>& operands) {
   std::vector<std::string> inputs;
+  inputs.reserve(operands.size());
   for (const std::string& operand : operands) inputs.push_back(input_file_name(operand));
   return overwrites(output, inputs);
 }

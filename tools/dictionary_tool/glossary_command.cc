@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -58,22 +59,24 @@ bool parse_columns(const char* text, ImportOptions& options) {
   return true;
 }
 
+constexpr std::array<option, 5> IMPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
+                                                   {"columns", required_argument, nullptr, COLUMNS},
+                                                   {"header", no_argument, nullptr, HEADER},
+                                                   {"no-header", no_argument, nullptr, NO_HEADER},
+                                                   {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 2> EXPORT_OPTIONS = {
+    {{"charset", required_argument, nullptr, CHARSET}, {nullptr, 0, nullptr, 0}}};
+
 // The options of `import` (all of them) or `export` (--charset only), then
 // the operands; options may stand anywhere before a "--".
 GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing) {
-  static const option IMPORT_OPTIONS[] = {{"charset", required_argument, nullptr, CHARSET},
-                                          {"columns", required_argument, nullptr, COLUMNS},
-                                          {"header", no_argument, nullptr, HEADER},
-                                          {"no-header", no_argument, nullptr, NO_HEADER},
-                                          {nullptr, 0, nullptr, 0}};
-  static const option EXPORT_OPTIONS[] = {{"charset", required_argument, nullptr, CHARSET},
-                                          {nullptr, 0, nullptr, 0}};
   GlossaryArguments parsed;
   const std::string command = argv[0];
   opterr = 0;
   optind = 1;
   int choice = 0;
-  while ((choice = getopt_long(argc, argv, ":", importing ? IMPORT_OPTIONS : EXPORT_OPTIONS,
+  while ((choice = getopt_long(argc, argv, ":",
+                               importing ? IMPORT_OPTIONS.data() : EXPORT_OPTIONS.data(),
                                nullptr)) != -1) {
     if (choice == CHARSET) {
       const std::optional<CodePage> page = code_page_named(optarg);
@@ -92,8 +95,9 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
       parsed.options.header = choice == HEADER ? HeaderChoice::header : HeaderChoice::none;
     } else {
       const std::string given = argv[optind - 1];
-      parsed.error = choice == ':' ? command + ": option '" + given + "' needs a value"
-                                   : command + " has no option '" + given + "'";
+      parsed.error = command;
+      parsed.error += choice == ':' ? ": option '" : " has no option '";
+      parsed.error.append(given) += choice == ':' ? "' needs a value" : "'";
       return parsed;
     }
   }
