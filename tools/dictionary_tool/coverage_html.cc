@@ -172,7 +172,7 @@ void write_summary(std::string& page, const Coverage& coverage, const Totals& to
   summary_item(page, "Files", number(totals.files));
   summary_item(page, "Labels seen", number(totals.texts));
   summary_item(page, "Labels changed",
-               number(totals.changed) + " (" + percent(totals.changed, totals.texts) + " %)");
+               number(totals.changed) + " (" + percent(totals.changed, totals.texts) + "&nbsp;%)");
   summary_item(page, "Labels left", number(totals.texts - totals.changed));
   summary_item(page, "Replacements", number(totals.replacements));
   summary_item(page, "Keywords used",
@@ -214,7 +214,7 @@ void write_file_item(std::string& page, const FileCoverage& file) {
       .append(state_text)
       .append("</span>\n<div class=\"bar\" role=\"img\" aria-label=\"")
       .append(percent(file.changed, file.texts))
-      .append(" % changed\"><span style=\"width: ")
+      .append("&nbsp;% changed\"><span style=\"width: ")
       .append(percent(file.changed, file.texts))
       .append("%\"></span></div>\n<span class=\"figures\">")
       .append(figures)
