@@ -303,6 +303,10 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   if (walk.fault.empty() && !walk.text_file) number_long_labels(coverage, walk);
 }
 
+std::vector<std::size_t> entries_in_line_order(const NumberedDictionary& numbered) {
+  return entries_by_line(numbered);
+}
+
 void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,
                     bool tsv) {
   const std::vector<std::size_t> order = entries_by_line(numbered);

@@ -65,6 +65,9 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
 void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text);
 
+// The entries of `numbered` in dictionary-line order.
+std::vector<std::size_t> entries_in_line_order(const NumberedDictionary& numbered);
+
 // Writes the report: as aligned tables, or as tab-separated tables (each
 // with a header line, separated by an empty line).
 void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,

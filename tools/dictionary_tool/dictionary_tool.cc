@@ -2,7 +2,8 @@
 // translation go wrong without a word, measures how a dictionary covers
 // real worksheets and text files, and previews what a translation would
 // change. It loads, searches and walks through the very libraries keyswap
-// runs, so what it reports is what a translation does. It writes no file.
+// runs, so what it reports is what a translation does. It writes no file
+// but what import, export and coverage --html are asked to write.
 // Exit status 0 on success, 1 when `check` finds something, 2 for a usage
 // error or a file that cannot be used.
 #include <unistd.h>
@@ -16,12 +17,15 @@
 
 #include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
+#include "dictionary_tool/coverage_html.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
@@ -41,8 +45,11 @@ constexpr const char* PROGRAM = "keyswap-dict";
 
 constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
-    "       keyswap-dict coverage [--tsv] FROM TO FILE...\n"
+    "       keyswap-dict coverage [--tsv] [--html=PAGE] FROM TO FILE...\n"
     "       keyswap-dict preview [--color=WHEN] FROM TO WORKSHEET\n"
+    "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
+    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
@@ -55,17 +62,28 @@ constexpr std::string_view USAGE =
     "  preview   show each label of WORKSHEET (by record and cell, or each line of\n"
     "            the text file -NAME) that a translation would change, with the\n"
     "            replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
+    "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
+    "            (source/target, from/to, en/de, ...) is its header; nothing is\n"
+    "            written when a term does not convert (exit status 1)\n"
+    "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
     "\n"
     "  -q, --quiet     print only the number of findings\n"
     "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
     "                  labels are matched in PC code page 850\n"
     "  --tsv           tab-separated tables with a header line each\n"
+    "  --html=PAGE     coverage: also write the report as one self-contained web\n"
+    "                  page\n"
+    "  --charset=CP    import/export: the dictionaries' code page, 850 (the\n"
+    "                  default), 437, 1252, or none for UTF-8 as it is\n"
+    "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
+    "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
     "                  never\n"
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
     "-NAME of coverage and preview always names the text file NAME; give a\n"
     "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
-    "most 64 MiB. Nothing is ever written to a file.\n";
+    "most 64 MiB. Only import, export and --html write files.\n";
 
 // Which preview marks to use: colours on a terminal that shows them, or
 // what --color says.
@@ -113,16 +131,18 @@ struct Arguments {
   DictionaryCharset charset = DictionaryCharset::unknown;
   ColourChoice colour = ColourChoice::automatic;
   bool help = false;
+  std::string html;  // coverage --html=FILE: the page to write, or empty
   std::vector<std::string> operands;
 };
 
-enum LongOnly { OPTION_CHARSET = 256, OPTION_TSV, OPTION_COLOR, OPTION_HELP };
+enum LongOnly { OPTION_CHARSET = 256, OPTION_TSV, OPTION_COLOR, OPTION_HELP, OPTION_HTML };
 
 constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {"charset", required_argument, nullptr, OPTION_CHARSET},
                                     {"help", no_argument, nullptr, OPTION_HELP},
                                     {nullptr, 0, nullptr, 0}};
 constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                       {"html", required_argument, nullptr, OPTION_HTML},
                                        {"help", no_argument, nullptr, OPTION_HELP},
                                        {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
@@ -149,6 +169,13 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
       case 'q': parsed.quiet = true; break;
       case OPTION_TSV: parsed.tsv = true; break;
       case OPTION_HELP: parsed.help = true; break;
+      case OPTION_HTML:
+        if (option.value.empty()) {
+          usage_error("--html takes the name of the page to write");
+          return false;
+        }
+        parsed.html = option.value;
+        break;
       case OPTION_CHARSET:
         if (option.value != "850") {
           usage_error("unknown character set '" + option.value + "' (850 is the one there is)");
@@ -222,9 +249,20 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
   return true;
 }
 
+bool overwrites_an_input(const std::string& output, const std::vector<std::string>& operands) {
+  std::vector<std::string> inputs;
+  inputs.reserve(operands.size());
+  for (const std::string& operand : operands) inputs.push_back(input_file_name(operand));
+  return overwrites(output, inputs);
+}
+
 int coverage_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
     return usage_error("coverage takes a FROM and a TO dictionary and at least one FILE");
+  }
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+    say(arguments.html, "is a file the report reads; it is not overwritten");
+    return EXIT_TROUBLE;
   }
   NumberedDictionary numbered;
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
@@ -241,6 +279,10 @@ int coverage_command(const Arguments& arguments) {
     }
   }
   write_coverage(stdout, coverage, numbered, arguments.tsv);
+  if (!arguments.html.empty() &&
+      !write_files({{arguments.html, coverage_html(coverage, numbered), false}})) {
+    status = EXIT_TROUBLE;
+  }
   return finish_output(status);
 }
 
@@ -284,6 +326,8 @@ int run(int argc, char** argv) {
     std::printf("keyswap-dict %s\n", KEYSWAP_VERSION);
     return finish_output(0);
   }
+  if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
+  if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
   if (command != "check" && command != "coverage" && command != "preview") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/file.h"
-#include "worksheet/record_format.h"
 #include "worksheet/label_body.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
