@@ -1,4 +1,4 @@
-#include "dictionary/translation_files.h"
+#include "main/translation_files.h"
 
 #include <array>
 #include <cerrno>
