@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "console/console.h"
 #include "fatal/fatal_error.h"
-#include "platform/console.h"
 
 namespace keyswap {
 
