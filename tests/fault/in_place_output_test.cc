@@ -79,14 +79,14 @@ struct InPlaceRun {
     const bool superuser = ::geteuid() == 0;
     switch (situation) {
       case Situation::hard_link:
-        ::link(run.dir.path("out.wsf").c_str(), run.dir.path("other.wsf").c_str());
+        EXPECT_EQ(::link(run.dir.path("out.wsf").c_str(), run.dir.path("other.wsf").c_str()), 0);
         reason = "it has more than one hard link";
         break;
       case Situation::read_only_folder:
         // The output is the user's own; only the folder refuses new files.
         if (superuser) {
           options.user = NOBODY;
-          ::chown(run.dir.path("out.wsf").c_str(), NOBODY, NOBODY);
+          EXPECT_EQ(::chown(run.dir.path("out.wsf").c_str(), NOBODY, NOBODY), 0);
         }
         ::chmod(run.dir.root.c_str(), 0555);
         reason = "its folder takes no new file (Permission denied)";
