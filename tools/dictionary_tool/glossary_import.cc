@@ -1,6 +1,5 @@
 #include "dictionary_tool/glossary_import.h"
 
-#include <array>
 #include <cctype>
 #include <optional>
 
@@ -8,9 +7,12 @@ namespace keyswap {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> COLUMN_NAMES = {
-    "source",  "target",      "from",     "to",          "term",       "translation",
-    "keyword", "replacement", "original", "source term", "target term"};
+// The names a header gives its columns, each between bars: one string the
+// lookup searches, rather than a list the compiler unrolls into pieces of
+// words held in the code.
+constexpr std::string_view COLUMN_NAMES =
+    "|source|target|from|to|term|translation|keyword|replacement|original|source term|target "
+    "term|";
 
 std::string lowered_trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -38,8 +40,9 @@ bool looks_like_language_tag(std::string_view text) {
 
 bool is_column_name(std::string_view field) {
   const std::string name = lowered_trimmed(field);
-  for (std::string_view known : COLUMN_NAMES) {
-    if (name == known) return true;
+  if (!name.empty() && name.find('|') == std::string::npos &&
+      COLUMN_NAMES.find("|" + name + "|") != std::string_view::npos) {
+    return true;
   }
   return looks_like_language_tag(name);
 }
