@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "dictionary/substitute.h"
+#include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "platform/text_reader.h"
@@ -70,44 +70,7 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
     return a.from_word.size() > b.from_word.size();
   });
   dictionary.entries = std::move(entries);
-  choose_search(dictionary, SearchChoice::measured);
-}
-
-void choose_search(Dictionary& dictionary, SearchChoice choice) {
-  std::vector<std::string_view> keywords;
-  keywords.reserve(dictionary.entries.size());
-  for (const DictEntry& entry : dictionary.entries) keywords.push_back(entry.from_word);
-  const bool tokens = choice == SearchChoice::measured ? token_search_pays(keywords)
-                                                       : choice == SearchChoice::tokens;
-  dictionary.index = {};
-  dictionary.tokens = {};
   lay_out_to_words(dictionary);
-  if (tokens) {
-    dictionary.tokens = build_token_index(keywords);
-  } else {
-    dictionary.index = build_keyword_index(keywords);
-  }
-  // The substitution looks back at most one keyword length, so a ring of
-  // the next power of two above it never reuses a slot still undecided. For
-  // long keywords the ring starts shorter, and the substitution lengthens it
-  // only for a text that notes starts further apart.
-  std::size_t ring = 64;
-  while (ring < longest_keyword(dictionary) + 2 && ring < SubstitutionScratch::FIRST_RING_LIMIT) {
-    ring *= 2;
-  }
-  for (SubstitutionScratch& scratch : dictionary.scratch) {
-    scratch.slots.assign(ring, SubstitutionSlot{});
-    scratch.noted.assign(ring / 64, 0);
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      scratch.plain.byte_class[byte] = dictionary.index.byte_class[byte];
-      scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
-    }
-    column_offsets(dictionary.index, scratch.plain.byte_class, scratch.plain.column);
-    if (tokens) token_alphabet(dictionary.tokens, nullptr, scratch.plain.tokens);
-    scratch.mapped_by = nullptr;
-    scratch.mapped_to_text.clear();
-    scratch.to_text_mapped_by = nullptr;
-  }
 }
 
 void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
@@ -132,9 +95,6 @@ void free_dictionary(Dictionary& dictionary) {
   dictionary.entries = {};
   dictionary.to_text = {};
   dictionary.to_spans = {};
-  dictionary.index = {};
-  dictionary.tokens = {};
-  dictionary.scratch = {};
 }
 
 }  // namespace keyswap

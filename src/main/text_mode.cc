@@ -18,10 +18,13 @@ bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
   }
   Dictionary dictionary;
   load_dictionary(dictionary, files.from_reader, files.to_reader);
+  SearchEngine search;
+  build_search(search, dictionary);
   close_dictionaries(files);
   use_large_buffer(in.get());
   use_large_buffer(files.out.file.get());
-  translate_lines(in.get(), in_name, files.out.file.get(), files.out.name, dictionary);
+  translate_lines(in.get(), in_name, files.out.file.get(), files.out.name, search);
+  free_search(search);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "dictionary/dictionary.h"
 #include "platform/file.h"
+#include "search/search_engine.h"
 
 namespace keyswap {
 
@@ -23,6 +23,6 @@ bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
 // memory however long the file or its lines. Read and write failures end
 // the run, naming the file on standard error.
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, Dictionary& dictionary);
+                     std::string_view out_name, const SearchEngine& search);
 
 }  // namespace keyswap

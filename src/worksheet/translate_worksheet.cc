@@ -2,6 +2,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/translation_files.h"
 #include "fatal/diagnostic.h"
+#include "search/search_engine.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -20,8 +21,11 @@ bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
   use_large_buffer(files.out.file.get());
   Dictionary dictionary;
   load_dictionary(dictionary, files.from_reader, files.to_reader);
+  SearchEngine search;
+  build_search(search, dictionary);
   close_dictionaries(files);
-  translate_labels(in.get(), in_name, files.out.file.get(), files.out.name, dictionary);
+  translate_labels(in.get(), in_name, files.out.file.get(), files.out.name, search);
+  free_search(search);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

@@ -242,7 +242,7 @@ int preview_command(const Arguments& arguments) {
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
     write_preview(
-        stdout, walk, numbered.dictionary,
+        stdout, walk, numbered.search,
         preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM")));
     fault = walk.fault;
   }

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <span>
 
-#include "dictionary/substitute.h"
-#include "dictionary/token_index.h"
-#include "dictionary/token_words.h"
+#include "dictionary/ascii.h"
+#include "search/token_automaton.h"
+#include "search/token_words.h"
 
 namespace keyswap {
 
@@ -20,12 +20,12 @@ using namespace token_detail;
 
 // The word table as the lookups read it, held in registers.
 struct WordTable {
-  const TokenIndex::WordHead* heads;
+  const TokenAutomaton::WordHead* heads;
   const std::uint32_t* symbols;
   std::uint64_t mask;
 };
 
-WordTable word_table(const TokenIndex& index) {
+WordTable word_table(const TokenAutomaton& index) {
   return WordTable{index.heads.data(), index.word_symbol.data(), index.bucket_mask};
 }
 
@@ -36,11 +36,11 @@ WordTable word_table(const TokenIndex& index) {
   for (;;) {
     bucket = (bucket + 1) & table.mask;
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
-      const TokenIndex::WordHead& head = table.heads[slot];
+      const TokenAutomaton::WordHead& head = table.heads[slot];
       if (head.low == low && head.high == high) {
-        return table.symbols[slot] & ~TokenIndex::OVERFLOWED;
+        return table.symbols[slot] & ~TokenAutomaton::OVERFLOWED;
       }
-      if (head.low == 0) return TokenIndex::UNKNOWN;
+      if (head.low == 0) return TokenAutomaton::UNKNOWN;
     }
   }
 }
@@ -67,11 +67,12 @@ inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
   const std::uint32_t in_second =
       0U - static_cast<std::uint32_t>(
                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads + 1), key)) == 0xFFFF);
-  if (((first & ~(in_first | in_second)) & TokenIndex::OVERFLOWED) != 0) [[unlikely]] {
+  if (((first & ~(in_first | in_second)) & TokenAutomaton::OVERFLOWED) != 0) [[unlikely]] {
     return look_further(table, low, high, bucket);
   }
-  const std::uint32_t found = ((first & in_first) | (second & in_second)) & ~TokenIndex::OVERFLOWED;
-  return found | (TokenIndex::UNKNOWN & ~(in_first | in_second));
+  const std::uint32_t found =
+      ((first & in_first) | (second & in_second)) & ~TokenAutomaton::OVERFLOWED;
+  return found | (TokenAutomaton::UNKNOWN & ~(in_first | in_second));
 }
 
 // The table of words that begin keywords as the first pass reads it.
@@ -81,14 +82,14 @@ struct RootTable {
   std::uint64_t mask;
 };
 
-RootTable root_table(const TokenIndex& index) {
+RootTable root_table(const TokenAutomaton& index) {
   return RootTable{index.root_print.data(), index.root_spilled.data(), index.root_mask};
 }
 
 // Bits 2i and 2i + 1 set where slot i of `bucket` holds `print`.
 inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t print) {
   const __m128i prints = _mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(table.prints + TokenIndex::ROOT_SLOTS * bucket));
+      reinterpret_cast<const __m128i*>(table.prints + TokenAutomaton::ROOT_SLOTS * bucket));
   const __m128i same = _mm_cmpeq_epi16(prints, _mm_set1_epi16(static_cast<short>(print)));
   return static_cast<unsigned>(_mm_movemask_epi8(same));
 }
@@ -101,7 +102,7 @@ inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t pr
     bucket = (bucket + 1) & table.mask;
     const unsigned found = print_bits(table, bucket, print);
     if (found != 0) {
-      return static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
+      return static_cast<std::uint32_t>(TokenAutomaton::ROOT_SLOTS * bucket) +
              static_cast<std::uint32_t>(std::countr_zero(found) / 2) + 1;
     }
     if (print_bits(table, bucket, 0) != 0) return 0;
@@ -126,7 +127,7 @@ inline std::uint32_t root_candidate(RootTable table, __m128i key) {
   if (spilled_miss != 0) [[unlikely]] {
     return look_further_root(table, bucket, print);
   }
-  const auto slot = static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
+  const auto slot = static_cast<std::uint32_t>(TokenAutomaton::ROOT_SLOTS * bucket) +
                     static_cast<std::uint32_t>(std::countr_zero(found | 0x10000U) / 2) + 1;
   // All ones when found, as an integer, so that no branch is made of it.
   const std::uint32_t hit = 0U - static_cast<std::uint32_t>(found != 0);
@@ -146,9 +147,9 @@ inline __m128i folded_head(__m128i bytes, std::size_t length) {
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
-std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::uint32_t long_word_symbol(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                                const unsigned char* word, std::size_t length) {
-  if (length > index.longest_word) return TokenIndex::UNKNOWN;
+  if (length > index.longest_word) return TokenAutomaton::UNKNOWN;
   const std::uint64_t hash = long_hash(length, [&](std::size_t from) {
     unsigned char bytes[8] = {};
     for (std::size_t i = from; i < from + 8 && i < length; ++i) {
@@ -159,8 +160,8 @@ std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alp
     return value;
   });
   for (std::size_t at = hash & index.long_mask;; at = (at + 1) & index.long_mask) {
-    const TokenIndex::LongWord& slot = index.long_words[at];
-    if (slot.length == 0) return TokenIndex::UNKNOWN;
+    const TokenAutomaton::LongWord& slot = index.long_words[at];
+    if (slot.length == 0) return TokenAutomaton::UNKNOWN;
     if (slot.hash != hash || slot.length != length) continue;
     const char* text = index.long_text.data() + slot.offset;
     std::size_t i = 0;
@@ -170,18 +171,19 @@ std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alp
 }
 
 // The word at `at`, read byte by byte through the alphabet; sets `end`.
-std::uint32_t read_word_bytes(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::uint32_t read_word_bytes(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                               const unsigned char* match, std::size_t size, std::size_t at,
                               std::size_t& end) {
-  unsigned char head[TokenIndex::SHORT_WORD] = {};
+  unsigned char head[TokenAutomaton::SHORT_WORD] = {};
   std::size_t next = at;
   while (next < size && alphabet.in_word[match[next]]) {
-    if (next - at < TokenIndex::SHORT_WORD) head[next - at] = alphabet.folded[match[next]];
+    if (next - at < TokenAutomaton::SHORT_WORD) head[next - at] = alphabet.folded[match[next]];
     ++next;
   }
   end = next;
   const std::size_t length = next - at;
-  if (length > TokenIndex::SHORT_WORD) return long_word_symbol(index, alphabet, match + at, length);
+  if (length > TokenAutomaton::SHORT_WORD)
+    return long_word_symbol(index, alphabet, match + at, length);
   return short_word_symbol(word_table(index),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
 }
@@ -200,7 +202,7 @@ unsigned alphanumeric_bits(__m128i bytes) {
 
 // The word at `at` where words read as their own bytes: found and folded
 // sixteen bytes at a time where the text has room for a load.
-inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alphabet,
+inline std::uint32_t read_word(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                                const unsigned char* match, std::size_t size, std::size_t at,
                                std::size_t& end) {
   if (size - at < 16) return read_word_bytes(index, alphabet, match, size, at, end);
@@ -222,7 +224,7 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
     if (run < 16) break;
   }
   end = next;
-  if (next - at > TokenIndex::SHORT_WORD) {
+  if (next - at > TokenAutomaton::SHORT_WORD) {
     return long_word_symbol(index, alphabet, match + at, next - at);
   }
   return short_word_symbol(word_table(index), _mm_or_si128(bytes, _mm_set1_epi8(0x20)));
@@ -234,9 +236,9 @@ enum class Walk { output, root, end };
 // keyword ends, or (with `until_root`) one that leaves the automaton at its
 // root, or the end of what may be read.
 template <bool UNMAPPED>
-Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
-                 std::size_t size, std::size_t scan_end, bool until_root, std::size_t& next,
-                 std::uint32_t& state) {
+Walk walk_tokens(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                 const unsigned char* match, std::size_t size, std::size_t scan_end,
+                 bool until_root, std::size_t& next, std::uint32_t& state) {
   const std::uint32_t* root_next = index.root_next.data();
   const std::uint32_t* first_output = index.first_output.data();
   for (;;) {
@@ -257,7 +259,7 @@ Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const u
       symbol = alphabet.symbol[byte];
       ++next;
     }
-    if (symbol == TokenIndex::UNKNOWN) {
+    if (symbol == TokenAutomaton::UNKNOWN) {
       state = 0;
       continue;
     }
@@ -331,7 +333,7 @@ constexpr std::uint32_t CONFIRMED = 0x80000000U;
 std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFIRMED : 0; }
 
 // The symbol of a short word, from the word table.
-[[gnu::noinline]] std::uint32_t look_up_whole(const TokenIndex& index, __m128i key) {
+[[gnu::noinline]] std::uint32_t look_up_whole(const TokenAutomaton& index, __m128i key) {
   return short_word_symbol(word_table(index), key);
 }
 
@@ -341,9 +343,9 @@ std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFI
 // candidate that is not the word in its slot may still be another in the
 // bucket: such a word, as rare as a print matched by chance, is looked up
 // whole in the word table.
-std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
+std::size_t confirm_anchors(const TokenAutomaton& index, const unsigned char* block,
                             TokenCursor::Anchor* anchors, std::size_t count) {
-  const TokenIndex::WordHead* keys = index.root_key.data();
+  const TokenAutomaton::WordHead* keys = index.root_key.data();
   const std::uint32_t* states = index.root_state.data();
   const std::uint32_t* words = index.root_word.data();
   std::size_t kept = 0;
@@ -396,7 +398,7 @@ struct PassedTokens {
 // so no branch depends on a lookup.
 template <bool WITH_STARTERS>
 [[gnu::always_inline]] inline std::size_t look_up_passed(
-    const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
+    const TokenAutomaton& index, const TokenAlphabet& alphabet, const unsigned char* match,
     std::size_t size, std::size_t from, const PassedTokens& tokens, TokenCursor::Anchor* anchors,
     std::size_t count) {
   const std::uint32_t* root_next = index.root_next.data();
@@ -411,7 +413,7 @@ template <bool WITH_STARTERS>
       end = at + 1;
     } else {
       const unsigned length = word_length(tokens.words, tokens.next_words, bit);
-      if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
+      if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
@@ -432,7 +434,7 @@ template <bool WITH_STARTERS>
 // Kept apart from the rest of the pass, with few values live, so that they
 // all stay in registers.
 template <Starters STARTERS>
-void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
+void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   const std::uint32_t* sieve = index.root_sieve.data();
@@ -478,7 +480,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
 
 // The chunks from which the text has 128 bytes more, with the bytes that
 // begin keywords looked for as the dictionary needs.
-void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
+void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   switch (alphabet.starter_count) {
@@ -500,7 +502,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
 // the block's words are looked up before the automaton looks at any, so the
 // lookups, independent of each other, overlap, and the automaton visits
 // only the tokens that matter.
-void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
+void fill_anchors(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                   const unsigned char* match, std::size_t size, std::size_t scan_end,
                   TokenCursor& cursor) {
   const std::uint32_t* root_next = index.root_next.data();
@@ -549,7 +551,7 @@ bool record_stop(TokenCursor& cursor, std::size_t& found) {
 }
 
 template <bool UNMAPPED>
-std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::size_t run_tokens_as(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                           const unsigned char* match, std::size_t size, std::size_t scan_end,
                           TokenCursor& cursor) {
   const std::uint32_t* first_output = index.first_output.data();
@@ -589,7 +591,7 @@ std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet
       return found;
     }
     cursor.next = end;
-    if ((anchor.state & TokenIndex::LEAF) != 0) {
+    if ((anchor.state & TokenAutomaton::LEAF) != 0) {
       // The word is a keyword that no other goes on from: the search stays
       // at the root, as the state's failure would take it back there.
       cursor.stops[found++] = TokenCursor::Stop{end, anchor.state};
@@ -603,7 +605,7 @@ std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet
 
 }  // namespace
 
-void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256>* map,
+void token_alphabet(const TokenAutomaton& index, const std::array<unsigned char, 256>* map,
                     TokenAlphabet& alphabet) {
   alphabet.unmapped_words = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -612,7 +614,7 @@ void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256
     alphabet.in_word[byte] = in_word;
     alphabet.folded[byte] = ascii_lower(seen);
     alphabet.symbol[byte] =
-        in_word ? static_cast<std::uint8_t>(TokenIndex::UNKNOWN) : index.byte_symbol[seen];
+        in_word ? static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN) : index.byte_symbol[seen];
     alphabet.passed_at_root[byte] = !in_word && index.root_next[alphabet.symbol[byte]] == 0;
     const bool as_stored = in_word == is_alphanumeric(static_cast<unsigned char>(byte)) &&
                            (!in_word || alphabet.folded[byte] == (byte | 0x20));
@@ -643,7 +645,7 @@ void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std:
   cursor.block = cursor.block_end = 0;
 }
 
-std::size_t run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::size_t run_tokens(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                        const unsigned char* match, std::size_t size, std::size_t scan_end,
                        TokenCursor& cursor) {
   return alphabet.unmapped_words
