@@ -16,6 +16,9 @@ namespace {
 // and classes in bytes of 16-bit cells: below this it fits a few pages and
 // is as fast as the token automaton.
 constexpr std::size_t MIN_BYTE_TABLE = std::size_t{32} << 10;
+// The same where most keywords begin with a byte outside words: the token
+// automaton then takes a step off the root at each of them in the text.
+constexpr std::size_t MIN_BYTE_TABLE_AFTER_STARTERS = std::size_t{256} << 10;
 // Beyond this many keyword bytes the byte automaton's trie, which needs the
 // least memory per keyword byte, serves.
 constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
@@ -31,16 +34,20 @@ constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
 struct KeywordShape {
   std::size_t bytes = 0;
   std::size_t tokens = 0;
-  std::size_t classes = 2;   // the byte automaton's classes
-  std::size_t starters = 0;  // bytes outside words that begin keywords
+  std::size_t classes = 2;         // the byte automaton's classes
+  std::size_t count = 0;           // keywords that are not empty
+  std::size_t after_starters = 0;  // those that begin with a byte outside words
 };
 
 KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
   KeywordShape shape;
   std::array<bool, 256> used{};
-  std::array<bool, 256> begins{};
   for (std::string_view keyword : keywords) {
     shape.bytes += keyword.size();
+    if (!keyword.empty()) {
+      ++shape.count;
+      shape.after_starters += is_alphanumeric(static_cast<unsigned char>(keyword[0])) ? 0 : 1;
+    }
     bool in_word = false;
     for (char c : keyword) {
       const auto byte = static_cast<unsigned char>(c);
@@ -49,12 +56,8 @@ KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
       shape.tokens += !is_alphanumeric(byte) || !in_word ? 1 : 0;
       in_word = is_alphanumeric(byte);
     }
-    if (!keyword.empty()) begins[static_cast<unsigned char>(keyword.front())] = true;
   }
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    shape.classes += used[byte] ? 1 : 0;
-    shape.starters += begins[byte] && !is_alphanumeric(static_cast<unsigned char>(byte)) ? 1 : 0;
-  }
+  for (unsigned byte = 0; byte < 256; ++byte) shape.classes += used[byte] ? 1 : 0;
   return shape;
 }
 
@@ -93,24 +96,31 @@ void build_engine(SearchEngine& search, const std::vector<std::string_view>& key
 // table, which is as fast while the table is a few pages (the two even at
 // 30 to 50 keywords of the benchmarks' kind) and slower beyond (13 % at 100
 // keywords, a quarter at 1,000, nearly half at 10,000) as the rows the text
-// visits leave the cache. So the token automaton serves unless
-// - the byte table would be small (MIN_BYTE_TABLE);
+// visits leave the cache. Where most keywords begin with a byte outside
+// words, each occurrence costs the token automaton a step off the root and
+// a lookup in its whole word table: at 100 keywords of sixteen such bytes
+// the byte table is 40 % faster, at 1,000 the token automaton 13 %. So the
+// token automaton serves unless
+// - the byte table would be small (MIN_BYTE_TABLE, or
+//   MIN_BYTE_TABLE_AFTER_STARTERS for keywords mostly after such bytes);
 // - the keywords pass MAX_KEYWORD_BYTES, where the byte automaton's trie
 //   needs the least memory per keyword byte;
 // - the keywords hold so many tokens that the token automaton would pass
 //   BYTES_PER_KEYWORD_BYTE per keyword byte beyond MEMORY_ALLOWANCE (one
 //   long keyword of short words), so that memory stays a small multiple of
-//   the dictionary's size whichever engine is built;
-// - more than MAX_STARTERS bytes outside words begin keywords: the token
-//   automaton's pass at the root then reads every token.
+//   the dictionary's size whichever engine is built.
+// Which bytes outside words begin keywords does not matter: the token
+// automaton's pass at the root finds them sixteen bytes at a time, however
+// many there are.
 EngineKind choose_engine(const std::vector<std::string_view>& keywords) {
   const KeywordShape shape = shape_of(keywords);
   if (shape.bytes == 0) return EngineKind::nothing;
   const bool fits =
       shape.tokens * BYTES_PER_TOKEN <= MEMORY_ALLOWANCE + shape.bytes * BYTES_PER_KEYWORD_BYTE;
-  const bool tokens = shape.bytes * shape.classes * 2 > MIN_BYTE_TABLE &&
-                      shape.bytes <= MAX_KEYWORD_BYTES && fits &&
-                      shape.starters <= TokenAlphabet::MAX_STARTERS;
+  const std::size_t min_table =
+      2 * shape.after_starters > shape.count ? MIN_BYTE_TABLE_AFTER_STARTERS : MIN_BYTE_TABLE;
+  const bool tokens =
+      shape.bytes * shape.classes * 2 > min_table && shape.bytes <= MAX_KEYWORD_BYTES && fits;
   return tokens ? EngineKind::tokens : EngineKind::byte_table;
 }
 

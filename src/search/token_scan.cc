@@ -269,10 +269,11 @@ Walk walk_tokens(const TokenAutomaton& index, const TokenAlphabet& alphabet,
 }
 
 // How the first pass looks for the bytes outside words that begin
-// keywords: not at all, as one byte, or as up to MAX_STARTERS bytes (the
+// keywords: not at all, as one byte, as up to MAX_STARTERS bytes (the
 // slots beyond them repeating the first, so that all are compared with no
-// loop).
-enum class Starters { none, one, several };
+// loop), or as every byte outside words but the common ones that begin
+// none (TokenAlphabet::starters).
+enum class Starters { none, one, several, many };
 
 // The bytes that begin keywords, each in every byte of a vector: set up
 // once before a block's chunks, since the loop's stores could otherwise
@@ -290,11 +291,19 @@ StarterVectors starter_vectors(const TokenAlphabet& alphabet) {
   return vectors;
 }
 
-// Bit i set where byte i of `bytes` is one of the bytes that begin keywords.
+// Bit i set where byte i of `bytes` is one of the bytes that begin
+// keywords (with many of them, may begin one), given the bytes' letters and
+// digits `words`.
 template <Starters STARTERS>
-unsigned starter_bits(const StarterVectors& starters, __m128i bytes) {
+unsigned starter_bits(const StarterVectors& starters, __m128i bytes, unsigned words) {
   if constexpr (STARTERS == Starters::none) {
     return 0;
+  } else if constexpr (STARTERS == Starters::many) {
+    __m128i common = _mm_cmpeq_epi8(bytes, starters.bytes[0]);
+    for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
+      common = _mm_or_si128(common, _mm_cmpeq_epi8(bytes, starters.bytes[i]));
+    }
+    return ~(words | static_cast<unsigned>(_mm_movemask_epi8(common))) & 0xFFFFU;
   } else {
     __m128i any = _mm_cmpeq_epi8(bytes, starters.bytes[0]);
     if constexpr (STARTERS == Starters::several) {
@@ -318,8 +327,9 @@ ChunkBits chunk_bits(const StarterVectors& starters, const unsigned char* at) {
   ChunkBits bits{0, 0};
   for (std::size_t part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    bits.words |= std::uint64_t{alphanumeric_bits(bytes)} << (16 * part);
-    bits.starters |= std::uint64_t{starter_bits<STARTERS>(starters, bytes)} << (16 * part);
+    const unsigned words = alphanumeric_bits(bytes);
+    bits.words |= std::uint64_t{words} << (16 * part);
+    bits.starters |= std::uint64_t{starter_bits<STARTERS>(starters, bytes, words)} << (16 * part);
   }
   return bits;
 }
@@ -489,9 +499,14 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
                                               fill);
     case 1:
       return fill_full_chunks<Starters::one>(index, alphabet, match, size, from, to, anchors, fill);
-    default:
+    case 2:
+    case 3:
+    case TokenAlphabet::MAX_STARTERS:
       return fill_full_chunks<Starters::several>(index, alphabet, match, size, from, to, anchors,
                                                  fill);
+    default:
+      return fill_full_chunks<Starters::many>(index, alphabet, match, size, from, to, anchors,
+                                              fill);
   }
 }
 
@@ -555,7 +570,7 @@ std::size_t run_tokens_as(const TokenAutomaton& index, const TokenAlphabet& alph
                           const unsigned char* match, std::size_t size, std::size_t scan_end,
                           TokenCursor& cursor) {
   const std::uint32_t* first_output = index.first_output.data();
-  const bool blocks = UNMAPPED && alphabet.starter_count <= TokenAlphabet::MAX_STARTERS;
+  const bool blocks = UNMAPPED;
   std::size_t found = 0;
   for (;;) {
     // A state with no edges steps as its failure state does, and its
@@ -627,6 +642,15 @@ void token_alphabet(const TokenAutomaton& index, const std::array<unsigned char,
       alphabet.starters[alphabet.starter_count] = static_cast<unsigned char>(byte);
     }
     ++alphabet.starter_count;
+  }
+  if (alphabet.starter_count > TokenAlphabet::MAX_STARTERS) {
+    // A letter in a slot matches nothing the pass keeps: its bit is a word's.
+    alphabet.starters.fill('a');
+    std::size_t slot = 0;
+    for (const unsigned char common : {' ', '\n', ',', '\r'}) {
+      if (alphabet.passed_at_root[common]) alphabet.starters[slot++] = common;
+    }
+    return;
   }
   for (std::size_t i = alphabet.starter_count; i < TokenAlphabet::MAX_STARTERS; ++i) {
     alphabet.starters[i] = alphabet.starters[0];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -481,6 +482,82 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
     EXPECT_EQ(outs[0], alone) << "mode " << mode;
     ASSERT_EQ(outs[1], testing::reference_substitute(d.dictionary->entries, halves[1]))
         << "mode " << mode;
+  }
+}
+
+}  // namespace
+}  // namespace keyswap
+
+namespace keyswap {
+namespace {
+
+struct KeywordShape {
+  const char* name;
+  std::string_view starters;  // the bytes outside words keywords begin with; none: letters
+};
+
+// Dictionaries of thousands of keywords of each shape a vocabulary takes,
+// and a text drawing on them evenly: every engine makes the same
+// replacements, start, length and entry, as the byte automaton's complete
+// table does; on the text's first part all agree with the straightforward
+// search.
+TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionariesOfEachShape) {
+  constexpr KeywordShape SHAPES[] = {
+      {"letters", ""}, {"five starters", "{@#$."}, {"sixteen starters", "{@#$.!%&*+-/:;<="}};
+  for (const KeywordShape& shape : SHAPES) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<int> length(1, 9);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto word = [&] {
+      std::string w(length(rng), ' ');
+      for (char& c : w) c = static_cast<char>(letter(rng));
+      return w;
+    };
+    std::vector<DictEntry> entries(3000);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      std::string keyword = percent(rng) < 10 ? word() + " " + word() : word();
+      if (!shape.starters.empty()) keyword.insert(0, 1, shape.starters[i % shape.starters.size()]);
+      entries[i] = DictEntry{keyword, "R" + keyword, percent(rng) < 5};
+    }
+    std::string text;
+    std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+    constexpr std::string_view SEPARATORS[] = {" ", " ", " ", ", ", "\n", ". ", "{", "@x "};
+    std::uniform_int_distribution<std::size_t> separator(0, std::size(SEPARATORS) - 1);
+    while (text.size() < 200000) {
+      std::string next = percent(rng) < 25 ? entries[pick(rng)].from_word : word();
+      if (percent(rng) < 5) next[next.size() - 1] = static_cast<char>(std::toupper(next.back()));
+      text += next;
+      text += SEPARATORS[separator(rng)];
+    }
+    const std::string head = text.substr(0, 3000);
+    std::string expected;
+    std::vector<Replacement> expected_made;
+    for (EngineChoice engine : EVERY_ENGINE) {
+      testing::SearchedDictionary d = testing::dictionary_from(entries, engine);
+      std::vector<Replacement> made;
+      SubstitutionText whole{text, text, nullptr};
+      whole.replacements = &made;
+      std::string out;
+      substitute_span(d.search, d.scratch, whole, 0, false, out);
+      if (engine == EVERY_ENGINE[0]) {
+        expected = out;
+        expected_made = made;
+        std::string head_out = head;
+        substitute_keywords(d.search, head_out);
+        ASSERT_EQ(head_out, testing::reference_substitute(d.dictionary->entries, head))
+            << shape.name;
+        ASSERT_EQ(apply_replacements(d, text, made), out) << shape.name;
+      }
+      ASSERT_EQ(out, expected) << shape.name << ", engine " << static_cast<int>(engine);
+      ASSERT_TRUE(std::equal(made.begin(), made.end(), expected_made.begin(), expected_made.end(),
+                             [](const Replacement& a, const Replacement& b) {
+                               return a.start == b.start && a.length == b.length &&
+                                      a.entry == b.entry;
+                             }))
+          << shape.name << ", engine " << static_cast<int>(engine);
+      ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 4096), expected) << shape.name;
+    }
   }
 }
 
