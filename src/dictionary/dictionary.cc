@@ -24,6 +24,10 @@ LineRead read_line_or_fail(TextReader& reader, std::string& line) {
   return result;
 }
 
+// Keywords up to this long are put in order by counting them per length,
+// which takes a counter per length; longer ones by a sort.
+constexpr std::size_t COUNTING_SORT_LONGEST = 4096;
+
 void lowercase(std::string& text) {
   for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
 }
@@ -65,11 +69,25 @@ bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
 }
 
 void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
-  // A stable sort keeps equal lengths in dictionary-line order.
-  std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
-    return a.from_word.size() > b.from_word.size();
-  });
-  dictionary.entries = std::move(entries);
+  std::size_t longest = 0;
+  for (const DictEntry& entry : entries) longest = std::max(longest, entry.from_word.size());
+  if (longest > COUNTING_SORT_LONGEST) {
+    // A stable sort keeps equal lengths in dictionary-line order.
+    std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
+      return a.from_word.size() > b.from_word.size();
+    });
+    dictionary.entries = std::move(entries);
+  } else {
+    // The same by counting: each entry is moved once, whatever their number.
+    std::vector<std::size_t> place(longest + 2, 0);
+    for (const DictEntry& entry : entries) ++place[longest - entry.from_word.size() + 1];
+    for (std::size_t i = 1; i < place.size(); ++i) place[i] += place[i - 1];
+    dictionary.entries.clear();
+    dictionary.entries.resize(entries.size());
+    for (DictEntry& entry : entries) {
+      dictionary.entries[place[longest - entry.from_word.size()]++] = std::move(entry);
+    }
+  }
   lay_out_to_words(dictionary);
 }
 

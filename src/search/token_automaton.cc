@@ -5,7 +5,6 @@
 #include <cstring>
 #include <numeric>
 #include <span>
-#include <unordered_map>
 
 #include "dictionary/ascii.h"
 #include "search/token_words.h"
@@ -15,26 +14,6 @@ namespace keyswap {
 namespace {
 
 using namespace token_detail;
-
-// The symbols of a keyword: one per word, one per other byte.
-void keyword_symbols(std::string_view keyword,
-                     std::unordered_map<std::string, std::uint32_t>& word_symbols,
-                     std::vector<std::uint32_t>& symbols) {
-  for (std::size_t at = 0; at < keyword.size();) {
-    const auto byte = static_cast<unsigned char>(keyword[at]);
-    if (!is_alphanumeric(byte)) {
-      symbols.push_back(byte);
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < keyword.size() && is_alphanumeric(static_cast<unsigned char>(keyword[end]))) ++end;
-    const auto next = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + word_symbols.size());
-    symbols.push_back(
-        word_symbols.emplace(std::string(keyword.substr(at, end - at)), next).first->second);
-    at = end;
-  }
-}
 
 // The word's first 16 bytes as two halves, zero beyond its end.
 void word_head(std::string_view word, std::uint64_t head[2]) {
@@ -57,13 +36,82 @@ std::size_t power_of_two_above(std::size_t count) {
   return size;
 }
 
-void add_short_word(TokenAutomaton& index, std::string_view word, std::uint32_t symbol) {
+// The distinct words of the keywords, numbered in the order first met: an
+// open-addressing table of views into the keywords themselves, sized once
+// for every word the keywords hold, so that numbering them allocates
+// nothing per keyword.
+struct WordNumbers {
+  std::vector<std::string_view> words;  // by number
+  std::vector<std::uint64_t> hashes;    // by number: the word's hash in the word table
+  std::vector<std::uint32_t> slots;     // number + 1; 0: empty
+  std::size_t mask = 0;
+};
+
+WordNumbers start_word_numbers(const std::vector<std::string_view>& keywords) {
+  std::size_t words = 0;
+  for (std::string_view keyword : keywords) {
+    bool in_word = false;
+    for (char c : keyword) {
+      const bool alphanumeric = is_alphanumeric(static_cast<unsigned char>(c));
+      words += alphanumeric && !in_word ? 1 : 0;
+      in_word = alphanumeric;
+    }
+  }
+  WordNumbers numbers;
+  numbers.slots.assign(power_of_two_above(2 * words + 2), 0);
+  numbers.mask = numbers.slots.size() - 1;
+  numbers.words.reserve(words);
+  numbers.hashes.reserve(words);
+  return numbers;
+}
+
+std::uint64_t any_word_hash(std::string_view word) {
+  if (word.size() > TokenAutomaton::SHORT_WORD) return word_hash(word);
+  std::uint64_t head[2];
+  word_head(word, head);
+  return short_hash(head[0], head[1]);
+}
+
+std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
+  const std::uint64_t hash = any_word_hash(word);
+  for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
+    const std::uint32_t slot = numbers.slots[at];
+    if (slot == 0) {
+      numbers.words.push_back(word);
+      numbers.hashes.push_back(hash);
+      numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
+      return static_cast<std::uint32_t>(numbers.words.size() - 1);
+    }
+    if (numbers.words[slot - 1] == word) return slot - 1;
+  }
+}
+
+// The symbols of a keyword: one per word, one per other byte.
+void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
+                     std::vector<std::uint32_t>& symbols) {
+  for (std::size_t at = 0; at < keyword.size();) {
+    const auto byte = static_cast<unsigned char>(keyword[at]);
+    if (!is_alphanumeric(byte)) {
+      symbols.push_back(byte);
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < keyword.size() && is_alphanumeric(static_cast<unsigned char>(keyword[end]))) ++end;
+    symbols.push_back(TokenAutomaton::FIRST_WORD +
+                      word_number(numbers, keyword.substr(at, end - at)));
+    at = end;
+  }
+}
+
+void add_short_word(TokenAutomaton& index, std::string_view word, std::uint64_t hash,
+                    std::uint32_t symbol) {
   TokenAutomaton::WordHead head;
   std::uint64_t halves[2];
   word_head(word, halves);
   head.low = halves[0];
   head.high = halves[1];
-  const std::size_t home = short_hash(head.low, head.high) & index.bucket_mask;
+  const std::size_t home = hash & index.bucket_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.bucket_mask) {
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
       if (index.heads[slot].low != 0) continue;
@@ -75,8 +123,8 @@ void add_short_word(TokenAutomaton& index, std::string_view word, std::uint32_t 
   }
 }
 
-void add_long_word(TokenAutomaton& index, std::string_view word, std::uint32_t symbol) {
-  const std::uint64_t hash = word_hash(word);
+void add_long_word(TokenAutomaton& index, std::string_view word, std::uint64_t hash,
+                   std::uint32_t symbol) {
   std::size_t at = hash & index.long_mask;
   while (index.long_words[at].length != 0) at = (at + 1) & index.long_mask;
   index.long_words[at] = {hash, static_cast<std::uint32_t>(index.long_text.size()),
@@ -84,24 +132,35 @@ void add_long_word(TokenAutomaton& index, std::string_view word, std::uint32_t s
   index.long_text.append(word);
 }
 
-void fill_word_table(TokenAutomaton& index,
-                     const std::unordered_map<std::string, std::uint32_t>& word_symbols) {
+// The words go to random places in a table larger than the cache: each
+// one's bucket is fetched this many words ahead.
+constexpr std::size_t FETCH_AHEAD = 16;
+
+void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
+  const std::vector<std::string_view>& words = numbers.words;
   std::size_t long_count = 0;
-  for (const auto& entry : word_symbols) {
-    long_count += entry.first.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
-  }
-  const std::size_t buckets = power_of_two_above(word_symbols.size() - long_count + 1);
+  for (std::string_view word : words)
+    long_count += word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
+  const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
   index.word_symbol.assign(2 * buckets, 0);
   index.bucket_mask = buckets - 1;
   const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
   index.long_words.assign(long_slots, TokenAutomaton::LongWord{});
   index.long_mask = long_slots - 1;
-  for (const auto& [word, symbol] : word_symbols) {
+  for (std::size_t number = 0; number < words.size(); ++number) {
+    if (number + FETCH_AHEAD < words.size()) {
+      const std::size_t ahead = numbers.hashes[number + FETCH_AHEAD] & index.bucket_mask;
+      __builtin_prefetch(index.heads.data() + 2 * ahead, 1);
+      __builtin_prefetch(index.word_symbol.data() + 2 * ahead, 1);
+    }
+    const std::string_view word = words[number];
+    const std::uint64_t hash = numbers.hashes[number];
+    const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
     if (word.size() > TokenAutomaton::SHORT_WORD) {
-      add_long_word(index, word, symbol);
+      add_long_word(index, word, hash, symbol);
     } else {
-      add_short_word(index, word, symbol);
+      add_short_word(index, word, hash, symbol);
     }
     index.longest_word = std::max(index.longest_word, word.size());
   }
@@ -254,14 +313,14 @@ void link_failures(TokenAutomaton& index) {
 
 TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
   TokenAutomaton index;
-  std::unordered_map<std::string, std::uint32_t> word_symbols;
+  WordNumbers numbers = start_word_numbers(keywords);
   std::vector<std::uint32_t> symbols;
   std::vector<std::size_t> starts{0};
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
   for (std::size_t k = 0; k < keywords.size(); ++k) {
-    keyword_symbols(keywords[k], word_symbols, symbols);
+    keyword_symbols(keywords[k], numbers, symbols);
     starts.push_back(symbols.size());
     index.entry_length[k] = static_cast<std::uint32_t>(keywords[k].size());
     index.longest = std::max(index.longest, keywords[k].size());
@@ -270,8 +329,8 @@ TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywor
       if (!is_alphanumeric(byte)) index.byte_symbol[byte] = byte;
     }
   }
-  fill_word_table(index, word_symbols);
-  build_trie(index, symbols, starts, TokenAutomaton::FIRST_WORD + word_symbols.size());
+  fill_word_table(index, numbers);
+  build_trie(index, symbols, starts, TokenAutomaton::FIRST_WORD + numbers.words.size());
   fill_root_words(index);
   link_failures(index);
   return index;
