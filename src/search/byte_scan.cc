@@ -16,7 +16,7 @@ void note_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t found) {
   const std::vector<KeywordOutput>& outputs = pass.search.bytes.outputs;
   do {
     const KeywordOutput output = outputs[found];
-    note_start(pass, end + 1 - output.length, end, output.entry);
+    if (!note_ending_keyword(pass, end + 1 - output.length, end, output.entry)) return;
     found = output.next;
   } while (found != ByteAutomaton::NO_OUTPUT);
 }

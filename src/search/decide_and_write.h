@@ -146,6 +146,20 @@ inline void note_start(Pass& pass, std::size_t start, std::size_t end, std::uint
   if (start < pass.pending) pass.pending = start;
 }
 
+// Notes one of the keywords that end at `end`, given longest first (so
+// with their starts in increasing order), and says whether the shorter
+// ones still matter. One whose start a replacement already covers never
+// does. Once one is noted at the earliest start pending, at or after the
+// last replacement, the shorter ones never do either: that start is
+// replaced, covering them, unless a keyword beginning earlier and ending
+// later is replaced, which covers them too.
+inline bool note_ending_keyword(Pass& pass, std::size_t start, std::size_t end,
+                                std::uint32_t entry) {
+  if (start < pass.copied) return true;
+  note_start(pass, start, end, entry);
+  return pass.pending != start;
+}
+
 // Notes the keywords of the output chain from `found` on, which all end at
 
 // Copies `count` bytes, in moves of fixed width for the short copies that
@@ -307,6 +321,16 @@ inline void decide_pending(Pass& pass, std::size_t end) {
 inline void decide_final(Pass& pass, std::size_t end) {
   const std::size_t longest = pass.longest;
   while (!pass.full && pass.pending != NONE && end >= pass.pending + longest - 1) {
+    decide_pending(pass, end);
+  }
+}
+
+// Decides every pending start before `alive_from`, where `end` is the last
+// byte read and no keyword that begins before `alive_from` can still end
+// (the engine's state stands for no longer stretch of text): all of theirs
+// have been noted.
+inline void decide_before(Pass& pass, std::size_t alive_from, std::size_t end) {
+  while (!pass.full && pass.pending != NONE && pass.pending < alive_from) {
     decide_pending(pass, end);
   }
 }

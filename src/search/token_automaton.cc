@@ -171,7 +171,9 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
 // one before it, so no lookup of children is needed, and each state's
 // children come out in the order of their symbols.
 void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols,
-                const std::vector<std::size_t>& starts, std::size_t symbol_count) {
+                const std::vector<std::size_t>& starts,
+                const std::vector<std::string_view>& words) {
+  const std::size_t symbol_count = TokenAutomaton::FIRST_WORD + words.size();
   const std::size_t keywords = starts.size() - 1;
   auto sequence = [&](std::size_t k) {
     return std::span(symbols.data() + starts[k], starts[k + 1] - starts[k]);
@@ -188,6 +190,7 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
   std::vector<std::uint32_t> path{0};  // the states along the last keyword
   std::span<const std::uint32_t> last;
   index.entry.assign(1, TokenAutomaton::NO_ENTRY);
+  index.depth.assign(1, 0);
   for (std::uint32_t k : order) {
     const auto word = sequence(k);
     if (word.empty()) continue;
@@ -199,6 +202,10 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
       parent.push_back(path.back());
       in_symbol.push_back(word[i]);
       index.entry.push_back(TokenAutomaton::NO_ENTRY);
+      const std::size_t bytes = word[i] >= TokenAutomaton::FIRST_WORD
+                                    ? words[word[i] - TokenAutomaton::FIRST_WORD].size()
+                                    : 1;
+      index.depth.push_back(index.depth[path.back()] + static_cast<std::uint32_t>(bytes));
       path.push_back(state);
     }
     index.entry[path.back()] = std::min(index.entry[path.back()], k);
@@ -330,7 +337,7 @@ TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywor
     }
   }
   fill_word_table(index, numbers);
-  build_trie(index, symbols, starts, TokenAutomaton::FIRST_WORD + numbers.words.size());
+  build_trie(index, symbols, starts, numbers.words);
   fill_root_words(index);
   link_failures(index);
   return index;

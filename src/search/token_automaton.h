@@ -121,6 +121,9 @@ struct TokenAutomaton {
   // where a keyword ends (0: none).
   std::vector<std::uint32_t> entry;
   std::vector<std::uint32_t> first_output;
+  // Per state: the length in bytes of the text it stands for (its words
+  // have their lengths whatever their case).
+  std::vector<std::uint32_t> depth;
 
   // Per entry: the length of its keyword in bytes.
   std::vector<std::uint32_t> entry_length;

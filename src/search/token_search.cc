@@ -8,16 +8,16 @@
 
 namespace keyswap::decide {
 
-// The keywords that end at `end` in the token search's `state`: the same
-// notes as note_keywords_ending_at makes.
 namespace {
 
+// The keywords that end at `end` in the token search's `state`: the same
+// notes as note_keywords_ending_at makes.
 void note_token_keywords_ending_at(Pass& pass, std::size_t end, std::uint32_t state) {
   const TokenAutomaton& tokens = pass.search.tokens;
   for (std::uint32_t found = tokens.first_output[state]; found != 0;
        found = tokens.first_output[tokens.failure[found]]) {
     const std::uint32_t entry = tokens.entry[found];
-    note_start(pass, end + 1 - tokens.entry_length[entry], end, entry);
+    if (!note_ending_keyword(pass, end + 1 - tokens.entry_length[entry], end, entry)) return;
   }
 }
 
@@ -56,6 +56,12 @@ void scan_tokens(Pass& pass, std::size_t begin, std::size_t scan_end) {
         }
         note_start(pass, end + 1 - tokens.entry_length[entry], end, entry);
         continue;
+      }
+      // No keyword that begins before the stretch the state stands for can
+      // still end, so the starts before it are final.
+      if (pass.pending != NONE) {
+        decide_before(pass, end + 1 - tokens.depth[state], end);
+        if (pass.full) return;
       }
       if (!ends_word(pass, end)) continue;
       const bool dead_end = tokens.edge_begin[state] == tokens.edge_begin[state + 1];

@@ -63,14 +63,25 @@ const std::vector<Case> CASES = {
     // Empty dictionary and empty text.
     {"", "", "if then", "if then"},
     {"if\n", "wenn\n", "", ""},
+    // Keywords inside keywords: the longest at the earliest start wins, and
+    // a shorter one ending with it counts once a replacement made before
+    // covers the longer one's start.
+    {"a\na a\na a a\nx a\n", "1\n2\n3\nX\n", "x a a b", "X 1 b"},
+    {"a\na a\na a a\nx a\n", "1\n2\n3\nX\n", "x a a a a", "X 3"},
+    {"a\na a\na a a\n", "1\n2\n3\n", "A a\na a a a\na", "2\n3 1\n1"},
+    {"a\na a\na a a\n", "1\n2\n3\n", "a a ab a a a a a", "2 ab 3 2"},
 };
 
-TEST(SubstituteKeywords, Cases) {
+TEST(SubstituteKeywords, CasesThroughEveryEngine) {
   for (const Case& c : CASES) {
-    testing::SearchedDictionary d = testing::dictionary_of(c.from, c.to);
-    std::string text = c.text;
-    substitute_keywords(d.search, text);
-    EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from;
+    for (EngineChoice engine : EVERY_ENGINE) {
+      testing::SearchedDictionary d = testing::dictionary_of(c.from, c.to, engine);
+      std::string text = c.text;
+      substitute_keywords(d.search, text);
+      EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from << " engine "
+                                  << static_cast<int>(engine);
+    }
+    const testing::SearchedDictionary d = testing::dictionary_of(c.from, c.to);
     EXPECT_EQ(testing::reference_substitute(d.dictionary->entries, c.text), c.expected)
         << "the oracle disagrees on: " << c.text;
   }
