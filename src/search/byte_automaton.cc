@@ -256,10 +256,42 @@ bool walk_next(const ByteAutomaton& index, LevelWalk& walk, std::uint32_t& state
   return true;
 }
 
+// The children of the root's children, by the classes of both edges: the
+// failure links land on these states most, and where keywords use many
+// different bytes each has a child for most classes, too many to scan.
+std::vector<std::uint32_t> second_level(const ByteAutomaton& index) {
+  const std::size_t classes = index.class_count;
+  std::vector<std::uint32_t> children(classes * classes, ByteAutomaton::NO_STATE);
+  for (std::size_t first = 0; first < classes; ++first) {
+    const std::uint32_t state = index.root_child[first];
+    if (state == ByteAutomaton::NO_STATE) continue;
+    for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
+         child = sibling_after(index, child)) {
+      children[first * classes + index.edge_class[child]] = child;
+    }
+  }
+  return children;
+}
+
+// trie_step, with the second level looked up in `second`.
+std::uint32_t build_step(const ByteAutomaton& index, const std::vector<std::uint32_t>& second,
+                         std::uint32_t state, std::uint8_t cls) {
+  for (;;) {
+    if (state == 0) return index.root_child[cls];
+    const std::uint8_t first = index.edge_class[state];
+    const std::uint32_t child = index.root_child[first] == state
+                                    ? second[first * index.class_count + cls]
+                                    : child_of(index, state, cls);
+    if (child != ByteAutomaton::NO_STATE) return child;
+    state = index.failure[state];
+  }
+}
+
 // Failure links, and which states report a keyword.
 void link_failures(ByteAutomaton& index, const TrieBuild& build) {
   index.failure.assign(index.edge_class.size(), 0);
   index.has_output.words.assign((index.edge_class.size() + 63) / 64, 0);
+  const std::vector<std::uint32_t> second = second_level(index);
   LevelWalk walk = start_walk(index);
   for (std::uint32_t state = 0; walk_next(index, walk, state);) {
     const std::uint32_t fail = index.failure[state];
@@ -268,7 +300,7 @@ void link_failures(ByteAutomaton& index, const TrieBuild& build) {
     }
     for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
          child = sibling_after(index, child)) {
-      index.failure[child] = trie_step(index, fail, index.edge_class[child]);
+      index.failure[child] = build_step(index, second, fail, index.edge_class[child]);
     }
   }
   rank_bits(index.has_output, index.edge_class.size());
