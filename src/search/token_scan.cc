@@ -1,7 +1,6 @@
 // Reading a text with the search over tokens: words found and looked up a
 // block at a time at the root, the automaton stepped token by token from
 // the tokens that begin keywords.
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,6 +8,7 @@
 #include <span>
 
 #include "dictionary/ascii.h"
+#include "search/simd.h"
 #include "search/token_automaton.h"
 #include "search/token_words.h"
 
@@ -50,11 +50,11 @@ WordTable word_table(const TokenAutomaton& index) {
 // word's home bucket are compared with `key` (the word folded, zero after
 // its end) and the symbol picked with masks; only when neither holds it
 // and words of that bucket went to later ones is the table read further.
-inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+inline std::uint32_t short_word_symbol(WordTable table, simd::Bytes key) {
+  const auto low = simd::low64(key);
+  const auto high = simd::high64(key);
   const std::size_t bucket = short_hash(low, high) & table.mask;
-  const auto* heads = reinterpret_cast<const __m128i*>(table.heads + 2 * bucket);
+  const auto* heads = table.heads + 2 * bucket;
   std::uint64_t symbols;
   std::memcpy(&symbols, table.symbols + 2 * bucket, sizeof symbols);
   const auto first = static_cast<std::uint32_t>(symbols);
@@ -62,11 +62,9 @@ inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
   // All ones where the slot holds the word, as integers, so that the
   // compiler makes no branch of them.
   const std::uint32_t in_first =
-      0U - static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads), key)) == 0xFFFF);
+      0U - static_cast<std::uint32_t>(simd::mask8(simd::eq8(simd::load(heads), key)) == 0xFFFF);
   const std::uint32_t in_second =
-      0U - static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads + 1), key)) == 0xFFFF);
+      0U - static_cast<std::uint32_t>(simd::mask8(simd::eq8(simd::load(heads + 1), key)) == 0xFFFF);
   if (((first & ~(in_first | in_second)) & TokenAutomaton::OVERFLOWED) != 0) [[unlikely]] {
     return look_further(table, low, high, bucket);
   }
@@ -88,10 +86,9 @@ RootTable root_table(const TokenAutomaton& index) {
 
 // Bits 2i and 2i + 1 set where slot i of `bucket` holds `print`.
 inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t print) {
-  const __m128i prints = _mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(table.prints + TokenAutomaton::ROOT_SLOTS * bucket));
-  const __m128i same = _mm_cmpeq_epi16(prints, _mm_set1_epi16(static_cast<short>(print)));
-  return static_cast<unsigned>(_mm_movemask_epi8(same));
+  const simd::Bytes prints = simd::load(table.prints + TokenAutomaton::ROOT_SLOTS * bucket);
+  const simd::Bytes same = simd::eq16(prints, simd::splat16(print));
+  return simd::mask8(same);
 }
 
 // A print not in its home bucket, looked for further on: it is in the
@@ -114,9 +111,9 @@ inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t pr
 // word's. A word of another print is surely not there; one whose print
 // matches is compared whole afterwards (confirm_anchors), so only the few
 // words that may begin keywords are read twice.
-inline std::uint32_t root_candidate(RootTable table, __m128i key) {
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+inline std::uint32_t root_candidate(RootTable table, simd::Bytes key) {
+  const auto low = simd::low64(key);
+  const auto high = simd::high64(key);
   const std::uint64_t hash = short_hash(low, high);
   const std::size_t bucket = hash & table.mask;
   const std::uint16_t print = root_print(hash);
@@ -141,9 +138,9 @@ alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 // The key of a word of `length` (at most SHORT_WORD) bytes, loaded with
 // what follows it: folded by setting the case bit (which digits have
 // already) and cut after its end.
-inline __m128i folded_head(__m128i bytes, std::size_t length) {
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
-  return _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
+inline simd::Bytes folded_head(simd::Bytes bytes, std::size_t length) {
+  const simd::Bytes keep = simd::load(KEEP + 16 - length);
+  return simd::bit_and(simd::bit_or(bytes, simd::splat8(0x20)), keep);
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
@@ -184,20 +181,19 @@ std::uint32_t read_word_bytes(const TokenAutomaton& index, const TokenAlphabet& 
   const std::size_t length = next - at;
   if (length > TokenAutomaton::SHORT_WORD)
     return long_word_symbol(index, alphabet, match + at, length);
-  return short_word_symbol(word_table(index),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
+  return short_word_symbol(word_table(index), simd::load(head));
 }
 
 // Bit i set where byte i of `bytes` is an ASCII letter or digit.
-unsigned alphanumeric_bits(__m128i bytes) {
-  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+unsigned alphanumeric_bits(simd::Bytes bytes) {
+  const simd::Bytes lower = simd::bit_or(bytes, simd::splat8(0x20));
+  const simd::Bytes flip = simd::splat8(0x80);
   // Unsigned x - 'a' < 26, as a signed comparison of x - 'a' - 128.
-  const __m128i letter = _mm_cmplt_epi8(
-      _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip), _mm_set1_epi8(-128 + 26));
-  const __m128i digit = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), flip),
-                                       _mm_set1_epi8(-128 + 10));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+  const simd::Bytes letter = simd::less8(simd::bit_xor(simd::sub8(lower, simd::splat8('a')), flip),
+                                         simd::splat8(-128 + 26));
+  const simd::Bytes digit = simd::less8(simd::bit_xor(simd::sub8(bytes, simd::splat8('0')), flip),
+                                        simd::splat8(-128 + 10));
+  return simd::mask8(simd::bit_or(letter, digit));
 }
 
 // The word at `at` where words read as their own bytes: found and folded
@@ -206,7 +202,7 @@ inline std::uint32_t read_word(const TokenAutomaton& index, const TokenAlphabet&
                                const unsigned char* match, std::size_t size, std::size_t at,
                                std::size_t& end) {
   if (size - at < 16) return read_word_bytes(index, alphabet, match, size, at, end);
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+  const simd::Bytes bytes = simd::load(match + at);
   const auto length = static_cast<unsigned>(std::countr_one(alphanumeric_bits(bytes)));
   if (length < 16) {
     end = at + length;
@@ -218,8 +214,8 @@ inline std::uint32_t read_word(const TokenAutomaton& index, const TokenAlphabet&
       while (next < size && alphabet.in_word[match[next]]) ++next;
       break;
     }
-    const auto run = static_cast<unsigned>(std::countr_one(
-        alphanumeric_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(match + next)))));
+    const auto run =
+        static_cast<unsigned>(std::countr_one(alphanumeric_bits(simd::load(match + next))));
     next += run;
     if (run < 16) break;
   }
@@ -227,7 +223,7 @@ inline std::uint32_t read_word(const TokenAutomaton& index, const TokenAlphabet&
   if (next - at > TokenAutomaton::SHORT_WORD) {
     return long_word_symbol(index, alphabet, match + at, next - at);
   }
-  return short_word_symbol(word_table(index), _mm_or_si128(bytes, _mm_set1_epi8(0x20)));
+  return short_word_symbol(word_table(index), simd::bit_or(bytes, simd::splat8(0x20)));
 }
 
 enum class Walk { output, root, end };
@@ -280,13 +276,13 @@ enum class Starters { none, one, several, many };
 // change the alphabet for all the compiler knows, and it would load and
 // spread them again for every sixteen bytes.
 struct StarterVectors {
-  __m128i bytes[TokenAlphabet::MAX_STARTERS];
+  simd::Bytes bytes[TokenAlphabet::MAX_STARTERS];
 };
 
 StarterVectors starter_vectors(const TokenAlphabet& alphabet) {
   StarterVectors vectors;
   for (std::size_t i = 0; i < TokenAlphabet::MAX_STARTERS; ++i) {
-    vectors.bytes[i] = _mm_set1_epi8(static_cast<char>(alphabet.starters[i]));
+    vectors.bytes[i] = simd::splat8(alphabet.starters[i]);
   }
   return vectors;
 }
@@ -295,23 +291,23 @@ StarterVectors starter_vectors(const TokenAlphabet& alphabet) {
 // keywords (with many of them, may begin one), given the bytes' letters and
 // digits `words`.
 template <Starters STARTERS>
-unsigned starter_bits(const StarterVectors& starters, __m128i bytes, unsigned words) {
+unsigned starter_bits(const StarterVectors& starters, simd::Bytes bytes, unsigned words) {
   if constexpr (STARTERS == Starters::none) {
     return 0;
   } else if constexpr (STARTERS == Starters::many) {
-    __m128i common = _mm_cmpeq_epi8(bytes, starters.bytes[0]);
+    simd::Bytes common = simd::eq8(bytes, starters.bytes[0]);
     for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
-      common = _mm_or_si128(common, _mm_cmpeq_epi8(bytes, starters.bytes[i]));
+      common = simd::bit_or(common, simd::eq8(bytes, starters.bytes[i]));
     }
-    return ~(words | static_cast<unsigned>(_mm_movemask_epi8(common))) & 0xFFFFU;
+    return ~(words | simd::mask8(common)) & 0xFFFFU;
   } else {
-    __m128i any = _mm_cmpeq_epi8(bytes, starters.bytes[0]);
+    simd::Bytes any = simd::eq8(bytes, starters.bytes[0]);
     if constexpr (STARTERS == Starters::several) {
       for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, starters.bytes[i]));
+        any = simd::bit_or(any, simd::eq8(bytes, starters.bytes[i]));
       }
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(any));
+    return simd::mask8(any);
   }
 }
 
@@ -326,7 +322,7 @@ template <Starters STARTERS>
 ChunkBits chunk_bits(const StarterVectors& starters, const unsigned char* at) {
   ChunkBits bits{0, 0};
   for (std::size_t part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    const simd::Bytes bytes = simd::load(at + 16 * part);
     const unsigned words = alphanumeric_bits(bytes);
     bits.words |= std::uint64_t{words} << (16 * part);
     bits.starters |= std::uint64_t{starter_bits<STARTERS>(starters, bytes, words)} << (16 * part);
@@ -343,7 +339,7 @@ constexpr std::uint32_t CONFIRMED = 0x80000000U;
 std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFIRMED : 0; }
 
 // The symbol of a short word, from the word table.
-[[gnu::noinline]] std::uint32_t look_up_whole(const TokenAutomaton& index, __m128i key) {
+[[gnu::noinline]] std::uint32_t look_up_whole(const TokenAutomaton& index, simd::Bytes key) {
   return short_word_symbol(word_table(index), key);
 }
 
@@ -364,11 +360,11 @@ std::size_t confirm_anchors(const TokenAutomaton& index, const unsigned char* bl
     std::uint32_t state = anchor.state & ~CONFIRMED;
     if ((anchor.state & CONFIRMED) == 0) {
       const std::uint32_t word = words[anchor.state - 1];
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + anchor.start));
-      const __m128i key = folded_head(bytes, anchor.end - anchor.start);
-      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + word));
+      const simd::Bytes bytes = simd::load(block + anchor.start);
+      const simd::Bytes key = folded_head(bytes, anchor.end - anchor.start);
+      const simd::Bytes head = simd::load(keys + word);
       state = states[word];
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(key, head)) != 0xFFFF) [[unlikely]] {
+      if (simd::mask8(simd::eq8(key, head)) != 0xFFFF) [[unlikely]] {
         state = index.root_next[look_up_whole(index, key)];
       }
     }
@@ -426,7 +422,7 @@ template <bool WITH_STARTERS>
       if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+        const simd::Bytes bytes = simd::load(match + at);
         found = root_candidate(roots, folded_head(bytes, length));
         end = at + length;
       }

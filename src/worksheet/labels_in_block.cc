@@ -4,7 +4,6 @@
 // one text, what lies between the texts zeroed for the scan but copied to
 // the output as it was. Besides the translated texts, only the label
 // records' length bytes are written anew.
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,7 @@
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "search/simd.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
@@ -83,15 +83,15 @@ static_assert(WALK_BLOCK_SLACK >= SPAN);
 // offsets, and marks in `nuls` each byte of it that is a NUL.
 void copy_marking_nuls(const char* block, char* masked, std::uint64_t* nuls, std::size_t from,
                        std::size_t to) {
-  const __m128i zero = _mm_setzero_si128();
+  const simd::Bytes zero = simd::zero();
   for (std::size_t span = from / SPAN; span * SPAN < to; ++span) {
     std::uint64_t bits = 0;
     for (std::size_t piece = 0; piece < SPAN / 16; ++piece) {
       const std::size_t at = span * SPAN + piece * 16;
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(masked + at), bytes);
+      const simd::Bytes bytes = simd::load(block + at);
+      simd::store(masked + at, bytes);
       bits |= static_cast<std::uint64_t>(
-                  static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
+                  static_cast<std::uint16_t>(simd::mask8(simd::eq8(bytes, zero))))
               << (piece * 16);
     }
     nuls[span] = bits;
@@ -209,14 +209,10 @@ void index_replacements(BlockBatch& batch) {
 // a text holds varies at random, so they are counted LANES at a time with
 // no branch on each.
 std::size_t starts_before(const std::int32_t* starts, std::int32_t end) {
-  const __m128i ends = _mm_set1_epi32(end);
   std::size_t count = 0;
   for (;;) {
-    const auto* at = reinterpret_cast<const __m128i*>(starts + count);
-    const auto low = static_cast<unsigned>(
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at), ends))));
-    const auto high = static_cast<unsigned>(
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at + 1), ends))));
+    const unsigned low = simd::below4(starts + count, end);
+    const unsigned high = simd::below4(starts + count + 4, end);
     const auto below = static_cast<std::size_t>(std::countr_one(low | (high << 4)));
     count += below;
     if (below < LANES) return count;
