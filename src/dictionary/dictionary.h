@@ -22,8 +22,7 @@ struct DictEntry {
 
 // Copies of replacements move whole blocks of this many bytes. Most of the
 // text between two keywords fits one, so the loop of blocks mostly runs
-// once and its end is predicted (2-4 % faster than blocks of 32 bytes on a
-// text where one word in five is a keyword).
+// once and its end is predicted.
 inline constexpr std::size_t COPY_BLOCK = 64;
 
 // Where the replacement of an entry lies in Dictionary::to_text; the offset

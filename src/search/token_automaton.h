@@ -79,8 +79,7 @@ struct TokenAutomaton {
   // share a print, is looked up in the word table. A word goes to
   // the first bucket from its home on with a free slot, and a home whose
   // words went further is marked. Two to four words a bucket keep the
-  // table small (4 KiB at 1,000 such words, 64 KiB at 10,000: 5 % faster
-  // there than buckets of four 32-bit prints a quarter full) while few
+  // table small (4 KiB at 1,000 such words, 64 KiB at 10,000) while few
   // spill.
   static constexpr std::size_t ROOT_SLOTS = 8;
   // The cells of the sieve that lets most other words pass by without a
