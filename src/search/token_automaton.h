@@ -143,9 +143,10 @@ struct TokenAlphabet {
   // The bytes outside words that begin keywords, compared sixteen at a
   // time when there are at most MAX_STARTERS of them; the slots beyond them
   // repeat the first. With more of them, the slots hold instead the most
-  // common bytes of texts that begin none (a blank, a line end, a comma),
-  // and every other byte outside words is taken for a candidate: one that
-  // begins no keyword leads nowhere from the root and is dropped there.
+  // common bytes of texts that begin none (a blank, a line end, a comma,
+  // and the NUL that ends each label of a worksheet's batch), and every
+  // other byte outside words is taken for a candidate: one that begins no
+  // keyword leads nowhere from the root and is dropped there.
   static constexpr std::size_t MAX_STARTERS = 4;
   std::array<unsigned char, MAX_STARTERS> starters{};
   std::size_t starter_count = 0;

@@ -643,7 +643,7 @@ void token_alphabet(const TokenAutomaton& index, const std::array<unsigned char,
     // A letter in a slot matches nothing the pass keeps: its bit is a word's.
     alphabet.starters.fill('a');
     std::size_t slot = 0;
-    for (const unsigned char common : {' ', '\n', ',', '\r'}) {
+    for (const unsigned char common : {' ', '\n', ',', '\0'}) {
       if (alphabet.passed_at_root[common]) alphabet.starters[slot++] = common;
     }
     return;
