@@ -10,14 +10,15 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "dictionary/dictionary.h"
-#include "dictionary/substitute.h"
 #include "random.h"
+#include "search/substitute.h"
 
 namespace {
 
@@ -62,14 +63,14 @@ Words make_words(std::size_t keywords, std::size_t others) {
   return words;
 }
 
-keyswap::Dictionary make_dictionary(const std::vector<std::string>& keywords) {
+std::unique_ptr<keyswap::Dictionary> make_dictionary(const std::vector<std::string>& keywords) {
   std::vector<keyswap::DictEntry> entries;
   entries.reserve(keywords.size());
   for (const std::string& keyword : keywords) {
     entries.push_back(keyswap::DictEntry{keyword, "Replaced" + keyword, false});
   }
-  keyswap::Dictionary dictionary;
-  keyswap::build_dictionary(dictionary, std::move(entries));
+  auto dictionary = std::make_unique<keyswap::Dictionary>();
+  keyswap::build_dictionary(*dictionary, std::move(entries));
   return dictionary;
 }
 
@@ -90,13 +91,17 @@ std::string make_text(const Words& words, std::size_t size, std::uint64_t seed) 
 
 struct Fixture {
   Words words;
-  keyswap::Dictionary dictionary;
+  // On the heap, so that the search's view of it survives the fixture's moves.
+  std::unique_ptr<keyswap::Dictionary> dictionary;
+  keyswap::SearchEngine search;
+  keyswap::SearchScratch scratch;
   std::vector<std::string> texts;  // several, so that one text's luck does not decide
 };
 
 Fixture make_fixture(std::size_t keywords, std::size_t text_size) {
-  Fixture fixture{make_words(keywords, 5000), {}, {}};
+  Fixture fixture{make_words(keywords, 5000), {}, {}, {}, {}};
   fixture.dictionary = make_dictionary(fixture.words.keywords);
+  keyswap::build_search(fixture.search, *fixture.dictionary);
   for (std::uint64_t seed = 1; seed <= 64; ++seed) {
     fixture.texts.push_back(make_text(fixture.words, text_size, seed));
   }
@@ -117,8 +122,8 @@ void BM_SubstituteSpan(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& text : fixture.texts) {
       out.clear();
-      keyswap::substitute_span(fixture.dictionary, keyswap::SubstitutionText{text, text, nullptr},
-                               0, false, out);
+      keyswap::substitute_span(fixture.search, fixture.scratch,
+                               keyswap::SubstitutionText{text, text, nullptr}, 0, false, out);
       benchmark::DoNotOptimize(out.data());
     }
   }
@@ -135,7 +140,7 @@ void BM_SubstituteKeywords(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& original : fixture.texts) {
       text = original;
-      keyswap::substitute_keywords(fixture.dictionary, text);
+      keyswap::substitute_keywords(fixture.search, text);
       benchmark::DoNotOptimize(text.data());
     }
   }
@@ -179,7 +184,10 @@ void BM_LoadDictionary(benchmark::State& state) {
     std::rewind(to);
     keyswap::Dictionary dictionary;
     keyswap::load_dictionary(dictionary, from, to);
-    benchmark::DoNotOptimize(dictionary.entries.data());
+    keyswap::SearchEngine search;
+    keyswap::build_search(search, dictionary);
+    benchmark::DoNotOptimize(search.entry_length);
+    keyswap::free_search(search);
     keyswap::free_dictionary(dictionary);
   }
   std::fclose(from);

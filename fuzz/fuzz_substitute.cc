@@ -13,6 +13,7 @@
 // too large for the table gets), 2 and 3 the search over tokens; bits 2-7
 // give the size of the pieces of the streamed run (1 to 64 bytes).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,7 @@
 #include "byte_stream.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/reference_substitute.h"
-#include "dictionary/substitute.h"
+#include "search/substitute.h"
 #include "worksheet/charset.h"
 
 namespace keyswap::fuzzing {
@@ -89,7 +90,8 @@ bool same_entries(const std::vector<DictEntry>& a, const std::vector<DictEntry>&
 // The text presented piece by piece, the way the text mode streams a file:
 // each call translates what can be decided, and the undecided rest is
 // presented again, one byte of context before it, with the next piece.
-std::string streamed(Dictionary& dictionary, std::string_view text, std::size_t piece) {
+std::string streamed(const SearchEngine& search, std::string_view text, std::size_t piece) {
+  SearchScratch scratch;
   std::string window;
   std::string out;
   std::size_t begin = 0;
@@ -99,8 +101,8 @@ std::string streamed(Dictionary& dictionary, std::string_view text, std::size_t 
     window.append(text.substr(fed, take));
     fed += take;
     bool more = fed < text.size();
-    std::size_t stop =
-        substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin, more, out);
+    std::size_t stop = substitute_span(search, scratch, SubstitutionText{window, window, nullptr},
+                                       begin, more, out);
     if (!more) return out;
     if (stop < begin || stop > window.size()) finding("streamed stop outside the window");
     std::size_t context = stop > 0 ? stop - 1 : 0;
@@ -130,18 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!same_entries(dictionary.entries, model_entries(from_file, to_file))) {
     finding("dictionary entries differ from the line model");
   }
-  if ((control & 3) == 1) {
-    choose_search(dictionary, SearchChoice::bytes);
-    drop_table(dictionary.index);
-  }
-  if ((control & 3) >= 2) choose_search(dictionary, SearchChoice::tokens);
+  constexpr std::array<EngineChoice, 4> ENGINES = {EngineChoice::measured, EngineChoice::bytes_trie,
+                                                   EngineChoice::tokens, EngineChoice::bytes_wide};
+  SearchEngine search;
+  build_search(search, dictionary, ENGINES[control & 3]);
+  SearchScratch scratch;
 
   const std::string expected = testing::reference_substitute(dictionary.entries, text);
   std::string whole(text);
-  substitute_keywords(dictionary, whole);
+  substitute_keywords(search, whole);
   if (whole != expected) finding("substitute_keywords differs from the reference");
 
-  if (streamed(dictionary, text, (control >> 2) + 1) != expected) {
+  if (streamed(search, text, (control >> 2) + 1) != expected) {
     finding("streamed substitution differs from the reference");
   }
 
@@ -149,10 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char& c : match)
     c = static_cast<char>(translate_char(&sheet_to_pc, static_cast<unsigned char>(c)));
   std::string label;
-  substitute_span(dictionary, SubstitutionText{match, text, &pc_to_sheet}, 0, false, label);
+  substitute_span(search, scratch, SubstitutionText{match, text, &pc_to_sheet}, 0, false, label);
   if (label != testing::reference_substitute(dictionary.entries, match, text, &pc_to_sheet)) {
     finding("label substitution differs from the reference");
   }
+  free_search(search);
   free_dictionary(dictionary);
   return 0;
 }

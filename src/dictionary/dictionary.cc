@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "dictionary/substitute.h"
+#include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "platform/text_reader.h"
@@ -24,6 +24,10 @@ LineRead read_line_or_fail(TextReader& reader, std::string& line) {
   }
   return result;
 }
+
+// Keywords up to this long are put in order by counting them per length,
+// which takes a counter per length; longer ones by a sort.
+constexpr std::size_t COUNTING_SORT_LONGEST = 4096;
 
 void lowercase(std::string& text) {
   for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
@@ -66,49 +70,26 @@ bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
 }
 
 void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
-  // A stable sort keeps equal lengths in dictionary-line order.
-  std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
-    return a.from_word.size() > b.from_word.size();
-  });
-  dictionary.entries = std::move(entries);
-  choose_search(dictionary, SearchChoice::measured);
-}
-
-void choose_search(Dictionary& dictionary, SearchChoice choice) {
-  std::vector<std::string_view> keywords;
-  keywords.reserve(dictionary.entries.size());
-  for (const DictEntry& entry : dictionary.entries) keywords.push_back(entry.from_word);
-  const bool tokens = choice == SearchChoice::measured ? token_search_pays(keywords)
-                                                       : choice == SearchChoice::tokens;
-  dictionary.index = {};
-  dictionary.tokens = {};
-  lay_out_to_words(dictionary);
-  if (tokens) {
-    dictionary.tokens = build_token_index(keywords);
+  std::size_t longest = 0;
+  for (const DictEntry& entry : entries) longest = std::max(longest, entry.from_word.size());
+  if (longest > COUNTING_SORT_LONGEST) {
+    // A stable sort keeps equal lengths in dictionary-line order.
+    std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
+      return a.from_word.size() > b.from_word.size();
+    });
+    dictionary.entries = std::move(entries);
   } else {
-    dictionary.index = build_keyword_index(keywords);
-  }
-  // The substitution looks back at most one keyword length, so a ring of
-  // the next power of two above it never reuses a slot still undecided. For
-  // long keywords the ring starts shorter, and the substitution lengthens it
-  // only for a text that notes starts further apart.
-  std::size_t ring = 64;
-  while (ring < longest_keyword(dictionary) + 2 && ring < SubstitutionScratch::FIRST_RING_LIMIT) {
-    ring *= 2;
-  }
-  for (SubstitutionScratch& scratch : dictionary.scratch) {
-    scratch.slots.assign(ring, SubstitutionSlot{});
-    scratch.noted.assign(ring / 64, 0);
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      scratch.plain.byte_class[byte] = dictionary.index.byte_class[byte];
-      scratch.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+    // The same by counting: each entry is moved once, whatever their number.
+    std::vector<std::size_t> place(longest + 2, 0);
+    for (const DictEntry& entry : entries) ++place[longest - entry.from_word.size() + 1];
+    for (std::size_t i = 1; i < place.size(); ++i) place[i] += place[i - 1];
+    dictionary.entries.clear();
+    dictionary.entries.resize(entries.size());
+    for (DictEntry& entry : entries) {
+      dictionary.entries[place[longest - entry.from_word.size()]++] = std::move(entry);
     }
-    column_offsets(dictionary.index, scratch.plain.byte_class, scratch.plain.column);
-    if (tokens) token_alphabet(dictionary.tokens, nullptr, scratch.plain.tokens);
-    scratch.mapped_by = nullptr;
-    scratch.mapped_to_text.clear();
-    scratch.to_text_mapped_by = nullptr;
   }
+  lay_out_to_words(dictionary);
 }
 
 void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
@@ -133,9 +114,6 @@ void free_dictionary(Dictionary& dictionary) {
   dictionary.entries = {};
   dictionary.to_text = {};
   dictionary.to_spans = {};
-  dictionary.index = {};
-  dictionary.tokens = {};
-  dictionary.scratch = {};
 }
 
 }  // namespace keyswap

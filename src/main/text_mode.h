@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "dictionary/dictionary.h"
+#include "search/search_engine.h"
 
 namespace keyswap {
 
@@ -14,6 +14,6 @@ namespace keyswap {
 // memory however long the file or its lines. Read and write failures end
 // the run, naming the file on standard error.
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, Dictionary& dictionary);
+                     std::string_view out_name, const SearchEngine& search);
 
 }  // namespace keyswap

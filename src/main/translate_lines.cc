@@ -4,19 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary/substitute.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/text_mode.h"
 #include "platform/aligned_read.h"
+#include "search/substitute.h"
 
 namespace keyswap {
 
 namespace {
 
 constexpr std::size_t READ_BLOCK_SIZE = 1 << 20;
-// Blocks are cut into pieces of at least this size, up to MAX_TOGETHER.
-constexpr std::size_t PIECE_MIN = 1 << 16;
 
 // Output beyond this is written out before the translation goes on, so the
 // memory a run holds does not depend on how much the replacements expand.
@@ -38,15 +36,13 @@ SubstitutionText plain_text(std::string_view text) {
 }
 
 // Where the pieces of `text` begin: 0, then the byte after a line end near
-// each further share of the block. No keyword holds a line end, and the
-// byte after one is the start of a word, so the pieces are independent
-// texts.
-std::size_t cut_pieces(std::string_view text, std::size_t begin,
+// each further share of the block, as many as the search gains from. No keyword holds a line end,
+// and the byte after one is the start of a word, so the pieces are independent texts.
+std::size_t cut_pieces(const SearchEngine& search, std::string_view text, std::size_t begin,
                        std::array<std::size_t, MAX_TOGETHER + 1>& starts) {
   std::size_t count = 1;
   starts[0] = 0;
-  const std::size_t wanted =
-      std::min(MAX_TOGETHER, std::max<std::size_t>(1, text.size() / PIECE_MIN));
+  const std::size_t wanted = streams_for(search, text.size());
   for (std::size_t k = 1; k < wanted; ++k) {
     const std::size_t from = std::max(starts[count - 1] + begin + 1, text.size() * k / wanted);
     const std::size_t cut = text.find('\n', from);
@@ -58,11 +54,11 @@ std::size_t cut_pieces(std::string_view text, std::size_t begin,
 }
 
 // Translates one block of the input, its pieces together.
-void translate_block(Dictionary& dictionary, std::string_view text, std::size_t begin,
-                     bool more_follows, TranslatedBlock& translated) {
+void translate_block(const SearchEngine& search, SearchScratch& scratch, std::string_view text,
+                     std::size_t begin, bool more_follows, TranslatedBlock& translated) {
   for (std::string& part : translated.parts) part.clear();
   std::array<std::size_t, MAX_TOGETHER + 1> starts{};
-  const std::size_t count = cut_pieces(text, begin, starts);
+  const std::size_t count = cut_pieces(search, text, begin, starts);
   std::array<SubstitutionText, MAX_TOGETHER> texts{};
   for (std::size_t i = 0; i < count; ++i) {
     texts[i] = plain_text(text.substr(starts[i], starts[i + 1] - starts[i]));
@@ -75,7 +71,8 @@ void translate_block(Dictionary& dictionary, std::string_view text, std::size_t 
   static_assert(MAX_TOGETHER == 2, "one job per piece");
   const std::array<SubstitutionJob, MAX_TOGETHER> jobs = {job(0), job(1)};
   std::array<std::size_t, MAX_TOGETHER> stops{};
-  substitute_together(dictionary, std::span(jobs.data(), count), std::span(stops.data(), count));
+  substitute_together(search, scratch, std::span(jobs.data(), count),
+                      std::span(stops.data(), count));
   for (std::size_t i = 0; i < count; ++i) {
     if (translated.parts[i].size() > OUTPUT_LIMIT || i + 1 == count) {
       translated.full = translated.parts[i].size() > OUTPUT_LIMIT;
@@ -97,7 +94,7 @@ void write_or_fail(std::FILE* out, std::string_view out_name, const std::string&
 }  // namespace
 
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, Dictionary& dictionary) {
+                     std::string_view out_name, const SearchEngine& search) {
   // `window` holds, from `kept`, the bytes not yet translated, behind the
   // one byte of context the next word boundary needs; each block read goes
   // after them, on a page boundary. It only grows when the bytes kept back
@@ -108,6 +105,7 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
   std::size_t kept = 0;
   std::size_t filled = 0;
   TranslatedBlock translated;
+  SearchScratch scratch;
   std::size_t begin = 0;
   bool at_end = false;
   for (;;) {
@@ -124,7 +122,7 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
       filled += got;
     }
     std::string_view text(window.data() + kept, filled);
-    translate_block(dictionary, text, begin, !at_end, translated);
+    translate_block(search, scratch, text, begin, !at_end, translated);
     for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
     if (at_end && !translated.full) return;
     std::size_t context = translated.stop > 0 ? translated.stop - 1 : 0;

@@ -5,6 +5,7 @@
 #include "fatal/diagnostic.h"
 #include "main/text_mode.h"
 #include "main/translation_files.h"
+#include "search/search_engine.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -29,12 +30,15 @@ bool translate_file(TranslationKind kind, FilePtr in, const char* in_name, const
   use_large_buffer(out);
   Dictionary dictionary;
   load_dictionary(dictionary, files.from_reader, files.to_reader);
+  SearchEngine search;
+  build_search(search, dictionary);
   close_dictionaries(files);
   if (worksheet) {
-    translate_labels(in.get(), in_name, out, files.out.name, dictionary);
+    translate_labels(in.get(), in_name, out, files.out.name, search);
   } else {
-    translate_lines(in.get(), in_name, out, files.out.name, dictionary);
+    translate_lines(in.get(), in_name, out, files.out.name, search);
   }
+  free_search(search);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary/substitute.h"
+#include "search/substitute.h"
 
 namespace keyswap {
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "worksheet/charset.h"
@@ -11,9 +10,6 @@
 namespace keyswap {
 
 namespace {
-
-// Halves shorter than this are not worth scanning together.
-constexpr std::size_t HALF_MIN = 512;
 
 SubstitutionText batch_text(std::string_view text, std::vector<Replacement>* replacements) {
   const bool convert = worksheet_settings.convert_charset == 1;
@@ -79,9 +75,9 @@ bool next_label_batch(RecordWalk& walk, LabelBatch& batch) {
   return true;
 }
 
-// Long batches are cut after a NUL near the middle and the halves are
-// scanned together.
-bool translate_label_batch(LabelBatch& batch, Dictionary& dictionary) {
+// Batches the search gains from scanning as two streams (streams_for) are
+// cut after a NUL near the middle and the halves are scanned together.
+bool translate_label_batch(LabelBatch& batch, const SearchEngine& search) {
   if (batch.bodies.size() <= 1) return false;
   join_texts(batch);
   for (std::string& half : batch.translated) half.clear();
@@ -91,12 +87,13 @@ bool translate_label_batch(LabelBatch& batch, Dictionary& dictionary) {
     for (std::size_t half = 0; half < kept.size(); ++half) kept[half] = &batch.replacements[half];
   }
   const std::string_view joined = batch.joined;
-  const std::size_t cut =
-      joined.size() >= 2 * HALF_MIN ? joined.find('\0', joined.size() / 2) : std::string_view::npos;
+  const std::size_t cut = streams_for(search, joined.size()) == 2
+                              ? joined.find('\0', joined.size() / 2)
+                              : std::string_view::npos;
   try {
     if (cut == std::string_view::npos || cut + 1 >= joined.size()) {
       const SubstitutionText whole = batch_text(joined, kept[0]);
-      substitute_span(dictionary, whole, 0, false, batch.translated[0]);
+      substitute_span(search, batch.scratch, whole, 0, false, batch.translated[0]);
       return batch.translated[0].size() <= whole.output_limit;
     }
     const std::array<SubstitutionText, 2> halves = {batch_text(joined.substr(0, cut + 1), kept[0]),
@@ -105,7 +102,7 @@ bool translate_label_batch(LabelBatch& batch, Dictionary& dictionary) {
         SubstitutionJob{halves[0], 0, false, batch.translated[0]},
         SubstitutionJob{halves[1], 0, false, batch.translated[1]}};
     std::array<std::size_t, 2> stops{};
-    substitute_together(dictionary, jobs, stops);
+    substitute_together(search, batch.scratch, jobs, stops);
     return batch.translated[0].size() <= halves[0].output_limit &&
            batch.translated[1].size() <= halves[1].output_limit;
   } catch (const std::bad_alloc&) {

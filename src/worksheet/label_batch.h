@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/substitute.h"
+#include "search/substitute.h"
 #include "worksheet/label_body.h"
 #include "worksheet/worksheet.h"
 
@@ -35,6 +35,7 @@ struct LabelBatch {
   // Set by the caller: each replacement made is kept, per half of `joined`.
   bool keep_replacements = false;
   std::array<std::vector<Replacement>, 2> replacements;
+  SearchScratch scratch;
 };
 
 // Where a reading of a translated batch stands.
@@ -61,7 +62,7 @@ bool next_label_batch(RecordWalk& walk, LabelBatch& batch);
 // append_rewritten_label): a batch of one label, or one whose translation
 // grew by more than a record can hold, so that a label that grows too long
 // is found and reported as it would be alone.
-bool translate_label_batch(LabelBatch& batch, Dictionary& dictionary);
+bool translate_label_batch(LabelBatch& batch, const SearchEngine& search);
 
 // Whether a label has text to translate; any other label record is
 // written back as it was read.

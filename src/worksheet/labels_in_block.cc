@@ -4,7 +4,6 @@
 // one text, what lies between the texts zeroed for the scan but copied to
 // the output as it was. Besides the translated texts, only the label
 // records' length bytes are written anew.
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -19,9 +18,10 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
-#include "dictionary/substitute.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "search/simd.h"
+#include "search/substitute.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
@@ -67,6 +67,7 @@ struct BlockBatch {
   // The replacements laid out by index_replacements.
   std::vector<std::int32_t> starts;
   std::vector<std::ptrdiff_t> grown_before;
+  SearchScratch scratch;
 };
 
 std::string_view body_at(const char* block, const LabelSpot& spot) {
@@ -82,15 +83,15 @@ static_assert(WALK_BLOCK_SLACK >= SPAN);
 // offsets, and marks in `nuls` each byte of it that is a NUL.
 void copy_marking_nuls(const char* block, char* masked, std::uint64_t* nuls, std::size_t from,
                        std::size_t to) {
-  const __m128i zero = _mm_setzero_si128();
+  const simd::Bytes zero = simd::zero();
   for (std::size_t span = from / SPAN; span * SPAN < to; ++span) {
     std::uint64_t bits = 0;
     for (std::size_t piece = 0; piece < SPAN / 16; ++piece) {
       const std::size_t at = span * SPAN + piece * 16;
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(masked + at), bytes);
+      const simd::Bytes bytes = simd::load(block + at);
+      simd::store(masked + at, bytes);
       bits |= static_cast<std::uint64_t>(
-                  static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))))
+                  static_cast<std::uint16_t>(simd::mask8(simd::eq8(bytes, zero))))
               << (piece * 16);
     }
     nuls[span] = bits;
@@ -168,8 +169,9 @@ void find_texts(BlockBatch& batch, const char* block) {
 // Per entry, how much longer a replacement of its keyword makes a text
 // (a keyword replaced is always as long as the keyword itself), worked out
 // once so that reading the replacements touches no entry.
-void fill_growth(const Dictionary& dictionary, std::vector<std::ptrdiff_t>& growth) {
-  const std::uint32_t* lengths = keyword_lengths(dictionary);
+void fill_growth(const SearchEngine& search, std::vector<std::ptrdiff_t>& growth) {
+  const Dictionary& dictionary = *search.dictionary;
+  const std::uint32_t* lengths = keyword_lengths(search);
   growth.resize(dictionary.entries.size());
   for (std::size_t i = 0; i < growth.size(); ++i) {
     const DictEntry& entry = dictionary.entries[i];
@@ -207,14 +209,10 @@ void index_replacements(BlockBatch& batch) {
 // a text holds varies at random, so they are counted LANES at a time with
 // no branch on each.
 std::size_t starts_before(const std::int32_t* starts, std::int32_t end) {
-  const __m128i ends = _mm_set1_epi32(end);
   std::size_t count = 0;
   for (;;) {
-    const auto* at = reinterpret_cast<const __m128i*>(starts + count);
-    const auto low = static_cast<unsigned>(
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at), ends))));
-    const auto high = static_cast<unsigned>(
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(_mm_loadu_si128(at + 1), ends))));
+    const unsigned low = simd::below4(starts + count, end);
+    const unsigned high = simd::below4(starts + count + 4, end);
     const auto below = static_cast<std::size_t>(std::countr_one(low | (high << 4)));
     count += below;
     if (below < LANES) return count;
@@ -248,9 +246,6 @@ void patch_lengths(BlockBatch& batch, std::string& out, std::size_t header_at) {
   }
 }
 
-// Stretches shorter than this are not worth scanning in two halves.
-constexpr std::size_t TOGETHER_MIN = 1024;
-
 // The stretch from text `first` to text `last` (with both) as a text to
 // translate, read in batch.masked and copied from the block. Its output
 // may pass `out_at` by a record's length at most before the labels are
@@ -270,19 +265,19 @@ SubstitutionText stretch_text(const BlockBatch& batch, const char* block, std::s
 
 // Appends the translation of the batch's stretch to `out`, with what lies
 // between its texts as it was, and keeps the replacements made, their
-// starts counted in the stretch. The search over bytes reads two texts at
-// once faster than one, so for it a long stretch is cut in two halves at a
-// text, the second translated into batch.second_half. Returns false once
+// starts counted in the stretch. Where the search gains from two streams
+// (streams_for), the stretch is cut in two halves at a text, the second
+// translated into batch.second_half. Returns false once
 // the translation has grown by more than a record can hold.
-bool translate_stretch(BlockBatch& batch, const char* block, Dictionary& dictionary,
+bool translate_stretch(BlockBatch& batch, const char* block, const SearchEngine& search,
                        std::string& out) {
   batch.replacements.clear();
   const std::vector<TextSpot>& texts = batch.texts;
   const std::uint32_t from = texts.front().text;
-  if (!has_table(dictionary.index) || texts.size() < 2 || texts.back().end - from < TOGETHER_MIN) {
+  if (texts.size() < 2 || streams_for(search, texts.back().end - from) < 2) {
     const SubstitutionText whole =
         stretch_text(batch, block, 0, texts.size() - 1, out.size(), batch.replacements);
-    substitute_span(dictionary, whole, 0, false, out);
+    substitute_span(search, batch.scratch, whole, 0, false, out);
     return out.size() <= whole.output_limit;
   }
   const std::size_t middle = texts.size() / 2;  // the first text of the second half
@@ -295,7 +290,7 @@ bool translate_stretch(BlockBatch& batch, const char* block, Dictionary& diction
       SubstitutionJob{halves[0], 0, false, out},
       SubstitutionJob{halves[1], 0, false, batch.second_half}};
   std::array<std::size_t, 2> stops{};
-  substitute_together(dictionary, jobs, stops);
+  substitute_together(search, batch.scratch, jobs, stops);
   if (out.size() > halves[0].output_limit || batch.second_half.size() > halves[1].output_limit) {
     return false;
   }
@@ -317,7 +312,7 @@ bool translate_stretch(BlockBatch& batch, const char* block, Dictionary& diction
 // when the translation grew by more than a record can hold: the labels are
 // then translated one by one, so that one that grows too long is found and
 // reported as it would be alone.
-bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictionary,
+bool translate_in_block(BlockBatch& batch, const char* block, const SearchEngine& search,
                         std::string& out) {
   const std::uint32_t batch_begin = batch.spots.front().at;
   const std::uint32_t batch_end = batch.spots.back().at + HEADER_SIZE + batch.spots.back().length;
@@ -329,7 +324,7 @@ bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictio
   const std::size_t out_at = out.size();
   try {
     out.append(block + batch_begin, block + batch.texts.front().text);
-    if (!translate_stretch(batch, block, dictionary, out)) {
+    if (!translate_stretch(batch, block, search, out)) {
       out.resize(out_at);
       return false;
     }
@@ -341,13 +336,13 @@ bool translate_in_block(BlockBatch& batch, const char* block, Dictionary& dictio
   return true;
 }
 
-void translate_batch(BlockBatch& batch, const char* block, Dictionary& dictionary,
+void translate_batch(BlockBatch& batch, const char* block, const SearchEngine& search,
                      std::string& out) {
-  if (translate_in_block(batch, block, dictionary, out)) return;
+  if (translate_in_block(batch, block, search, out)) return;
   std::uint32_t copied = batch.spots.front().at;
   for (const LabelSpot& spot : batch.spots) {
     out.append(block + copied, block + spot.at);
-    append_rewritten_label(body_at(block, spot), dictionary, out);
+    append_rewritten_label(body_at(block, spot), search, batch.scratch, out);
     copied = spot.at + HEADER_SIZE + spot.length;
   }
 }
@@ -355,7 +350,7 @@ void translate_batch(BlockBatch& batch, const char* block, Dictionary& dictionar
 }  // namespace
 
 void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, Dictionary& dictionary) {
+                      std::string_view out_name, const SearchEngine& search) {
   RecordWalk walk = start_walk(in, name, out, out_name);
   BlockBatch batch;
   try {
@@ -365,7 +360,7 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
     // run past the bytes the block can hold, within the slack behind them.
     batch.masked.resize(walk.block.size());
     batch.nuls.resize(walk.block.size() / SPAN + 2);
-    fill_growth(dictionary, batch.growth);
+    fill_growth(search, batch.growth);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
@@ -377,7 +372,7 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
     batch.spots.assign(1, LabelSpot{static_cast<std::uint32_t>(body.data() - HEADER_SIZE - block),
                                     static_cast<std::uint32_t>(body.size())});
     take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
-    translate_batch(batch, block, dictionary, walk.output);
+    translate_batch(batch, block, search, walk.output);
   }
 }
 

@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "catalogue/message_output.h"
-#include "dictionary/dictionary.h"
-#include "dictionary/substitute.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "search/substitute.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
@@ -20,7 +19,8 @@ void fail_label_too_long() {
                     "a translated label would be longer than a record can be (65535 bytes)");
 }
 
-void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::string& out,
+void append_rewritten_label(std::string_view body, const SearchEngine& search,
+                            SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements) {
   const LabelBody label = split_label_body(body);
   if (!translatable(label)) {
@@ -45,7 +45,7 @@ void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::
   text.output_limit = out.size() + text_room(label);
   text.replacements = replacements;
   try {
-    substitute_span(dictionary, text, 0, false, out);
+    substitute_span(search, scratch, text, 0, false, out);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
@@ -57,10 +57,10 @@ void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::
   patch_record_length(out.data() + record_start, static_cast<std::uint16_t>(body_length));
 }
 
-void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& record,
-                   std::vector<Replacement>* replacements) {
+void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
+                   std::string& record, std::vector<Replacement>* replacements) {
   record.clear();
-  append_rewritten_label(body, dictionary, record, replacements);
+  append_rewritten_label(body, search, scratch, record, replacements);
 }
 
 }  // namespace keyswap

@@ -15,7 +15,8 @@
 
 namespace keyswap {
 
-struct Dictionary;
+struct SearchEngine;
+struct SearchScratch;
 struct Replacement;
 
 enum WorksheetKind {
@@ -111,19 +112,20 @@ void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::
 // translated (header and body). A body that would pass the largest record
 // length ends the run with "Label too long" as soon as it would. Each
 // replacement made is appended to `replacements` when given.
-void append_rewritten_label(std::string_view body, Dictionary& dictionary, std::string& out,
+void append_rewritten_label(std::string_view body, const SearchEngine& search,
+                            SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements = nullptr);
 
 // The same into `record` alone, which keeps its capacity from one label to
 // the next, so a walk allocates only when a label outgrows every earlier one.
-void rewrite_label(std::string_view body, Dictionary& dictionary, std::string& record,
-                   std::vector<Replacement>* replacements = nullptr);
+void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
+                   std::string& record, std::vector<Replacement>* replacements = nullptr);
 
 // Rewinds `in` and walks it to its end record, copying every record to
 // `out` and writing each label record anew with its text translated. `name`
 // is the worksheet's name for diagnostics.
 void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, Dictionary& dictionary);
+                      std::string_view out_name, const SearchEngine& search);
 
 // The listing run: writes every label text, followed by two line ends, to
 // the worksheet's name with the extension ".lst". Returns once the listing

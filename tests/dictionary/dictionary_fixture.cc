@@ -1,19 +1,33 @@
 #include "dictionary/dictionary_fixture.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "support/files.h"
 
 namespace keyswap::testing {
 
-Dictionary dictionary_of(const std::string& from_bytes, const std::string& to_bytes) {
+SearchedDictionary dictionary_of(const std::string& from_bytes, const std::string& to_bytes,
+                                 EngineChoice choice) {
   std::FILE* from = stream_of(from_bytes);
   std::FILE* to = stream_of(to_bytes);
-  Dictionary dictionary;
-  load_dictionary(dictionary, from, to);
+  SearchedDictionary searched;
+  load_dictionary(*searched.dictionary, from, to);
   std::fclose(from);
   std::fclose(to);
-  return dictionary;
+  build_search(searched.search, *searched.dictionary, choice);
+  return searched;
+}
+
+SearchedDictionary dictionary_from(std::vector<DictEntry> entries, EngineChoice choice) {
+  SearchedDictionary searched;
+  build_dictionary(*searched.dictionary, std::move(entries));
+  build_search(searched.search, *searched.dictionary, choice);
+  return searched;
+}
+
+void rebuild_search(SearchedDictionary& searched, EngineChoice choice) {
+  build_search(searched.search, *searched.dictionary, choice);
 }
 
 }  // namespace keyswap::testing

@@ -54,7 +54,7 @@ testing::ChildResult walk_under_limit(const std::string& argument, const std::st
     InputWalk walk;
     if (!open_input_walk(argument, walk).empty()) std::exit(3);
     std::FILE* shown = std::tmpfile();
-    write_preview(shown, walk, numbered.dictionary, PreviewStyle::plain);
+    write_preview(shown, walk, numbered.search, PreviewStyle::plain);
     std::printf("%s\n", walk.fault.c_str());
     // The preview's last line, which counts the changed texts.
     std::string tail(256, '\0');

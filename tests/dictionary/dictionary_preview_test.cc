@@ -27,7 +27,7 @@ std::string preview_of(const std::string& argument, const std::string& from, con
   InputWalk walk;
   EXPECT_EQ(open_input_walk(argument, walk), "");
   std::FILE* out = std::tmpfile();
-  write_preview(out, walk, numbered.dictionary, style);
+  write_preview(out, walk, numbered.search, style);
   std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   written.resize(std::fread(written.data(), 1, written.size(), out));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
-#include "dictionary/substitute.h"
+#include "search/substitute.h"
 #include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -41,19 +41,20 @@ std::vector<Pair> pairs(const Dictionary& dictionary) {
 }
 
 TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
-  Dictionary d = testing::dictionary_of("go\ngo to\nif\nthen\n", "geh\ngehe zu\nwenn\ndann\n");
-  EXPECT_EQ(pairs(d), (std::vector<Pair>{{"go to", "gehe zu", false},
-                                         {"then", "dann", false},
-                                         {"go", "geh", false},
-                                         {"if", "wenn", false}}));
+  testing::SearchedDictionary d =
+      testing::dictionary_of("go\ngo to\nif\nthen\n", "geh\ngehe zu\nwenn\ndann\n");
+  EXPECT_EQ(pairs(*d.dictionary), (std::vector<Pair>{{"go to", "gehe zu", false},
+                                                     {"then", "dann", false},
+                                                     {"go", "geh", false},
+                                                     {"if", "wenn", false}}));
 }
 
 TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
   // CR LF ends a line, a lone CR is data, blanks belong to the word, 0x1A
   // ends the file, and the last line needs no line end.
-  Dictionary d =
+  testing::SearchedDictionary d =
       testing::dictionary_of("IF \r\nA\rB\r\nCopy\x1Aignored\n", "wenn \r\nx\ry\r\nkopieren");
-  EXPECT_EQ(pairs(d),
+  EXPECT_EQ(pairs(*d.dictionary),
             (std::vector<Pair>{
                 {"copy", "kopieren", false}, {"if ", "wenn ", false}, {"a\rb", "x\ry", false}}));
 }
@@ -61,8 +62,9 @@ TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
 TEST(LoadDictionary, PairsLinesByNumberWhateverTheirLength) {
   std::string long_keyword(300, 'k');
   std::string long_replacement(1000, 'r');
-  Dictionary d = testing::dictionary_of(long_keyword + "\nshort\n", long_replacement + "\nkurz\n");
-  EXPECT_EQ(pairs(d),
+  testing::SearchedDictionary d =
+      testing::dictionary_of(long_keyword + "\nshort\n", long_replacement + "\nkurz\n");
+  EXPECT_EQ(pairs(*d.dictionary),
             (std::vector<Pair>{{long_keyword, long_replacement, false}, {"short", "kurz", false}}));
 }
 
@@ -70,19 +72,20 @@ TEST(LoadDictionary, EmptyLinesAndMissingToLines) {
   // An empty to-line means the keyword as written; an empty from-line is an
   // entry that never matches but still takes its to-line; from-lines beyond
   // the end of the to dictionary keep their occurrences as they stand.
-  Dictionary d = testing::dictionary_of("Print\n\nEnd\nStop\n", "\nunused\nEnde\n");
-  EXPECT_EQ(pairs(d), (std::vector<Pair>{{"print", "Print", false},
-                                         {"stop", "", true},
-                                         {"end", "Ende", false},
-                                         {"", "unused", false}}));
+  testing::SearchedDictionary d =
+      testing::dictionary_of("Print\n\nEnd\nStop\n", "\nunused\nEnde\n");
+  EXPECT_EQ(pairs(*d.dictionary), (std::vector<Pair>{{"print", "Print", false},
+                                                     {"stop", "", true},
+                                                     {"end", "Ende", false},
+                                                     {"", "unused", false}}));
 }
 
 TEST(LoadDictionary, EmptyFromDictionaryGivesNoEntries) {
-  EXPECT_TRUE(testing::dictionary_of("", "surplus\nlines\n").entries.empty());
+  EXPECT_TRUE(testing::dictionary_of("", "surplus\nlines\n").dictionary->entries.empty());
   EXPECT_TRUE(testing::dictionary_of("\x1A"
                                      "if\n",
                                      "wenn\n")
-                  .entries.empty());
+                  .dictionary->entries.empty());
 }
 
 TEST(LoadDictionary, ReadFailureEndsTheRun) {
@@ -125,8 +128,10 @@ TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
       std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
       Dictionary d;
       load_dictionary(d, from, to);
+      SearchEngine search;
+      build_search(search, d);
       std::string text = "ab cd ab";
-      substitute_keywords(d, text);
+      substitute_keywords(search, text);
       std::printf("%s\n", text.c_str());
     });
     EXPECT_EQ(result.status, 0) << c.keyword_bytes << " bytes";

@@ -57,8 +57,9 @@ std::string reference_substitute(const std::vector<DictEntry>& list_order, std::
   return out;
 }
 
-std::string substitute_in_pieces(Dictionary& dictionary, const std::string& text,
+std::string substitute_in_pieces(const SearchEngine& search, const std::string& text,
                                  std::size_t piece) {
+  SearchScratch scratch;
   std::string out;
   std::string window;
   std::size_t begin = 0;
@@ -67,8 +68,8 @@ std::string substitute_in_pieces(Dictionary& dictionary, const std::string& text
     window += text.substr(fed, piece);
     fed += piece;
     bool more = fed < text.size();
-    std::size_t stop =
-        substitute_span(dictionary, SubstitutionText{window, window, nullptr}, begin, more, out);
+    std::size_t stop = substitute_span(search, scratch, SubstitutionText{window, window, nullptr},
+                                       begin, more, out);
     std::size_t context = stop > 0 ? stop - 1 : 0;
     window.erase(0, context);
     begin = stop - context;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
-#include "dictionary/substitute.h"
+#include "search/substitute.h"
 
 namespace keyswap::testing {
 
@@ -23,7 +23,7 @@ inline std::string reference_substitute(const std::vector<DictEntry>& list_order
 
 // Translates `text` through substitute_span in pieces of `piece` bytes, the
 // way a stream is translated, carrying undecided bytes into the next piece.
-std::string substitute_in_pieces(Dictionary& dictionary, const std::string& text,
+std::string substitute_in_pieces(const SearchEngine& search, const std::string& text,
                                  std::size_t piece);
 
 }  // namespace keyswap::testing

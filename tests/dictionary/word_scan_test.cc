@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "dictionary/substitute.h"
 #include "dictionary_tool/word_scan.h"
+#include "search/substitute.h"
 
 namespace keyswap {
 namespace {

@@ -18,10 +18,10 @@ namespace {
 using testing::dictionary_of;
 using testing::stream_of;
 
-std::string translated(const std::string& text, Dictionary& dictionary) {
+std::string translated(const std::string& text, const SearchEngine& search) {
   std::FILE* in = stream_of(text);
   std::FILE* out = std::tmpfile();
-  translate_lines(in, "in.txt", out, "out.txt", dictionary);
+  translate_lines(in, "in.txt", out, "out.txt", search);
   std::rewind(out);
   std::string result;
   char block[1 << 16];
@@ -37,7 +37,7 @@ TEST(TranslateLines, OutputMuchLargerThanItsInputArrivesWhole) {
   // Each half of the 400 KB text expands to several MB, past the point
   // where the loop writes out what it holds and goes on from there.
   const std::string replacement(100 * 1000, 'x');
-  Dictionary dictionary = dictionary_of("a\n", replacement + "\n");
+  testing::SearchedDictionary dictionary = dictionary_of("a\n", replacement + "\n");
   std::string text;
   std::string expected;
   for (int line = 0; line < 100'000; ++line) {
@@ -45,7 +45,7 @@ TEST(TranslateLines, OutputMuchLargerThanItsInputArrivesWhole) {
     text += keyword ? "a b\n" : "b b\n";
     expected += keyword ? replacement + " b\n" : "b b\n";
   }
-  EXPECT_EQ(translated(text, dictionary), expected);
+  EXPECT_EQ(translated(text, dictionary.search), expected);
 }
 
 TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
@@ -57,12 +57,12 @@ TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
   testing::ChildResult result = testing::run_in_child([] {
     const rlimit limit{512u << 20, 512u << 20};
     ::setrlimit(RLIMIT_AS, &limit);
-    Dictionary dictionary = dictionary_of("a\n", std::string(1 << 20, 'x') + "\n");
+    testing::SearchedDictionary dictionary = dictionary_of("a\n", std::string(1 << 20, 'x') + "\n");
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "a ";
     std::FILE* in = stream_of(text);
     std::FILE* out = std::fopen("/dev/null", "wb");
-    translate_lines(in, "in.txt", out, "out.txt", dictionary);
+    translate_lines(in, "in.txt", out, "out.txt", dictionary.search);
     std::exit(std::fclose(out) == 0 ? 0 : 2);
   });
   EXPECT_EQ(result.status, 0) << result.out;

@@ -43,15 +43,14 @@ class TranslateLabels : public ::testing::Test {
 
 // `input` translated with the dictionary pair, as the output file holds it.
 std::string translate(WorksheetKind kind, const std::string& input, const std::string& from_dic,
-                      const std::string& to_dic, SearchChoice search = SearchChoice::measured) {
+                      const std::string& to_dic, EngineChoice search = EngineChoice::measured) {
   worksheet_settings = settings_for_kind(kind);
-  Dictionary dictionary = dictionary_of(from_dic, to_dic);
-  if (search != SearchChoice::measured) choose_search(dictionary, search);
+  testing::SearchedDictionary dictionary = dictionary_of(from_dic, to_dic);
+  if (search != EngineChoice::measured) testing::rebuild_search(dictionary, search);
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
-  translate_labels(in, "in.wsf", out, "out.wsf", dictionary);
-  free_dictionary(dictionary);
+  translate_labels(in, "in.wsf", out, "out.wsf", dictionary.search);
   std::rewind(out);
   std::string written;
   for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) written += static_cast<char>(c);
@@ -136,10 +135,10 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   const std::string out_path = dir.path("out");
   testing::ChildResult result = testing::run_in_child([&] {
     worksheet_settings = settings_for_kind(KIND_VERSION_4);
-    Dictionary dictionary = dictionary_of("x\n", longest + "w\n");
+    testing::SearchedDictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
-                     "out.wsf", dictionary);
+                     "out.wsf", dictionary.search);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
@@ -169,7 +168,7 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
       from_dic += (keyword.empty() ? "b" : keyword) + "\n";
       to_dic += random_text(4) + "\n";
     }
-    Dictionary dictionary = dictionary_of(from_dic, to_dic);
+    testing::SearchedDictionary dictionary = dictionary_of(from_dic, to_dic);
     std::string input = version_record(round % 2 == 0 ? testing::VERSION_4 : testing::VERSION_16);
     std::string expected = input;
     std::string record;
@@ -187,15 +186,15 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
           : shape == 1 ? label_record(label_type, "")
                        : label_record(label_type, random_text(30), DEFAULT_LEADING, random_text(2));
       input += label;
-      rewrite_label(std::string_view(label).substr(4), dictionary, record);
+      rewrite_label(std::string_view(label).substr(4), dictionary.search, dictionary.scratch,
+                    record);
       expected += record;
     }
     input += end_record();
     expected += end_record();
-    free_dictionary(dictionary);
-    for (const SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+    for (const EngineChoice search : {EngineChoice::bytes, EngineChoice::tokens}) {
       ASSERT_EQ(translate(kind, input, from_dic, to_dic, search), expected)
-          << "round " << round << (search == SearchChoice::bytes ? ", bytes" : ", tokens");
+          << "round " << round << (search == EngineChoice::bytes ? ", bytes" : ", tokens");
     }
   }
 }
@@ -230,14 +229,15 @@ TEST_F(TranslateLabels, LabelsOfEveryShapeComeOutAsEachDoesAlone) {
     between.push_back(record_bytes(14, std::string(size, '\x01')));
   }
   worksheet_settings = settings_for_kind(KIND_VERSION_16);
-  Dictionary dictionary = dictionary_of(from_dic, to_dic);
+  testing::SearchedDictionary dictionary = dictionary_of(from_dic, to_dic);
   std::string input = version_record(testing::VERSION_16);
   std::string expected = input;
   std::string record;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     for (std::size_t j = 0; j < labels.size(); ++j) {
       for (const std::string* label : {&labels[i], &labels[j]}) {
-        rewrite_label(std::string_view(*label).substr(4), dictionary, record);
+        rewrite_label(std::string_view(*label).substr(4), dictionary.search, dictionary.scratch,
+                      record);
         input += *label;
         expected += record;
       }
@@ -247,8 +247,7 @@ TEST_F(TranslateLabels, LabelsOfEveryShapeComeOutAsEachDoesAlone) {
   }
   input += end_record();
   expected += end_record();
-  free_dictionary(dictionary);
-  for (const SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+  for (const EngineChoice search : {EngineChoice::bytes, EngineChoice::tokens}) {
     EXPECT_EQ(translate(KIND_VERSION_16, input, from_dic, to_dic, search), expected);
   }
 }
@@ -271,7 +270,7 @@ TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
   }
   input += end_record();
   expected += end_record();
-  for (const SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
+  for (const EngineChoice search : {EngineChoice::bytes, EngineChoice::tokens}) {
     EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n", search), expected);
   }
 }
@@ -311,10 +310,11 @@ TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
     const rlimit limit{512u << 20, 512u << 20};
     ::setrlimit(RLIMIT_AS, &limit);
     worksheet_settings = settings_for_kind(KIND_VERSION_4);
-    Dictionary dictionary = dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
+    testing::SearchedDictionary dictionary =
+        dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
-                     "out.wsf", dictionary);
+                     "out.wsf", dictionary.search);
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");

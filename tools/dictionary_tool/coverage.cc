@@ -4,9 +4,9 @@
 #include <cinttypes>
 #include <string_view>
 
-#include "dictionary/substitute.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/word_scan.h"
+#include "search/substitute.h"
 
 namespace keyswap {
 
@@ -277,7 +277,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     coverage.files.back().fault = std::move(fault);
     return;
   }
-  Dictionary& dictionary = numbered.dictionary;
+  const Dictionary& dictionary = numbered.dictionary;
   TranslatedText text;
   std::uint64_t changed = 0;
   std::uint64_t replacements = 0;
@@ -285,7 +285,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   // replacements that rebuild, across a cut, the very bytes they replaced
   // could make a line whose pieces change come out the same.)
   bool line_changed = false;
-  while (next_translated_text(walk, dictionary, text)) {
+  while (next_translated_text(walk, numbered.search, text)) {
     line_changed = line_changed || text.changed;
     if (text.complete) {
       if (line_changed) ++changed;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "dictionary/substitute.h"
+#include "dictionary/ascii.h"
 
 namespace keyswap {
 

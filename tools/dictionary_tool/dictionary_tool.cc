@@ -303,7 +303,7 @@ int preview_command(const Arguments& arguments) {
       style =
           preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
     }
-    write_preview(stdout, walk, numbered.dictionary, style);
+    write_preview(stdout, walk, numbered.search, style);
     fault = walk.fault;
   }
   if (!fault.empty()) {

@@ -1,6 +1,6 @@
 #include "dictionary_tool/first_lines.h"
 
-#include "dictionary/substitute.h"
+#include "dictionary/ascii.h"
 
 namespace keyswap {
 

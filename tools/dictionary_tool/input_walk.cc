@@ -49,15 +49,15 @@ std::size_t largest_growth(const Dictionary& dictionary) {
 // text passes what the record leaves for it, as keyswap stops there: so
 // however much the replacements expand it, this holds at most a record
 // and one replacement.
-bool outgrows_record(InputWalk& walk, Dictionary& dictionary, const LabelBody& label) {
+bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBody& label) {
   if (!translatable(label)) return false;
-  if (walk.growth == 0) walk.growth = largest_growth(dictionary);
+  if (walk.growth == 0) walk.growth = largest_growth(*search.dictionary);
   if (label.text.size() * walk.growth <= text_room(label)) return false;
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
   text.output_limit = text_room(label);
-  substitute_span(dictionary, text, 0, false, out);
+  substitute_span(search, walk.batch.scratch, text, 0, false, out);
   return out.size() > text.output_limit;
 }
 
@@ -73,11 +73,11 @@ void stop_at_overgrown_label(InputWalk& walk) {
 // Takes the next batch of labels and translates it. A label that outgrows
 // its record ends the batch before it, and the walk stops once the labels
 // before it are handed out.
-bool next_batch(InputWalk& walk, Dictionary& dictionary) {
+bool next_batch(InputWalk& walk, const SearchEngine& search) {
   if (walk.overgrown || !next_label_batch(walk.records, walk.batch)) return false;
   LabelBatch& batch = walk.batch;
   for (std::size_t i = 0; i < batch.labels.size(); ++i) {
-    if (!outgrows_record(walk, dictionary, batch.labels[i])) continue;
+    if (!outgrows_record(walk, search, batch.labels[i])) continue;
     walk.overgrown = true;
     batch.before.resize(i);
     batch.bodies.resize(i);
@@ -85,7 +85,7 @@ bool next_batch(InputWalk& walk, Dictionary& dictionary) {
     break;
   }
   walk.batch_next = 0;
-  walk.batch_together = translate_label_batch(batch, dictionary);
+  walk.batch_together = translate_label_batch(batch, search);
   walk.reader = BatchReader{};
   walk.joined_at = 0;
   // The labels are handed out as they stand in the joined text, which the
@@ -94,10 +94,10 @@ bool next_batch(InputWalk& walk, Dictionary& dictionary) {
   return true;
 }
 
-void translate_alone(InputWalk& walk, Dictionary& dictionary, std::string_view body,
+void translate_alone(InputWalk& walk, const SearchEngine& search, std::string_view body,
                      const LabelBody& label, TranslatedText& text) {
   walk.replacements.clear();
-  rewrite_label(body, dictionary, walk.record, &walk.replacements);
+  rewrite_label(body, search, walk.batch.scratch, walk.record, &walk.replacements);
   text.replacements = walk.replacements;
   const std::string_view rewritten = std::string_view(walk.record).substr(RECORD_HEADER_SIZE);
   text.changed = rewritten != body;
@@ -105,10 +105,10 @@ void translate_alone(InputWalk& walk, Dictionary& dictionary, std::string_view b
                                 rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
 }
 
-bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
   worksheet_settings = walk.settings;
   while (walk.batch_next == walk.batch.labels.size()) {
-    if (!next_batch(walk, dictionary)) {
+    if (!next_batch(walk, search)) {
       if (walk.overgrown) stop_at_overgrown_label(walk);
       return false;
     }
@@ -130,7 +130,7 @@ bool next_label(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
     text.after = next_batch_translation(walk.batch, walk.reader, label, text.replacements);
     text.changed = text.after != text.before;
   } else {
-    translate_alone(walk, dictionary, walk.batch.bodies[i], label, text);
+    translate_alone(walk, search, walk.batch.bodies[i], label, text);
   }
   return true;
 }
@@ -189,9 +189,9 @@ bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
 // when the window does not hold its end, up to where the outcome is known
 // (with the more_follows protocol), and when the output passes its limit,
 // up to where that stopped it.
-bool next_text_piece(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
   std::size_t end = 0;
-  if (!find_line_end(walk, longest_keyword(dictionary), end)) return false;
+  if (!find_line_end(walk, longest_keyword(search), end)) return false;
   const bool more_follows = end == std::string::npos;
   if (more_follows) end = walk.window.size();
   if (end == walk.next) return false;
@@ -204,8 +204,8 @@ bool next_text_piece(InputWalk& walk, Dictionary& dictionary, TranslatedText& te
   SubstitutionText substitution{span, span};
   substitution.output_limit = TEXT_OUTPUT_LIMIT;
   substitution.replacements = &walk.replacements;
-  const std::size_t stop =
-      substitute_span(dictionary, substitution, begin, more_follows, walk.translated);
+  const std::size_t stop = substitute_span(search, walk.batch.scratch, substitution, begin,
+                                           more_follows, walk.translated);
   for (Replacement& replacement : walk.replacements) replacement.start -= begin;
   text.replacements = walk.replacements;
   text.before = span.substr(begin, stop - begin);
@@ -245,10 +245,9 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   return open_worksheet_walk(walk);
 }
 
-bool next_translated_text(InputWalk& walk, Dictionary& dictionary, TranslatedText& text) {
+bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
   if (!walk.fault.empty()) return false;
-  return walk.text_file ? next_text_piece(walk, dictionary, text)
-                        : next_label(walk, dictionary, text);
+  return walk.text_file ? next_text_piece(walk, search, text) : next_label(walk, search, text);
 }
 
 }  // namespace keyswap

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/substitute.h"
 #include "platform/file.h"
+#include "search/substitute.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
 
@@ -86,6 +86,6 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk);
 
 // The next text (or piece of a line) of the walk, translated; false at the
 // end of the input or when `walk.fault` has been set.
-bool next_translated_text(InputWalk& walk, Dictionary& dictionary, TranslatedText& text);
+bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text);
 
 }  // namespace keyswap

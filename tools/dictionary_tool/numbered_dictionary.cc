@@ -21,6 +21,7 @@ void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std
     return entries[a - 1].from_word.size() > entries[b - 1].from_word.size();
   });
   build_dictionary(numbered.dictionary, std::move(entries));
+  build_search(numbered.search, numbered.dictionary);
   numbered.line_of_entry = std::move(lines);
 }
 

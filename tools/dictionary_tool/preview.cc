@@ -123,14 +123,14 @@ void write_changed(std::FILE* out, const std::string& place, const std::string& 
 
 // A text file is shown line by line as it is walked, each line as its
 // pieces come.
-std::size_t preview_lines(std::FILE* out, InputWalk& walk, Dictionary& dictionary,
+std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                           const Marker& marker) {
   std::size_t changed = 0;
   TranslatedText text;
   ShownSide before;
   ShownSide after;
   bool line_changed = false;
-  while (next_translated_text(walk, dictionary, text)) {
+  while (next_translated_text(walk, search, text)) {
     line_changed = line_changed || text.changed;
     before.length += text.before.size();
     after.length += text.after.size();
@@ -162,11 +162,11 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, Dictionary& dictionar
 
 // A worksheet's changed labels are gathered first: their records and cells
 // come from a second pass over the headers.
-std::size_t preview_labels(std::FILE* out, InputWalk& walk, Dictionary& dictionary,
+std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                            const Marker& marker) {
   std::vector<ChangedText> changed;
   TranslatedText text;
-  while (next_translated_text(walk, dictionary, text)) {
+  while (next_translated_text(walk, search, text)) {
     if (text.changed) changed.push_back(mark(marker, text));
   }
   if (!walk.fault.empty()) return 0;
@@ -186,10 +186,11 @@ std::size_t preview_labels(std::FILE* out, InputWalk& walk, Dictionary& dictiona
 
 }  // namespace
 
-void write_preview(std::FILE* out, InputWalk& walk, Dictionary& dictionary, PreviewStyle style) {
-  const Marker marker{dictionary, walk, style};
-  const std::size_t changed = walk.text_file ? preview_lines(out, walk, dictionary, marker)
-                                             : preview_labels(out, walk, dictionary, marker);
+void write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
+                   PreviewStyle style) {
+  const Marker marker{*search.dictionary, walk, style};
+  const std::size_t changed = walk.text_file ? preview_lines(out, walk, search, marker)
+                                             : preview_labels(out, walk, search, marker);
   if (!walk.fault.empty()) return;
   std::fprintf(out, "%zu of %llu %s would change\n", changed,
                static_cast<unsigned long long>(walk.texts), walk.text_file ? "lines" : "labels");

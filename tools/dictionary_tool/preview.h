@@ -22,6 +22,6 @@ PreviewStyle preview_style(bool terminal, const char* no_color, const char* term
 // translation changes, its record (or line) number, the text before and the
 // text after. Version-4 labels are shown in PC code page 850, as keyswap
 // lists them. Ends with a line that counts the changed texts.
-void write_preview(std::FILE* out, InputWalk& walk, Dictionary& dictionary, PreviewStyle style);
+void write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search, PreviewStyle style);
 
 }  // namespace keyswap

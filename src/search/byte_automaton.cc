@@ -1,10 +1,10 @@
-#include "dictionary/keyword_index.h"
+#include "search/byte_automaton.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "dictionary/substitute.h"
+#include "dictionary/ascii.h"
 #include "platform/memory_hints.h"
 
 namespace keyswap {
@@ -15,7 +15,7 @@ namespace {
 // digits no keyword holds share one class, and every other byte no keyword
 // holds is class 0. Upper-case letters share the class of their lower-case
 // forms, so the text needs no lowercasing of its own.
-void assign_byte_classes(KeywordIndex& index, const std::vector<std::string_view>& keywords) {
+void assign_byte_classes(ByteAutomaton& index, const std::vector<std::string_view>& keywords) {
   std::array<bool, 256> used{};
   for (std::string_view word : keywords) {
     for (char c : word) used[static_cast<unsigned char>(c)] = true;
@@ -61,26 +61,26 @@ std::uint32_t bits_set(const StateBits& bits) {
   return bits.before.back() + count_bits(bits.words.back());
 }
 
-std::uint32_t first_child_of(const KeywordIndex& index, std::uint32_t state) {
-  return test_bit(index.has_children, state) ? state + 1 : KeywordIndex::NO_STATE;
+std::uint32_t first_child_of(const ByteAutomaton& index, std::uint32_t state) {
+  return test_bit(index.has_children, state) ? state + 1 : ByteAutomaton::NO_STATE;
 }
 
-std::uint32_t sibling_after(const KeywordIndex& index, std::uint32_t child) {
+std::uint32_t sibling_after(const ByteAutomaton& index, std::uint32_t child) {
   return test_bit(index.has_sibling, child) ? index.next_sibling[rank_of(index.has_sibling, child)]
-                                            : KeywordIndex::NO_STATE;
+                                            : ByteAutomaton::NO_STATE;
 }
 
 // Children come in the order of their classes (keywords are added in the
 // order of their symbols), so the search stops at the first larger one.
-std::uint32_t child_of(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls) {
+std::uint32_t child_of(const ByteAutomaton& index, std::uint32_t state, std::uint8_t cls) {
   if (state == 0) return index.root_child[cls];
-  for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+  for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
        child = sibling_after(index, child)) {
     if (index.edge_class[child] >= cls) {
-      return index.edge_class[child] == cls ? child : KeywordIndex::NO_STATE;
+      return index.edge_class[child] == cls ? child : ByteAutomaton::NO_STATE;
     }
   }
-  return KeywordIndex::NO_STATE;
+  return ByteAutomaton::NO_STATE;
 }
 
 bool starts_word(std::string_view word, std::size_t at) {
@@ -97,7 +97,7 @@ struct SymbolReader {
   bool boundary_read = false;  // the boundary before that byte has been read
 };
 
-bool next_symbol(const KeywordIndex& index, SymbolReader& reader, std::uint8_t& symbol) {
+bool next_symbol(const ByteAutomaton& index, SymbolReader& reader, std::uint8_t& symbol) {
   if (reader.next == reader.word.size()) return false;
   if (!reader.boundary_read && starts_word(reader.word, reader.next)) {
     reader.boundary_read = true;
@@ -113,14 +113,14 @@ bool next_symbol(const KeywordIndex& index, SymbolReader& reader, std::uint8_t& 
 // class where the boundary symbol comes first (that symbol is the last
 // class), so that keywords compared by these keys byte by byte come in the
 // order of their symbols.
-unsigned symbol_key(const KeywordIndex& index, std::string_view word, std::size_t at) {
+unsigned symbol_key(const ByteAutomaton& index, std::string_view word, std::size_t at) {
   const unsigned cls = index.byte_class[static_cast<unsigned char>(word[at])];
   return starts_word(word, at) ? 256 + cls : cls;
 }
 
 // Negative, 0 or positive as `a` comes before, with or after `b` in the order
 // of symbols. Equal bytes after equal keys have equal keys.
-int compare_symbols(const KeywordIndex& index, std::string_view a, std::string_view b) {
+int compare_symbols(const ByteAutomaton& index, std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t at = 0; at < common; ++at) {
     if (a[at] == b[at]) continue;
@@ -134,7 +134,7 @@ int compare_symbols(const KeywordIndex& index, std::string_view a, std::string_v
 // The non-empty keywords in the order of their symbols, equal ones in the
 // order given. In that order every keyword passing through a state follows
 // the others, so the trie is built depth first in one pass.
-std::vector<std::uint32_t> keyword_order(const KeywordIndex& index,
+std::vector<std::uint32_t> keyword_order(const ByteAutomaton& index,
                                          const std::vector<std::string_view>& keywords) {
   std::vector<std::uint32_t> order;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
@@ -176,7 +176,7 @@ std::uint32_t state_on_path(const TrieBuild& build, std::size_t at) {
 // Adds one keyword, which comes after every keyword added so far in the
 // order of symbols: it shares a beginning with the last one and branches
 // off its path, so its new states are the next ones in depth-first order.
-void add_keyword(KeywordIndex& index, TrieBuild& build, std::string_view word,
+void add_keyword(ByteAutomaton& index, TrieBuild& build, std::string_view word,
                  std::uint32_t entry) {
   SymbolReader reader{word};
   std::uint8_t symbol = 0;
@@ -210,11 +210,12 @@ void add_keyword(KeywordIndex& index, TrieBuild& build, std::string_view word,
     set_bit(index.has_children, state++);
   }
   set_bit(build.has_entry, state);
-  index.outputs.push_back(KeywordOutput{entry, index.entry_length[entry], KeywordIndex::NO_OUTPUT});
+  index.outputs.push_back(
+      KeywordOutput{entry, index.entry_length[entry], ByteAutomaton::NO_OUTPUT});
 }
 
 // Links each state to its next sibling, by rank.
-void link_siblings(KeywordIndex& index, TrieBuild& build) {
+void link_siblings(ByteAutomaton& index, TrieBuild& build) {
   std::sort(build.siblings.begin(), build.siblings.end());
   for (const auto& [state, sibling] : build.siblings) set_bit(index.has_sibling, state);
   rank_bits(index.has_sibling, index.edge_class.size());
@@ -232,15 +233,15 @@ struct LevelWalk {
   std::size_t at = 0;
 };
 
-LevelWalk start_walk(const KeywordIndex& index) {
+LevelWalk start_walk(const ByteAutomaton& index) {
   LevelWalk walk;
   for (std::uint32_t child : index.root_child) {
-    if (child != KeywordIndex::NO_STATE) walk.level.push_back(child);
+    if (child != ByteAutomaton::NO_STATE) walk.level.push_back(child);
   }
   return walk;
 }
 
-bool walk_next(const KeywordIndex& index, LevelWalk& walk, std::uint32_t& state) {
+bool walk_next(const ByteAutomaton& index, LevelWalk& walk, std::uint32_t& state) {
   if (walk.at == walk.level.size()) {
     walk.level.swap(walk.next_level);
     walk.next_level.clear();
@@ -248,26 +249,58 @@ bool walk_next(const KeywordIndex& index, LevelWalk& walk, std::uint32_t& state)
     if (walk.level.empty()) return false;
   }
   state = walk.level[walk.at++];
-  for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+  for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
        child = sibling_after(index, child)) {
     walk.next_level.push_back(child);
   }
   return true;
 }
 
+// The children of the root's children, by the classes of both edges: the
+// failure links land on these states most, and where keywords use many
+// different bytes each has a child for most classes, too many to scan.
+std::vector<std::uint32_t> second_level(const ByteAutomaton& index) {
+  const std::size_t classes = index.class_count;
+  std::vector<std::uint32_t> children(classes * classes, ByteAutomaton::NO_STATE);
+  for (std::size_t first = 0; first < classes; ++first) {
+    const std::uint32_t state = index.root_child[first];
+    if (state == ByteAutomaton::NO_STATE) continue;
+    for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
+         child = sibling_after(index, child)) {
+      children[first * classes + index.edge_class[child]] = child;
+    }
+  }
+  return children;
+}
+
+// trie_step, with the second level looked up in `second`.
+std::uint32_t build_step(const ByteAutomaton& index, const std::vector<std::uint32_t>& second,
+                         std::uint32_t state, std::uint8_t cls) {
+  for (;;) {
+    if (state == 0) return index.root_child[cls];
+    const std::uint8_t first = index.edge_class[state];
+    const std::uint32_t child = index.root_child[first] == state
+                                    ? second[first * index.class_count + cls]
+                                    : child_of(index, state, cls);
+    if (child != ByteAutomaton::NO_STATE) return child;
+    state = index.failure[state];
+  }
+}
+
 // Failure links, and which states report a keyword.
-void link_failures(KeywordIndex& index, const TrieBuild& build) {
+void link_failures(ByteAutomaton& index, const TrieBuild& build) {
   index.failure.assign(index.edge_class.size(), 0);
   index.has_output.words.assign((index.edge_class.size() + 63) / 64, 0);
+  const std::vector<std::uint32_t> second = second_level(index);
   LevelWalk walk = start_walk(index);
   for (std::uint32_t state = 0; walk_next(index, walk, state);) {
     const std::uint32_t fail = index.failure[state];
     if (test_bit(build.has_entry, state) || has_output(index, fail)) {
       set_bit(index.has_output, state);
     }
-    for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+    for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
          child = sibling_after(index, child)) {
-      index.failure[child] = trie_step(index, fail, index.edge_class[child]);
+      index.failure[child] = build_step(index, second, fail, index.edge_class[child]);
     }
   }
   rank_bits(index.has_output, index.edge_class.size());
@@ -275,14 +308,14 @@ void link_failures(KeywordIndex& index, const TrieBuild& build) {
 
 // Each reporting state's first output: its own keyword, followed by those
 // of its failure state, or those alone.
-void chain_outputs(KeywordIndex& index, const TrieBuild& build) {
-  index.first_output.assign(bits_set(index.has_output), KeywordIndex::NO_OUTPUT);
+void chain_outputs(ByteAutomaton& index, const TrieBuild& build) {
+  index.first_output.assign(bits_set(index.has_output), ByteAutomaton::NO_OUTPUT);
   LevelWalk walk = start_walk(index);
   for (std::uint32_t state = 0; walk_next(index, walk, state);) {
     if (!has_output(index, state)) continue;
     const std::uint32_t fail = index.failure[state];
     const std::uint32_t inherited =
-        has_output(index, fail) ? first_output(index, fail) : KeywordIndex::NO_OUTPUT;
+        has_output(index, fail) ? first_output(index, fail) : ByteAutomaton::NO_OUTPUT;
     std::uint32_t& first = index.first_output[rank_of(index.has_output, state)];
     if (test_bit(build.has_entry, state)) {
       first = rank_of(build.has_entry, state);
@@ -296,18 +329,18 @@ void chain_outputs(KeywordIndex& index, const TrieBuild& build) {
 // The automaton's own transitions, complete: a missing edge takes the
 // transition of the failure state, which breadth-first order has completed
 // already. Cells hold state numbers.
-std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
+std::vector<std::uint32_t> complete_transitions(const ByteAutomaton& index,
                                                 const std::vector<std::uint32_t>& order) {
   const std::size_t classes = index.class_count;
   std::vector<std::uint32_t> next(index.edge_class.size() * classes, 0);
   for (std::size_t c = 0; c < classes; ++c) {
-    if (index.root_child[c] != KeywordIndex::NO_STATE) next[c] = index.root_child[c];
+    if (index.root_child[c] != ByteAutomaton::NO_STATE) next[c] = index.root_child[c];
   }
   for (std::uint32_t state : order) {
     std::size_t row = state * classes;
     std::size_t fail_row = index.failure[state] * classes;
     for (std::size_t c = 0; c < classes; ++c) next[row + c] = next[fail_row + c];
-    for (std::uint32_t child = first_child_of(index, state); child != KeywordIndex::NO_STATE;
+    for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
          child = sibling_after(index, child)) {
       next[row + index.edge_class[child]] = child;
     }
@@ -320,7 +353,8 @@ std::vector<std::uint32_t> complete_transitions(const KeywordIndex& index,
 // automaton near its root, so the rows it visits most share cache lines),
 // those where a keyword ends last. A state just after a boundary symbol gets
 // none: the step that reads the boundary reads the letter after it too.
-std::vector<std::uint32_t> number_rows(KeywordIndex& index, const std::vector<std::uint32_t>& order,
+std::vector<std::uint32_t> number_rows(ByteAutomaton& index,
+                                       const std::vector<std::uint32_t>& order,
                                        std::vector<std::uint32_t>& row_state) {
   std::vector<std::uint32_t> row_number(index.edge_class.size(), 0);
   row_state.assign(2, 0);
@@ -335,7 +369,7 @@ std::vector<std::uint32_t> number_rows(KeywordIndex& index, const std::vector<st
         const std::uint32_t output = first_output(index, state);
         index.row_output.push_back(output);
         index.row_leaf_entry.push_back(test_bit(index.has_children, state)
-                                           ? KeywordIndex::NO_ENTRY
+                                           ? ByteAutomaton::NO_ENTRY
                                            : index.outputs[output].entry);
       }
     }
@@ -345,7 +379,7 @@ std::vector<std::uint32_t> number_rows(KeywordIndex& index, const std::vector<st
 }
 
 template <typename Cell>
-void fill_table(KeywordIndex& index, const std::vector<std::uint32_t>& next,
+void fill_table(ByteAutomaton& index, const std::vector<std::uint32_t>& next,
                 const std::vector<std::uint32_t>& row_number,
                 const std::vector<std::uint32_t>& row_state, std::vector<Cell>& table) {
   const std::size_t classes = index.class_count;
@@ -369,17 +403,17 @@ void fill_table(KeywordIndex& index, const std::vector<std::uint32_t>& next,
           in_word && !after_word ? next[next[state * classes + index.boundary_class] * classes + c]
                                  : next[state * classes + c];
       const std::uint32_t target_row =
-          target != 0 ? row_number[target] : (in_word ? KeywordIndex::WORD_ROOT_ROW : 0);
+          target != 0 ? row_number[target] : (in_word ? ByteAutomaton::WORD_ROOT_ROW : 0);
       table[c * rows + row] = static_cast<Cell>(target_row);
     }
   }
 }
 
-void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
+void build_table(ByteAutomaton& index, const std::vector<std::uint32_t>& order) {
   const std::vector<std::uint32_t> next = complete_transitions(index, order);
   std::vector<std::uint32_t> row_state;
   const std::vector<std::uint32_t> row_number = number_rows(index, order, row_state);
-  if (index.row_count <= KeywordIndex::MAX_NARROW_ROWS) {
+  if (index.row_count <= ByteAutomaton::MAX_NARROW_ROWS) {
     fill_table(index, next, row_number, row_state, index.narrow_table);
   } else {
     fill_table(index, next, row_number, row_state, index.wide_table);
@@ -388,35 +422,35 @@ void build_table(KeywordIndex& index, const std::vector<std::uint32_t>& order) {
 
 }  // namespace
 
-std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls) {
+std::uint32_t trie_step(const ByteAutomaton& index, std::uint32_t state, std::uint8_t cls) {
   for (;;) {
     std::uint32_t child = child_of(index, state, cls);
-    if (child != KeywordIndex::NO_STATE) return child;
+    if (child != ByteAutomaton::NO_STATE) return child;
     if (state == 0) return 0;
     state = index.failure[state];
   }
 }
 
-void drop_table(KeywordIndex& index) {
+void drop_table(ByteAutomaton& index) {
   index.narrow_table = {};
   index.wide_table = {};
 }
 
-void widen_table(KeywordIndex& index) {
+void widen_table(ByteAutomaton& index) {
   if (index.narrow_table.empty()) return;
   index.wide_table.assign(index.narrow_table.begin(), index.narrow_table.end());
   index.narrow_table = {};
 }
 
-void column_offsets(const KeywordIndex& index, const std::array<std::uint8_t, 256>& byte_class,
+void column_offsets(const ByteAutomaton& index, const std::array<std::uint8_t, 256>& byte_class,
                     std::array<std::uint32_t, 256>& column) {
   for (unsigned byte = 0; byte < 256; ++byte) column[byte] = byte_class[byte] * index.row_count;
 }
 
-KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) {
-  KeywordIndex index;
+ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords) {
+  ByteAutomaton index;
   assign_byte_classes(index, keywords);
-  index.root_child.assign(index.class_count, KeywordIndex::NO_STATE);
+  index.root_child.assign(index.class_count, ByteAutomaton::NO_STATE);
   index.entry_length.resize(keywords.size());
   // The states made are at most the symbols of all keywords.
   std::size_t symbols = 1;
@@ -443,7 +477,7 @@ KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords) 
   chain_outputs(index, build);
   build.has_entry = {};
   // Building the table needs the automaton's own transitions beside it.
-  if (2 * (states + 1) * index.class_count <= KeywordIndex::MAX_TABLE_CELLS) {
+  if (2 * (states + 1) * index.class_count <= ByteAutomaton::MAX_TABLE_CELLS) {
     std::vector<std::uint32_t> order;
     order.reserve(states);
     LevelWalk walk = start_walk(index);

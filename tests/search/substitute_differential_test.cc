@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -12,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/dictionary.h"
+#include "dictionary/dictionary_fixture.h"
 #include "dictionary/reference_substitute.h"
-#include "dictionary/substitute.h"
-#include "dictionary/token_words.h"
+#include "search/substitute.h"
+#include "search/token_words.h"
 
 namespace keyswap {
 namespace {
@@ -48,12 +49,12 @@ std::vector<DictEntry> random_entries(std::mt19937& rng) {
 
 // The output that `made` describes: `text` with each recorded occurrence
 // replaced as its entry says.
-std::string apply_replacements(const Dictionary& d, const std::string& text,
+std::string apply_replacements(const testing::SearchedDictionary& d, const std::string& text,
                                const std::vector<Replacement>& made) {
   std::string out;
   std::size_t copied = 0;
   for (const Replacement& r : made) {
-    const DictEntry& entry = d.entries[r.entry];
+    const DictEntry& entry = d.dictionary->entries[r.entry];
     EXPECT_EQ(r.length, entry.from_word.size());
     out.append(text, copied, r.start - copied);
     out += entry.keeps_occurrence ? text.substr(r.start, r.length) : entry.to_word;
@@ -66,10 +67,10 @@ std::string apply_replacements(const Dictionary& d, const std::string& text,
 // after each call and presenting the rest again, as a stream is written.
 // A call holds no more than the limit, one replacement and its own text:
 // never the whole of what the replacements would expand to.
-std::string substitute_with_limit(Dictionary& d, const std::string& text, std::size_t limit,
-                                  std::vector<Replacement>& made) {
+std::string substitute_with_limit(testing::SearchedDictionary& d, const std::string& text,
+                                  std::size_t limit, std::vector<Replacement>& made) {
   std::size_t longest_replacement = 0;
-  for (const DictEntry& entry : d.entries) {
+  for (const DictEntry& entry : d.dictionary->entries) {
     longest_replacement =
         std::max({longest_replacement, entry.to_word.size(), entry.from_word.size()});
   }
@@ -85,7 +86,7 @@ std::string substitute_with_limit(Dictionary& d, const std::string& text, std::s
     piece.replacements = &in_call;
     out.clear();
     in_call.clear();
-    std::size_t stop = substitute_span(d, piece, begin, false, out);
+    std::size_t stop = substitute_span(d.search, d.scratch, piece, begin, false, out);
     EXPECT_LE(out.size(), limit + longest_replacement + window.size());
     all += out;
     for (Replacement r : in_call) made.push_back({r.start + offset, r.length, r.entry});
@@ -120,18 +121,18 @@ struct TestMaps {
 // output limit, copying another text, several texts at once (in pieces with
 // more to come, begun after context, through a map, with a limit), and
 // matched through a map.
-void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
+void expect_agrees(testing::SearchedDictionary& d, const std::string& text, std::mt19937& rng,
                    const std::string& where) {
   static const TestMaps maps;
   const ByteMap& shifted = maps.shifted;
   const ByteMap& folded = maps.folded;
   std::string got = text;
-  substitute_keywords(d, got);
-  ASSERT_EQ(got, testing::reference_substitute(d.entries, text))
+  substitute_keywords(d.search, got);
+  ASSERT_EQ(got, testing::reference_substitute(d.dictionary->entries, text))
       << where << ::testing::PrintToString(text);
 
   std::uniform_int_distribution<std::size_t> piece(1, 8);
-  ASSERT_EQ(testing::substitute_in_pieces(d, text, piece(rng)), got)
+  ASSERT_EQ(testing::substitute_in_pieces(d.search, text, piece(rng)), got)
       << where << ::testing::PrintToString(text);
 
   // The replacements recorded describe the translation, and a small
@@ -140,7 +141,7 @@ void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
   std::string whole;
   SubstitutionText recorded{text, text, nullptr};
   recorded.replacements = &made;
-  substitute_span(d, recorded, 0, false, whole);
+  substitute_span(d.search, d.scratch, recorded, 0, false, whole);
   ASSERT_EQ(whole, got) << where;
   ASSERT_EQ(apply_replacements(d, text, made), got) << where << ::testing::PrintToString(text);
   std::vector<Replacement> made_limited;
@@ -152,8 +153,8 @@ void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
   std::string source = random_word(rng, 0) + text;
   for (char& c : source) c = static_cast<char>(c ^ 1);
   std::string out;
-  substitute_span(d, SubstitutionText{text, source, &shifted}, 0, false, out);
-  ASSERT_EQ(out, testing::reference_substitute(d.entries, text, source, &shifted))
+  substitute_span(d.search, d.scratch, SubstitutionText{text, source, &shifted}, 0, false, out);
+  ASSERT_EQ(out, testing::reference_substitute(d.dictionary->entries, text, source, &shifted))
       << where << ::testing::PrintToString(text);
 
   // Two to four texts at once give what each gives alone: pieces with
@@ -177,12 +178,12 @@ void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
     const std::size_t begin = piece(rng) == 1 ? std::min<std::size_t>(1, texts[i].size()) : 0;
     const bool more = piece(rng) % 2 == 0;
     views[i].replacements = &made_alone[i];
-    alone_stops[i] = substitute_span(d, views[i], begin, more, alone[i]);
+    alone_stops[i] = substitute_span(d.search, d.scratch, views[i], begin, more, alone[i]);
     views[i].replacements = &made_together[i];
     jobs.push_back(SubstitutionJob{views[i], begin, more, outs[i]});
   }
   std::vector<std::size_t> stops(count);
-  substitute_together(d, jobs, stops);
+  substitute_together(d.search, d.scratch, jobs, stops);
   for (std::size_t i = 0; i < count; ++i) {
     ASSERT_EQ(outs[i], alone[i]) << where << " text " << i;
     ASSERT_EQ(stops[i], alone_stops[i]) << where << " text " << i;
@@ -194,24 +195,22 @@ void expect_agrees(Dictionary& d, const std::string& text, std::mt19937& rng,
   std::string seen = text;
   for (char& c : seen) c = static_cast<char>(folded[static_cast<unsigned char>(c)]);
   out.clear();
-  substitute_span(d, SubstitutionText{text, text, &shifted, &folded}, 0, false, out);
-  ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, &shifted))
+  substitute_span(d.search, d.scratch, SubstitutionText{text, text, &shifted, &folded}, 0, false,
+                  out);
+  ASSERT_EQ(out, testing::reference_substitute(d.dictionary->entries, seen, text, &shifted))
       << where << ::testing::PrintToString(text);
 }
 
 TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearch) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 4000; ++round) {
-    Dictionary d;
-    build_dictionary(d, random_entries(rng));
-    // Each way of stepping takes a quarter of the rounds: the complete table
-    // in 16-bit cells (as these small dictionaries get it), the same table
-    // in 32-bit cells, as a dictionary with more states gets it, the trie
-    // itself, as a dictionary too large for the table, and the search over
-    // tokens.
-    if (round % 4 == 1) widen_table(d.index);
-    if (round % 4 == 2) drop_table(d.index);
-    if (round % 4 == 3) choose_search(d, SearchChoice::tokens);
+    // Each engine takes a quarter of the rounds: the complete table in
+    // 16-bit cells (as these small dictionaries get it), the same table in
+    // 32-bit cells, as a dictionary with more states gets it, the trie
+    // itself, as a dictionary too large for the table, and the token
+    // automaton.
+    testing::SearchedDictionary d =
+        testing::dictionary_from(random_entries(rng), EVERY_ENGINE[round % EVERY_ENGINE.size()]);
     for (int t = 0; t < 10; ++t) {
       expect_agrees(d, random_word(rng, 40), rng, "round " + std::to_string(round) + " text ");
       if (::testing::Test::HasFatalFailure()) return;
@@ -241,12 +240,11 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
     }
     std::vector<std::string> keywords;
     for (const DictEntry& entry : entries) keywords.push_back(entry.from_word);
-    Dictionary d;
-    build_dictionary(d, entries);
-    choose_search(d, SearchChoice::bytes);
-    ASSERT_EQ(d.index.wide_table.empty(), count < 1000)
-        << count << " keywords, rows " << d.index.row_count;
-    ASSERT_NE(d.index.narrow_table.empty(), count < 1000) << count << " keywords";
+    testing::SearchedDictionary d = testing::dictionary_from(entries);
+    testing::rebuild_search(d, EngineChoice::bytes);
+    ASSERT_EQ(d.search.bytes.wide_table.empty(), count < 1000)
+        << count << " keywords, rows " << d.search.bytes.row_count;
+    ASSERT_NE(d.search.bytes.narrow_table.empty(), count < 1000) << count << " keywords";
 
     std::string text;
     std::uniform_int_distribution<std::size_t> pick(0, count - 1);
@@ -258,9 +256,10 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
       text += next + SEPARATORS[separator(rng)];
     }
     std::string got = text;
-    substitute_keywords(d, got);
-    ASSERT_EQ(got, testing::reference_substitute(d.entries, text)) << count << " keywords";
-    ASSERT_EQ(testing::substitute_in_pieces(d, text, 7), got) << count << " keywords";
+    substitute_keywords(d.search, got);
+    ASSERT_EQ(got, testing::reference_substitute(d.dictionary->entries, text))
+        << count << " keywords";
+    ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 7), got) << count << " keywords";
     std::vector<std::string> halves{text.substr(0, 500), text.substr(500)};
     std::vector<std::string> outs(2);
     std::vector<SubstitutionText> views{SubstitutionText{halves[0], halves[0], nullptr},
@@ -268,17 +267,17 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
     std::vector<SubstitutionJob> jobs{SubstitutionJob{views[0], 0, false, outs[0]},
                                       SubstitutionJob{views[1], 0, false, outs[1]}};
     std::vector<std::size_t> stops(2);
-    substitute_together(d, jobs, stops);
+    substitute_together(d.search, d.scratch, jobs, stops);
     for (std::size_t i = 0; i < 2; ++i) {
-      ASSERT_EQ(outs[i], testing::reference_substitute(d.entries, halves[i])) << count;
+      ASSERT_EQ(outs[i], testing::reference_substitute(d.dictionary->entries, halves[i])) << count;
     }
     // The search over tokens, which dictionaries of this size get unless
     // told otherwise, gives the same.
-    choose_search(d, SearchChoice::tokens);
+    testing::rebuild_search(d, EngineChoice::tokens);
     std::string by_tokens = text;
-    substitute_keywords(d, by_tokens);
+    substitute_keywords(d.search, by_tokens);
     ASSERT_EQ(by_tokens, got) << count << " keywords";
-    ASSERT_EQ(testing::substitute_in_pieces(d, text, 7), got) << count << " keywords";
+    ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 7), got) << count << " keywords";
   }
 }
 
@@ -303,10 +302,10 @@ TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
     entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
     entry.to_word = word();
   }
-  Dictionary d;
-  build_dictionary(d, entries);
-  choose_search(d, SearchChoice::tokens);
-  ASSERT_TRUE(std::count(d.tokens.root_spilled.begin(), d.tokens.root_spilled.end(), 1) > 0);
+  testing::SearchedDictionary d = testing::dictionary_from(entries);
+  testing::rebuild_search(d, EngineChoice::tokens);
+  ASSERT_TRUE(
+      std::count(d.search.tokens.root_spilled.begin(), d.search.tokens.root_spilled.end(), 1) > 0);
   std::string text;
   std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
   while (text.size() < 300000) {
@@ -315,10 +314,10 @@ TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
     text += next + (percent(rng) < 90 ? " " : ", ");
   }
   std::string by_tokens = text;
-  substitute_keywords(d, by_tokens);
-  choose_search(d, SearchChoice::bytes);
+  substitute_keywords(d.search, by_tokens);
+  testing::rebuild_search(d, EngineChoice::bytes);
   std::string by_bytes = text;
-  substitute_keywords(d, by_bytes);
+  substitute_keywords(d.search, by_bytes);
   ASSERT_EQ(by_tokens, by_bytes);
 }
 
@@ -341,17 +340,16 @@ TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
   const std::string first = "cvaaha";
   const std::string second = "saxsae";
   const std::vector<DictEntry> entries = {{first, "one", false}, {second, "two", false}};
-  Dictionary d;
-  build_dictionary(d, entries);
-  choose_search(d, SearchChoice::tokens);
-  const std::uint64_t buckets = d.tokens.root_mask + 1;
+  testing::SearchedDictionary d = testing::dictionary_from(entries);
+  testing::rebuild_search(d, EngineChoice::tokens);
+  const std::uint64_t buckets = d.search.tokens.root_mask + 1;
   ASSERT_EQ(print_and_bucket(first, buckets), print_and_bucket(second, buckets))
       << "the words' hash or the table's size has changed: search for another pair";
   std::string text;
   // Long enough for the block pass, both orders.
   while (text.size() < 600) text += first + " " + second + " " + second + ", " + first + "\n";
   std::string translated = text;
-  substitute_keywords(d, translated);
+  substitute_keywords(d.search, translated);
   EXPECT_EQ(translated, testing::reference_substitute(entries, text));
 }
 
@@ -404,16 +402,17 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
       entry.to_word = letters(percent(rng) % 6);
       entry.keeps_occurrence = percent(rng) < 10;
     }
-    Dictionary d;
-    build_dictionary(d, entries);
-    choose_search(d, SearchChoice::tokens);
+    testing::SearchedDictionary d = testing::dictionary_from(entries);
+    testing::rebuild_search(d, EngineChoice::tokens);
     std::string text;
     // A third of the texts run over several of the search's blocks.
     std::uniform_int_distribution<std::size_t> size(0, round % 3 == 0 ? 2600 : 400);
     const std::size_t wanted = size(rng);
     while (text.size() < wanted) {
-      std::string word = percent(rng) < 50 ? d.entries[percent(rng) % d.entries.size()].from_word
-                                           : vocabulary[pick_word(rng)];
+      std::string word =
+          percent(rng) < 50
+              ? d.dictionary->entries[percent(rng) % d.dictionary->entries.size()].from_word
+              : vocabulary[pick_word(rng)];
       if (percent(rng) < 10) word[0] = static_cast<char>(ascii_lower(word[0]) ^ 0x20);
       if (percent(rng) < 10) word += letters(1);
       if (percent(rng) < 10 && word.size() > 1) word.pop_back();
@@ -425,12 +424,13 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
     std::string seen = text;
     for (char& c : seen) c = static_cast<char>(moved[static_cast<unsigned char>(c)]);
     std::string out;
-    substitute_span(d, SubstitutionText{text, text, nullptr, &moved}, 0, false, out);
-    ASSERT_EQ(out, testing::reference_substitute(d.entries, seen, text, nullptr))
+    substitute_span(d.search, d.scratch, SubstitutionText{text, text, nullptr, &moved}, 0, false,
+                    out);
+    ASSERT_EQ(out, testing::reference_substitute(d.dictionary->entries, seen, text, nullptr))
         << where << ::testing::PrintToString(text);
     for (std::size_t piece : {1, 5, 16, 63, 64, 65}) {
-      ASSERT_EQ(testing::substitute_in_pieces(d, text, piece),
-                testing::reference_substitute(d.entries, text))
+      ASSERT_EQ(testing::substitute_in_pieces(d.search, text, piece),
+                testing::reference_substitute(d.dictionary->entries, text))
           << where << "in pieces of " << piece << ::testing::PrintToString(text);
     }
   }
@@ -444,7 +444,7 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
   // It begins with a word the text seldom has, which keeps the reference
   // search quick.
   std::string long_keyword = "cd ";
-  while (long_keyword.size() < SubstitutionScratch::FIRST_RING_LIMIT + 100) long_keyword += "ab ";
+  while (long_keyword.size() < TextScratch::FIRST_RING_LIMIT + 100) long_keyword += "ab ";
   long_keyword += "cd";
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "ab ";
@@ -455,22 +455,16 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
       {"cd", "z", false}, {"b", "q", false},
   };
   std::string expected;
-  // Modes: the narrow table, the wide table, the trie alone, the search
-  // over tokens.
-  for (int mode = 0; mode < 4; ++mode) {
-    Dictionary d;
-    build_dictionary(d, entries);
-    choose_search(d, SearchChoice::bytes);
-    ASSERT_TRUE(has_table(d.index));
-    if (mode == 0) expected = testing::reference_substitute(d.entries, text);
-    if (mode == 1) widen_table(d.index);
-    if (mode == 2) drop_table(d.index);
-    if (mode == 3) choose_search(d, SearchChoice::tokens);
-    std::string got = text;
-    substitute_keywords(d, got);
+  // Modes: the narrow table, the wide table, the trie alone, the token
+  // automaton.
+  for (std::size_t mode = 0; mode < EVERY_ENGINE.size(); ++mode) {
+    testing::SearchedDictionary d = testing::dictionary_from(entries, EVERY_ENGINE[mode]);
+    if (mode == 0) expected = testing::reference_substitute(d.dictionary->entries, text);
+    std::string got;
+    substitute_span(d.search, d.scratch, SubstitutionText{text, text, nullptr}, 0, false, got);
     ASSERT_EQ(got, expected) << "mode " << mode;
-    EXPECT_GT(d.scratch[0].slots.size(), SubstitutionScratch::FIRST_RING_LIMIT);
-    ASSERT_EQ(testing::substitute_in_pieces(d, text, 1000), expected) << "mode " << mode;
+    EXPECT_GT(d.scratch.texts[0].slots.size(), TextScratch::FIRST_RING_LIMIT);
+    ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 1000), expected) << "mode " << mode;
     std::vector<Replacement> made;
     ASSERT_EQ(substitute_with_limit(d, text, 200, made), expected) << "mode " << mode;
     const std::size_t half = text.size() / 2;
@@ -481,11 +475,89 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
     std::vector<SubstitutionJob> jobs{SubstitutionJob{views[0], 0, true, outs[0]},
                                       SubstitutionJob{views[1], 0, false, outs[1]}};
     std::vector<std::size_t> stops(2);
-    substitute_together(d, jobs, stops);
+    substitute_together(d.search, d.scratch, jobs, stops);
     std::string alone;
-    EXPECT_EQ(substitute_span(d, views[0], 0, true, alone), stops[0]) << "mode " << mode;
+    EXPECT_EQ(substitute_span(d.search, d.scratch, views[0], 0, true, alone), stops[0])
+        << "mode " << mode;
     EXPECT_EQ(outs[0], alone) << "mode " << mode;
-    ASSERT_EQ(outs[1], testing::reference_substitute(d.entries, halves[1])) << "mode " << mode;
+    ASSERT_EQ(outs[1], testing::reference_substitute(d.dictionary->entries, halves[1]))
+        << "mode " << mode;
+  }
+}
+
+}  // namespace
+}  // namespace keyswap
+
+namespace keyswap {
+namespace {
+
+struct KeywordShape {
+  const char* name;
+  std::string_view starters;  // the bytes outside words keywords begin with; none: letters
+};
+
+// Dictionaries of thousands of keywords of each shape a vocabulary takes,
+// and a text drawing on them evenly: every engine makes the same
+// replacements, start, length and entry, as the byte automaton's complete
+// table does; on the text's first part all agree with the straightforward
+// search.
+TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionariesOfEachShape) {
+  constexpr KeywordShape SHAPES[] = {
+      {"letters", ""}, {"five starters", "{@#$."}, {"sixteen starters", "{@#$.!%&*+-/:;<="}};
+  for (const KeywordShape& shape : SHAPES) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<int> length(1, 9);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto word = [&] {
+      std::string w(length(rng), ' ');
+      for (char& c : w) c = static_cast<char>(letter(rng));
+      return w;
+    };
+    std::vector<DictEntry> entries(3000);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      std::string keyword = percent(rng) < 10 ? word() + " " + word() : word();
+      if (!shape.starters.empty()) keyword.insert(0, 1, shape.starters[i % shape.starters.size()]);
+      entries[i] = DictEntry{keyword, "R" + keyword, percent(rng) < 5};
+    }
+    std::string text;
+    std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+    constexpr std::string_view SEPARATORS[] = {" ", " ", " ", ", ", "\n", ". ", "{", "@x "};
+    std::uniform_int_distribution<std::size_t> separator(0, std::size(SEPARATORS) - 1);
+    while (text.size() < 200000) {
+      std::string next = percent(rng) < 25 ? entries[pick(rng)].from_word : word();
+      if (percent(rng) < 5) next[next.size() - 1] = static_cast<char>(std::toupper(next.back()));
+      text += next;
+      text += SEPARATORS[separator(rng)];
+    }
+    const std::string head = text.substr(0, 3000);
+    std::string expected;
+    std::vector<Replacement> expected_made;
+    for (EngineChoice engine : EVERY_ENGINE) {
+      testing::SearchedDictionary d = testing::dictionary_from(entries, engine);
+      std::vector<Replacement> made;
+      SubstitutionText whole{text, text, nullptr};
+      whole.replacements = &made;
+      std::string out;
+      substitute_span(d.search, d.scratch, whole, 0, false, out);
+      if (engine == EVERY_ENGINE[0]) {
+        expected = out;
+        expected_made = made;
+        std::string head_out = head;
+        substitute_keywords(d.search, head_out);
+        ASSERT_EQ(head_out, testing::reference_substitute(d.dictionary->entries, head))
+            << shape.name;
+        ASSERT_EQ(apply_replacements(d, text, made), out) << shape.name;
+      }
+      ASSERT_EQ(out, expected) << shape.name << ", engine " << static_cast<int>(engine);
+      ASSERT_TRUE(std::equal(made.begin(), made.end(), expected_made.begin(), expected_made.end(),
+                             [](const Replacement& a, const Replacement& b) {
+                               return a.start == b.start && a.length == b.length &&
+                                      a.entry == b.entry;
+                             }))
+          << shape.name << ", engine " << static_cast<int>(engine);
+      ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 4096), expected) << shape.name;
+    }
   }
 }
 

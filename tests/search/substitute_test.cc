@@ -1,4 +1,4 @@
-#include "dictionary/substitute.h"
+#include "search/substitute.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +63,26 @@ const std::vector<Case> CASES = {
     // Empty dictionary and empty text.
     {"", "", "if then", "if then"},
     {"if\n", "wenn\n", "", ""},
+    // Keywords inside keywords: the longest at the earliest start wins, and
+    // a shorter one ending with it counts once a replacement made before
+    // covers the longer one's start.
+    {"a\na a\na a a\nx a\n", "1\n2\n3\nX\n", "x a a b", "X 1 b"},
+    {"a\na a\na a a\nx a\n", "1\n2\n3\nX\n", "x a a a a", "X 3"},
+    {"a\na a\na a a\n", "1\n2\n3\n", "A a\na a a a\na", "2\n3 1\n1"},
+    {"a\na a\na a a\n", "1\n2\n3\n", "a a ab a a a a a", "2 ab 3 2"},
 };
 
-TEST(SubstituteKeywords, Cases) {
+TEST(SubstituteKeywords, CasesThroughEveryEngine) {
   for (const Case& c : CASES) {
-    Dictionary d = testing::dictionary_of(c.from, c.to);
-    std::string text = c.text;
-    substitute_keywords(d, text);
-    EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from;
-    EXPECT_EQ(testing::reference_substitute(d.entries, c.text), c.expected)
+    for (EngineChoice engine : EVERY_ENGINE) {
+      testing::SearchedDictionary d = testing::dictionary_of(c.from, c.to, engine);
+      std::string text = c.text;
+      substitute_keywords(d.search, text);
+      EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from << " engine "
+                                  << static_cast<int>(engine);
+    }
+    const testing::SearchedDictionary d = testing::dictionary_of(c.from, c.to);
+    EXPECT_EQ(testing::reference_substitute(d.dictionary->entries, c.text), c.expected)
         << "the oracle disagrees on: " << c.text;
   }
 }
@@ -79,25 +90,27 @@ TEST(SubstituteKeywords, Cases) {
 TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
   // Keywords are found in `match`, every other byte comes from `source`, and
   // inserted replacements go through the map.
-  Dictionary d = testing::dictionary_of("caf\x82\n", "bar\n");
+  testing::SearchedDictionary d = testing::dictionary_of("caf\x82\n", "bar\n");
   ByteMap upper{};
   for (int i = 0; i < 256; ++i) upper[i] = static_cast<unsigned char>(i);
   upper['a'] = 'A';
   std::string out;
-  substitute_span(d, SubstitutionText{"caf\x82 x\x99", "caf\xE9 x\x80", &upper}, 0, false, out);
+  substitute_span(d.search, d.scratch, SubstitutionText{"caf\x82 x\x99", "caf\xE9 x\x80", &upper},
+                  0, false, out);
   EXPECT_EQ(out, "bAr x\x80");
 }
 
 // Feeding a text in pieces, as the text mode does, must give exactly what
 // the whole text gives, wherever the pieces are cut.
 TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
-  Dictionary d =
+  testing::SearchedDictionary d =
       testing::dictionary_of("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
   std::string text = "go to x go\n{copy A1}{COPY}gogo end if end iff GO TO go\n to go";
   std::string whole = text;
-  substitute_keywords(d, whole);
+  substitute_keywords(d.search, whole);
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
-    EXPECT_EQ(testing::substitute_in_pieces(d, text, piece), whole) << "piece size " << piece;
+    EXPECT_EQ(testing::substitute_in_pieces(d.search, text, piece), whole)
+        << "piece size " << piece;
   }
 }
 
@@ -107,9 +120,9 @@ TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
 // read beyond it; the output goes after bytes already there.
 TEST(SubstituteSpan, ReadsNothingBeyondTheText) {
   // A long to-word, and a keyword without a to-line that stays as it stands.
-  Dictionary d = testing::dictionary_of("k\nkeep\n", std::string(40, 'w') + "\n");
-  for (SearchChoice search : {SearchChoice::bytes, SearchChoice::tokens}) {
-    choose_search(d, search);
+  testing::SearchedDictionary d = testing::dictionary_of("k\nkeep\n", std::string(40, 'w') + "\n");
+  for (EngineChoice engine : EVERY_ENGINE) {
+    testing::rebuild_search(d, engine);
     for (std::size_t gap = 0; gap <= 70; ++gap) {
       for (std::size_t tail = 0; tail <= 40; tail += 5) {
         const std::string text = std::string(gap, '-') + "k keep" + std::string(tail, '-');
@@ -117,8 +130,9 @@ TEST(SubstituteSpan, ReadsNothingBeyondTheText) {
         std::memcpy(block.get(), text.data(), text.size());
         const std::string_view exact(block.get(), text.size());
         std::string out = "before|";
-        substitute_span(d, SubstitutionText{exact, exact, nullptr}, 0, false, out);
-        EXPECT_EQ(out, "before|" + testing::reference_substitute(d.entries, text))
+        substitute_span(d.search, d.scratch, SubstitutionText{exact, exact, nullptr}, 0, false,
+                        out);
+        EXPECT_EQ(out, "before|" + testing::reference_substitute(d.dictionary->entries, text))
             << "gap " << gap << " tail " << tail;
       }
     }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dictionary/token_index.h"
+#include "search/token_automaton.h"
 
 namespace keyswap::token_detail {
 
@@ -41,7 +41,8 @@ inline std::uint16_t root_print(std::uint64_t hash) {
 // keyword; one it passes may still begin none.
 inline constexpr std::size_t SIEVE_CELLS = std::size_t{32} * 32;
 inline constexpr unsigned SIEVE_LONGEST = 31;
-inline constexpr std::uint32_t SIEVE_LONG_WORDS = ~std::uint32_t{0} << (TokenIndex::SHORT_WORD + 1);
+inline constexpr std::uint32_t SIEVE_LONG_WORDS = ~std::uint32_t{0}
+                                                  << (TokenAutomaton::SHORT_WORD + 1);
 
 inline std::size_t sieve_cell(unsigned first, unsigned second) {
   return ((first & 31U) << 5) | (second & 31U);
@@ -56,9 +57,10 @@ std::uint64_t long_hash(std::size_t length, Chunk chunk) {
   return finish_hash(x);
 }
 
-inline std::uint32_t child_of(const TokenIndex& index, std::uint32_t state, std::uint32_t symbol) {
-  const TokenIndex::Edge* first = index.edges.data() + index.edge_begin[state];
-  const TokenIndex::Edge* last = index.edges.data() + index.edge_begin[state + 1];
+inline std::uint32_t child_of(const TokenAutomaton& index, std::uint32_t state,
+                              std::uint32_t symbol) {
+  const TokenAutomaton::Edge* first = index.edges.data() + index.edge_begin[state];
+  const TokenAutomaton::Edge* last = index.edges.data() + index.edge_begin[state + 1];
   if (last - first <= 8) {
     for (; first != last; ++first) {
       if (first->symbol == symbol) return first->child;
@@ -81,7 +83,7 @@ inline std::uint32_t child_of(const TokenIndex& index, std::uint32_t state, std:
 // the root's row. Each step goes at most one token deeper, and each failure
 // link taken goes shallower, so a text costs steps in proportion to its
 // tokens.
-inline std::uint32_t step(const TokenIndex& index, std::uint32_t state, std::uint32_t symbol) {
+inline std::uint32_t step(const TokenAutomaton& index, std::uint32_t state, std::uint32_t symbol) {
   while (state != 0) {
     const std::uint32_t child = child_of(index, state, symbol);
     if (child != 0) return child;

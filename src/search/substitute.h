@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "dictionary/dictionary.h"
+#include "dictionary/ascii.h"
+#include "search/search_engine.h"
 
 namespace keyswap {
 
@@ -65,8 +66,9 @@ struct SubstitutionText {
 // before that position, with more text behind it. A translation cut short by
 // the output limit returns the same way, whatever `more_follows` says; the
 // caller tells it apart by the output having passed the limit.
-std::size_t substitute_span(Dictionary& dictionary, const SubstitutionText& text, std::size_t begin,
-                            bool more_follows, std::string& out);
+std::size_t substitute_span(const SearchEngine& search, SearchScratch& scratch,
+                            const SubstitutionText& text, std::size_t begin, bool more_follows,
+                            std::string& out);
 
 // One call's worth of substitute_span: the text, where to begin, whether
 // more follows, and where the result goes.
@@ -77,26 +79,24 @@ struct SubstitutionJob {
   std::string& out;
 };
 
-// The most texts substitute_together scans at once: one per working area of
-// the dictionary. (Four at once measured slower than two: with four texts a
+// The most texts substitute_together scans at once: one per text of a
+// scratch. (Four at once measured slower than two: with four texts a
 // keyword ends in one of them every few steps, and each end stalls all.)
-inline constexpr std::size_t MAX_TOGETHER = std::tuple_size_v<decltype(Dictionary::scratch)>;
+inline constexpr std::size_t MAX_TOGETHER = std::tuple_size_v<decltype(SearchScratch::texts)>;
 
 // Up to MAX_TOGETHER independent substitute_span calls at once, with the
 // same results; the scans of the texts are interleaved so that the
 // processor can overlap them. Sets `stops[i]` to where job i stopped.
-void substitute_together(Dictionary& dictionary, std::span<const SubstitutionJob> jobs,
-                         std::span<std::size_t> stops);
+void substitute_together(const SearchEngine& search, SearchScratch& scratch,
+                         std::span<const SubstitutionJob> jobs, std::span<std::size_t> stops);
 
-// Translates a whole text in place.
-void substitute_keywords(Dictionary& dictionary, std::string& text);
+// How many streams a text of `size` bytes is best cut into for
+// substitute_together: two where the engine scans two texts at once faster
+// than one and the text is long enough to gain, one otherwise. Every caller
+// that cuts work into streams asks this.
+std::size_t streams_for(const SearchEngine& search, std::size_t size);
 
-// ASCII-only character rules used throughout matching.
-constexpr bool is_alphanumeric(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr unsigned char ascii_lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
+// Translates a whole text in place, with a scratch of its own.
+void substitute_keywords(const SearchEngine& search, std::string& text);
 
 }  // namespace keyswap

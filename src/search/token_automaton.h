@@ -33,7 +33,7 @@
 
 namespace keyswap {
 
-struct TokenIndex {
+struct TokenAutomaton {
   static constexpr std::uint32_t NO_ENTRY = 0xFFFFFFFFU;
   // A byte symbol is the byte itself; word symbols follow them. A letter is
   // never a token of its own, so its code serves as the symbol of every
@@ -42,19 +42,6 @@ struct TokenIndex {
   static constexpr std::uint32_t FIRST_WORD = 256;
   // Words up to this long are kept whole in their slot of the word table.
   static constexpr std::size_t SHORT_WORD = 16;
-  // The rule of token_search_pays: the byte automaton's table estimated
-  // from the keywords' bytes and classes, in bytes of 16-bit cells.
-  static constexpr std::size_t MIN_BYTE_TABLE = std::size_t{32} << 10;
-  static constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
-  // The memory rule of token_search_pays: the index costs up to about this
-  // much per token of the keywords while it is built (measured on one
-  // keyword of a token every other byte, where no state is shared), and it
-  // may take this much per keyword byte beyond a fixed allowance, about what
-  // the byte automaton's trie needs.
-  static constexpr std::size_t BYTES_PER_TOKEN = 48;
-  static constexpr std::size_t BYTES_PER_KEYWORD_BYTE = 8;
-  static constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
-
   // A word of the keywords of at most SHORT_WORD bytes, folded, as two
   // halves with zero after its end (no word holds a zero byte, so the halves
   // tell its length too); an empty slot is all zero.
@@ -92,8 +79,7 @@ struct TokenIndex {
   // share a print, is looked up in the word table. A word goes to
   // the first bucket from its home on with a free slot, and a home whose
   // words went further is marked. Two to four words a bucket keep the
-  // table small (4 KiB at 1,000 such words, 64 KiB at 10,000: 5 % faster
-  // there than buckets of four 32-bit prints a quarter full) while few
+  // table small (4 KiB at 1,000 such words, 64 KiB at 10,000) while few
   // spill.
   static constexpr std::size_t ROOT_SLOTS = 8;
   // The cells of the sieve that lets most other words pass by without a
@@ -134,6 +120,9 @@ struct TokenIndex {
   // where a keyword ends (0: none).
   std::vector<std::uint32_t> entry;
   std::vector<std::uint32_t> first_output;
+  // Per state: the length in bytes of the text it stands for (its words
+  // have their lengths whatever their case).
+  std::vector<std::uint32_t> depth;
 
   // Per entry: the length of its keyword in bytes.
   std::vector<std::uint32_t> entry_length;
@@ -153,7 +142,11 @@ struct TokenAlphabet {
   bool unmapped_words = true;
   // The bytes outside words that begin keywords, compared sixteen at a
   // time when there are at most MAX_STARTERS of them; the slots beyond them
-  // repeat the first.
+  // repeat the first. With more of them, the slots hold instead the most
+  // common bytes of texts that begin none (a blank, a line end, a comma,
+  // and the NUL that ends each label of a worksheet's batch), and every
+  // other byte outside words is taken for a candidate: one that begins no
+  // keyword leads nowhere from the root and is dropped there.
   static constexpr std::size_t MAX_STARTERS = 4;
   std::array<unsigned char, MAX_STARTERS> starters{};
   std::size_t starter_count = 0;
@@ -190,28 +183,14 @@ struct TokenCursor {
   std::array<Stop, MAX_STOPS> stops;
 };
 
-// Whether the search over tokens is the one to build for `keywords`, as
-// measured against the byte automaton: it is about as fast while the byte
-// automaton's table is a few pages (the two even at 30 to 50 keywords of
-// the benchmark's kind), and faster beyond (13 % at 100 keywords, a
-// quarter at 1,000, nearly twice as fast at 10,000).
-// The byte automaton's trie, which needs less memory per keyword byte, is
-// kept beyond MAX_KEYWORD_BYTES of keywords, and for keywords of so many
-// tokens that this index would pass BYTES_PER_KEYWORD_BYTE per keyword byte
-// beyond MEMORY_ALLOWANCE (one long keyword of short words), so that memory
-// stays a small multiple of the dictionary's size whichever search is
-// built. So it is when more than MAX_STARTERS bytes outside words begin
-// keywords (the search would then read every token at the root).
-bool token_search_pays(const std::vector<std::string_view>& keywords);
-
 // Builds the automaton over `keywords` (already lowercased), whose
 // positions are their entry numbers. Empty keywords are left out.
-TokenIndex build_token_index(const std::vector<std::string_view>& keywords);
+TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords);
 
-inline bool has_tokens(const TokenIndex& index) { return !index.edge_begin.empty(); }
+inline bool has_tokens(const TokenAutomaton& index) { return !index.edge_begin.empty(); }
 
 // The alphabet of texts read through `map` (null: bytes as they are).
-void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256>* map,
+void token_alphabet(const TokenAutomaton& index, const std::array<unsigned char, 256>* map,
                     TokenAlphabet& alphabet);
 
 // The cursor at `begin` of `match` (`size` bytes): a word that began before
@@ -225,7 +204,7 @@ void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std:
 // reaches `size` ends there, whatever lies beyond). Returns how many it
 // noted: 0 once the text is done. Handing the stops over in runs keeps the
 // search's state in registers across most of the keywords it finds.
-std::size_t run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::size_t run_tokens(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                        const unsigned char* match, std::size_t size, std::size_t scan_end,
                        TokenCursor& cursor);
 

@@ -1,16 +1,16 @@
 // Reading a text with the search over tokens: words found and looked up a
 // block at a time at the root, the automaton stepped token by token from
 // the tokens that begin keywords.
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
 
-#include "dictionary/substitute.h"
-#include "dictionary/token_index.h"
-#include "dictionary/token_words.h"
+#include "dictionary/ascii.h"
+#include "search/simd.h"
+#include "search/token_automaton.h"
+#include "search/token_words.h"
 
 namespace keyswap {
 
@@ -20,12 +20,12 @@ using namespace token_detail;
 
 // The word table as the lookups read it, held in registers.
 struct WordTable {
-  const TokenIndex::WordHead* heads;
+  const TokenAutomaton::WordHead* heads;
   const std::uint32_t* symbols;
   std::uint64_t mask;
 };
 
-WordTable word_table(const TokenIndex& index) {
+WordTable word_table(const TokenAutomaton& index) {
   return WordTable{index.heads.data(), index.word_symbol.data(), index.bucket_mask};
 }
 
@@ -36,11 +36,11 @@ WordTable word_table(const TokenIndex& index) {
   for (;;) {
     bucket = (bucket + 1) & table.mask;
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
-      const TokenIndex::WordHead& head = table.heads[slot];
+      const TokenAutomaton::WordHead& head = table.heads[slot];
       if (head.low == low && head.high == high) {
-        return table.symbols[slot] & ~TokenIndex::OVERFLOWED;
+        return table.symbols[slot] & ~TokenAutomaton::OVERFLOWED;
       }
-      if (head.low == 0) return TokenIndex::UNKNOWN;
+      if (head.low == 0) return TokenAutomaton::UNKNOWN;
     }
   }
 }
@@ -50,11 +50,11 @@ WordTable word_table(const TokenIndex& index) {
 // word's home bucket are compared with `key` (the word folded, zero after
 // its end) and the symbol picked with masks; only when neither holds it
 // and words of that bucket went to later ones is the table read further.
-inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+inline std::uint32_t short_word_symbol(WordTable table, simd::Bytes key) {
+  const auto low = simd::low64(key);
+  const auto high = simd::high64(key);
   const std::size_t bucket = short_hash(low, high) & table.mask;
-  const auto* heads = reinterpret_cast<const __m128i*>(table.heads + 2 * bucket);
+  const auto* heads = table.heads + 2 * bucket;
   std::uint64_t symbols;
   std::memcpy(&symbols, table.symbols + 2 * bucket, sizeof symbols);
   const auto first = static_cast<std::uint32_t>(symbols);
@@ -62,16 +62,15 @@ inline std::uint32_t short_word_symbol(WordTable table, __m128i key) {
   // All ones where the slot holds the word, as integers, so that the
   // compiler makes no branch of them.
   const std::uint32_t in_first =
-      0U - static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads), key)) == 0xFFFF);
+      0U - static_cast<std::uint32_t>(simd::mask8(simd::eq8(simd::load(heads), key)) == 0xFFFF);
   const std::uint32_t in_second =
-      0U - static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(heads + 1), key)) == 0xFFFF);
-  if (((first & ~(in_first | in_second)) & TokenIndex::OVERFLOWED) != 0) [[unlikely]] {
+      0U - static_cast<std::uint32_t>(simd::mask8(simd::eq8(simd::load(heads + 1), key)) == 0xFFFF);
+  if (((first & ~(in_first | in_second)) & TokenAutomaton::OVERFLOWED) != 0) [[unlikely]] {
     return look_further(table, low, high, bucket);
   }
-  const std::uint32_t found = ((first & in_first) | (second & in_second)) & ~TokenIndex::OVERFLOWED;
-  return found | (TokenIndex::UNKNOWN & ~(in_first | in_second));
+  const std::uint32_t found =
+      ((first & in_first) | (second & in_second)) & ~TokenAutomaton::OVERFLOWED;
+  return found | (TokenAutomaton::UNKNOWN & ~(in_first | in_second));
 }
 
 // The table of words that begin keywords as the first pass reads it.
@@ -81,16 +80,15 @@ struct RootTable {
   std::uint64_t mask;
 };
 
-RootTable root_table(const TokenIndex& index) {
+RootTable root_table(const TokenAutomaton& index) {
   return RootTable{index.root_print.data(), index.root_spilled.data(), index.root_mask};
 }
 
 // Bits 2i and 2i + 1 set where slot i of `bucket` holds `print`.
 inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t print) {
-  const __m128i prints = _mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(table.prints + TokenIndex::ROOT_SLOTS * bucket));
-  const __m128i same = _mm_cmpeq_epi16(prints, _mm_set1_epi16(static_cast<short>(print)));
-  return static_cast<unsigned>(_mm_movemask_epi8(same));
+  const simd::Bytes prints = simd::load(table.prints + TokenAutomaton::ROOT_SLOTS * bucket);
+  const simd::Bytes same = simd::eq16(prints, simd::splat16(print));
+  return simd::mask8(same);
 }
 
 // A print not in its home bucket, looked for further on: it is in the
@@ -101,7 +99,7 @@ inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t pr
     bucket = (bucket + 1) & table.mask;
     const unsigned found = print_bits(table, bucket, print);
     if (found != 0) {
-      return static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
+      return static_cast<std::uint32_t>(TokenAutomaton::ROOT_SLOTS * bucket) +
              static_cast<std::uint32_t>(std::countr_zero(found) / 2) + 1;
     }
     if (print_bits(table, bucket, 0) != 0) return 0;
@@ -113,9 +111,9 @@ inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t pr
 // word's. A word of another print is surely not there; one whose print
 // matches is compared whole afterwards (confirm_anchors), so only the few
 // words that may begin keywords are read twice.
-inline std::uint32_t root_candidate(RootTable table, __m128i key) {
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+inline std::uint32_t root_candidate(RootTable table, simd::Bytes key) {
+  const auto low = simd::low64(key);
+  const auto high = simd::high64(key);
   const std::uint64_t hash = short_hash(low, high);
   const std::size_t bucket = hash & table.mask;
   const std::uint16_t print = root_print(hash);
@@ -126,7 +124,7 @@ inline std::uint32_t root_candidate(RootTable table, __m128i key) {
   if (spilled_miss != 0) [[unlikely]] {
     return look_further_root(table, bucket, print);
   }
-  const auto slot = static_cast<std::uint32_t>(TokenIndex::ROOT_SLOTS * bucket) +
+  const auto slot = static_cast<std::uint32_t>(TokenAutomaton::ROOT_SLOTS * bucket) +
                     static_cast<std::uint32_t>(std::countr_zero(found | 0x10000U) / 2) + 1;
   // All ones when found, as an integer, so that no branch is made of it.
   const std::uint32_t hit = 0U - static_cast<std::uint32_t>(found != 0);
@@ -140,15 +138,15 @@ alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 // The key of a word of `length` (at most SHORT_WORD) bytes, loaded with
 // what follows it: folded by setting the case bit (which digits have
 // already) and cut after its end.
-inline __m128i folded_head(__m128i bytes, std::size_t length) {
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
-  return _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
+inline simd::Bytes folded_head(simd::Bytes bytes, std::size_t length) {
+  const simd::Bytes keep = simd::load(KEEP + 16 - length);
+  return simd::bit_and(simd::bit_or(bytes, simd::splat8(0x20)), keep);
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
-std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::uint32_t long_word_symbol(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                                const unsigned char* word, std::size_t length) {
-  if (length > index.longest_word) return TokenIndex::UNKNOWN;
+  if (length > index.longest_word) return TokenAutomaton::UNKNOWN;
   const std::uint64_t hash = long_hash(length, [&](std::size_t from) {
     unsigned char bytes[8] = {};
     for (std::size_t i = from; i < from + 8 && i < length; ++i) {
@@ -159,8 +157,8 @@ std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alp
     return value;
   });
   for (std::size_t at = hash & index.long_mask;; at = (at + 1) & index.long_mask) {
-    const TokenIndex::LongWord& slot = index.long_words[at];
-    if (slot.length == 0) return TokenIndex::UNKNOWN;
+    const TokenAutomaton::LongWord& slot = index.long_words[at];
+    if (slot.length == 0) return TokenAutomaton::UNKNOWN;
     if (slot.hash != hash || slot.length != length) continue;
     const char* text = index.long_text.data() + slot.offset;
     std::size_t i = 0;
@@ -170,41 +168,41 @@ std::uint32_t long_word_symbol(const TokenIndex& index, const TokenAlphabet& alp
 }
 
 // The word at `at`, read byte by byte through the alphabet; sets `end`.
-std::uint32_t read_word_bytes(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::uint32_t read_word_bytes(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                               const unsigned char* match, std::size_t size, std::size_t at,
                               std::size_t& end) {
-  unsigned char head[TokenIndex::SHORT_WORD] = {};
+  unsigned char head[TokenAutomaton::SHORT_WORD] = {};
   std::size_t next = at;
   while (next < size && alphabet.in_word[match[next]]) {
-    if (next - at < TokenIndex::SHORT_WORD) head[next - at] = alphabet.folded[match[next]];
+    if (next - at < TokenAutomaton::SHORT_WORD) head[next - at] = alphabet.folded[match[next]];
     ++next;
   }
   end = next;
   const std::size_t length = next - at;
-  if (length > TokenIndex::SHORT_WORD) return long_word_symbol(index, alphabet, match + at, length);
-  return short_word_symbol(word_table(index),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
+  if (length > TokenAutomaton::SHORT_WORD)
+    return long_word_symbol(index, alphabet, match + at, length);
+  return short_word_symbol(word_table(index), simd::load(head));
 }
 
 // Bit i set where byte i of `bytes` is an ASCII letter or digit.
-unsigned alphanumeric_bits(__m128i bytes) {
-  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+unsigned alphanumeric_bits(simd::Bytes bytes) {
+  const simd::Bytes lower = simd::bit_or(bytes, simd::splat8(0x20));
+  const simd::Bytes flip = simd::splat8(0x80);
   // Unsigned x - 'a' < 26, as a signed comparison of x - 'a' - 128.
-  const __m128i letter = _mm_cmplt_epi8(
-      _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip), _mm_set1_epi8(-128 + 26));
-  const __m128i digit = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), flip),
-                                       _mm_set1_epi8(-128 + 10));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+  const simd::Bytes letter = simd::less8(simd::bit_xor(simd::sub8(lower, simd::splat8('a')), flip),
+                                         simd::splat8(-128 + 26));
+  const simd::Bytes digit = simd::less8(simd::bit_xor(simd::sub8(bytes, simd::splat8('0')), flip),
+                                        simd::splat8(-128 + 10));
+  return simd::mask8(simd::bit_or(letter, digit));
 }
 
 // The word at `at` where words read as their own bytes: found and folded
 // sixteen bytes at a time where the text has room for a load.
-inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alphabet,
+inline std::uint32_t read_word(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                                const unsigned char* match, std::size_t size, std::size_t at,
                                std::size_t& end) {
   if (size - at < 16) return read_word_bytes(index, alphabet, match, size, at, end);
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+  const simd::Bytes bytes = simd::load(match + at);
   const auto length = static_cast<unsigned>(std::countr_one(alphanumeric_bits(bytes)));
   if (length < 16) {
     end = at + length;
@@ -216,16 +214,16 @@ inline std::uint32_t read_word(const TokenIndex& index, const TokenAlphabet& alp
       while (next < size && alphabet.in_word[match[next]]) ++next;
       break;
     }
-    const auto run = static_cast<unsigned>(std::countr_one(
-        alphanumeric_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(match + next)))));
+    const auto run =
+        static_cast<unsigned>(std::countr_one(alphanumeric_bits(simd::load(match + next))));
     next += run;
     if (run < 16) break;
   }
   end = next;
-  if (next - at > TokenIndex::SHORT_WORD) {
+  if (next - at > TokenAutomaton::SHORT_WORD) {
     return long_word_symbol(index, alphabet, match + at, next - at);
   }
-  return short_word_symbol(word_table(index), _mm_or_si128(bytes, _mm_set1_epi8(0x20)));
+  return short_word_symbol(word_table(index), simd::bit_or(bytes, simd::splat8(0x20)));
 }
 
 enum class Walk { output, root, end };
@@ -234,9 +232,9 @@ enum class Walk { output, root, end };
 // keyword ends, or (with `until_root`) one that leaves the automaton at its
 // root, or the end of what may be read.
 template <bool UNMAPPED>
-Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
-                 std::size_t size, std::size_t scan_end, bool until_root, std::size_t& next,
-                 std::uint32_t& state) {
+Walk walk_tokens(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                 const unsigned char* match, std::size_t size, std::size_t scan_end,
+                 bool until_root, std::size_t& next, std::uint32_t& state) {
   const std::uint32_t* root_next = index.root_next.data();
   const std::uint32_t* first_output = index.first_output.data();
   for (;;) {
@@ -257,7 +255,7 @@ Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const u
       symbol = alphabet.symbol[byte];
       ++next;
     }
-    if (symbol == TokenIndex::UNKNOWN) {
+    if (symbol == TokenAutomaton::UNKNOWN) {
       state = 0;
       continue;
     }
@@ -267,40 +265,49 @@ Walk walk_tokens(const TokenIndex& index, const TokenAlphabet& alphabet, const u
 }
 
 // How the first pass looks for the bytes outside words that begin
-// keywords: not at all, as one byte, or as up to MAX_STARTERS bytes (the
+// keywords: not at all, as one byte, as up to MAX_STARTERS bytes (the
 // slots beyond them repeating the first, so that all are compared with no
-// loop).
-enum class Starters { none, one, several };
+// loop), or as every byte outside words but the common ones that begin
+// none (TokenAlphabet::starters).
+enum class Starters { none, one, several, many };
 
 // The bytes that begin keywords, each in every byte of a vector: set up
 // once before a block's chunks, since the loop's stores could otherwise
 // change the alphabet for all the compiler knows, and it would load and
 // spread them again for every sixteen bytes.
 struct StarterVectors {
-  __m128i bytes[TokenAlphabet::MAX_STARTERS];
+  simd::Bytes bytes[TokenAlphabet::MAX_STARTERS];
 };
 
 StarterVectors starter_vectors(const TokenAlphabet& alphabet) {
   StarterVectors vectors;
   for (std::size_t i = 0; i < TokenAlphabet::MAX_STARTERS; ++i) {
-    vectors.bytes[i] = _mm_set1_epi8(static_cast<char>(alphabet.starters[i]));
+    vectors.bytes[i] = simd::splat8(alphabet.starters[i]);
   }
   return vectors;
 }
 
-// Bit i set where byte i of `bytes` is one of the bytes that begin keywords.
+// Bit i set where byte i of `bytes` is one of the bytes that begin
+// keywords (with many of them, may begin one), given the bytes' letters and
+// digits `words`.
 template <Starters STARTERS>
-unsigned starter_bits(const StarterVectors& starters, __m128i bytes) {
+unsigned starter_bits(const StarterVectors& starters, simd::Bytes bytes, unsigned words) {
   if constexpr (STARTERS == Starters::none) {
     return 0;
+  } else if constexpr (STARTERS == Starters::many) {
+    simd::Bytes common = simd::eq8(bytes, starters.bytes[0]);
+    for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
+      common = simd::bit_or(common, simd::eq8(bytes, starters.bytes[i]));
+    }
+    return ~(words | simd::mask8(common)) & 0xFFFFU;
   } else {
-    __m128i any = _mm_cmpeq_epi8(bytes, starters.bytes[0]);
+    simd::Bytes any = simd::eq8(bytes, starters.bytes[0]);
     if constexpr (STARTERS == Starters::several) {
       for (std::size_t i = 1; i < TokenAlphabet::MAX_STARTERS; ++i) {
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, starters.bytes[i]));
+        any = simd::bit_or(any, simd::eq8(bytes, starters.bytes[i]));
       }
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(any));
+    return simd::mask8(any);
   }
 }
 
@@ -315,9 +322,10 @@ template <Starters STARTERS>
 ChunkBits chunk_bits(const StarterVectors& starters, const unsigned char* at) {
   ChunkBits bits{0, 0};
   for (std::size_t part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    bits.words |= std::uint64_t{alphanumeric_bits(bytes)} << (16 * part);
-    bits.starters |= std::uint64_t{starter_bits<STARTERS>(starters, bytes)} << (16 * part);
+    const simd::Bytes bytes = simd::load(at + 16 * part);
+    const unsigned words = alphanumeric_bits(bytes);
+    bits.words |= std::uint64_t{words} << (16 * part);
+    bits.starters |= std::uint64_t{starter_bits<STARTERS>(starters, bytes, words)} << (16 * part);
   }
   return bits;
 }
@@ -331,7 +339,7 @@ constexpr std::uint32_t CONFIRMED = 0x80000000U;
 std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFIRMED : 0; }
 
 // The symbol of a short word, from the word table.
-[[gnu::noinline]] std::uint32_t look_up_whole(const TokenIndex& index, __m128i key) {
+[[gnu::noinline]] std::uint32_t look_up_whole(const TokenAutomaton& index, simd::Bytes key) {
   return short_word_symbol(word_table(index), key);
 }
 
@@ -341,9 +349,9 @@ std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFI
 // candidate that is not the word in its slot may still be another in the
 // bucket: such a word, as rare as a print matched by chance, is looked up
 // whole in the word table.
-std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
+std::size_t confirm_anchors(const TokenAutomaton& index, const unsigned char* block,
                             TokenCursor::Anchor* anchors, std::size_t count) {
-  const TokenIndex::WordHead* keys = index.root_key.data();
+  const TokenAutomaton::WordHead* keys = index.root_key.data();
   const std::uint32_t* states = index.root_state.data();
   const std::uint32_t* words = index.root_word.data();
   std::size_t kept = 0;
@@ -352,11 +360,11 @@ std::size_t confirm_anchors(const TokenIndex& index, const unsigned char* block,
     std::uint32_t state = anchor.state & ~CONFIRMED;
     if ((anchor.state & CONFIRMED) == 0) {
       const std::uint32_t word = words[anchor.state - 1];
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + anchor.start));
-      const __m128i key = folded_head(bytes, anchor.end - anchor.start);
-      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + word));
+      const simd::Bytes bytes = simd::load(block + anchor.start);
+      const simd::Bytes key = folded_head(bytes, anchor.end - anchor.start);
+      const simd::Bytes head = simd::load(keys + word);
       state = states[word];
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(key, head)) != 0xFFFF) [[unlikely]] {
+      if (simd::mask8(simd::eq8(key, head)) != 0xFFFF) [[unlikely]] {
         state = index.root_next[look_up_whole(index, key)];
       }
     }
@@ -396,7 +404,7 @@ struct PassedTokens {
 // so no branch depends on a lookup.
 template <bool WITH_STARTERS>
 [[gnu::always_inline]] inline std::size_t look_up_passed(
-    const TokenIndex& index, const TokenAlphabet& alphabet, const unsigned char* match,
+    const TokenAutomaton& index, const TokenAlphabet& alphabet, const unsigned char* match,
     std::size_t size, std::size_t from, const PassedTokens& tokens, TokenCursor::Anchor* anchors,
     std::size_t count) {
   const std::uint32_t* root_next = index.root_next.data();
@@ -411,10 +419,10 @@ template <bool WITH_STARTERS>
       end = at + 1;
     } else {
       const unsigned length = word_length(tokens.words, tokens.next_words, bit);
-      if (length > TokenIndex::SHORT_WORD) [[unlikely]] {
+      if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(match + at));
+        const simd::Bytes bytes = simd::load(match + at);
         found = root_candidate(roots, folded_head(bytes, length));
         end = at + length;
       }
@@ -432,7 +440,7 @@ template <bool WITH_STARTERS>
 // Kept apart from the rest of the pass, with few values live, so that they
 // all stay in registers.
 template <Starters STARTERS>
-void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
+void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   const std::uint32_t* sieve = index.root_sieve.data();
@@ -478,7 +486,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
 
 // The chunks from which the text has 128 bytes more, with the bytes that
 // begin keywords looked for as the dictionary needs.
-void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
+void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   switch (alphabet.starter_count) {
@@ -487,9 +495,14 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
                                               fill);
     case 1:
       return fill_full_chunks<Starters::one>(index, alphabet, match, size, from, to, anchors, fill);
-    default:
+    case 2:
+    case 3:
+    case TokenAlphabet::MAX_STARTERS:
       return fill_full_chunks<Starters::several>(index, alphabet, match, size, from, to, anchors,
                                                  fill);
+    default:
+      return fill_full_chunks<Starters::many>(index, alphabet, match, size, from, to, anchors,
+                                              fill);
   }
 }
 
@@ -500,7 +513,7 @@ void fill_full_chunks(const TokenIndex& index, const TokenAlphabet& alphabet,
 // the block's words are looked up before the automaton looks at any, so the
 // lookups, independent of each other, overlap, and the automaton visits
 // only the tokens that matter.
-void fill_anchors(const TokenIndex& index, const TokenAlphabet& alphabet,
+void fill_anchors(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                   const unsigned char* match, std::size_t size, std::size_t scan_end,
                   TokenCursor& cursor) {
   const std::uint32_t* root_next = index.root_next.data();
@@ -549,11 +562,11 @@ bool record_stop(TokenCursor& cursor, std::size_t& found) {
 }
 
 template <bool UNMAPPED>
-std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::size_t run_tokens_as(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                           const unsigned char* match, std::size_t size, std::size_t scan_end,
                           TokenCursor& cursor) {
   const std::uint32_t* first_output = index.first_output.data();
-  const bool blocks = UNMAPPED && alphabet.starter_count <= TokenAlphabet::MAX_STARTERS;
+  const bool blocks = UNMAPPED;
   std::size_t found = 0;
   for (;;) {
     // A state with no edges steps as its failure state does, and its
@@ -589,7 +602,7 @@ std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet
       return found;
     }
     cursor.next = end;
-    if ((anchor.state & TokenIndex::LEAF) != 0) {
+    if ((anchor.state & TokenAutomaton::LEAF) != 0) {
       // The word is a keyword that no other goes on from: the search stays
       // at the root, as the state's failure would take it back there.
       cursor.stops[found++] = TokenCursor::Stop{end, anchor.state};
@@ -603,7 +616,7 @@ std::size_t run_tokens_as(const TokenIndex& index, const TokenAlphabet& alphabet
 
 }  // namespace
 
-void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256>* map,
+void token_alphabet(const TokenAutomaton& index, const std::array<unsigned char, 256>* map,
                     TokenAlphabet& alphabet) {
   alphabet.unmapped_words = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -612,7 +625,7 @@ void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256
     alphabet.in_word[byte] = in_word;
     alphabet.folded[byte] = ascii_lower(seen);
     alphabet.symbol[byte] =
-        in_word ? static_cast<std::uint8_t>(TokenIndex::UNKNOWN) : index.byte_symbol[seen];
+        in_word ? static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN) : index.byte_symbol[seen];
     alphabet.passed_at_root[byte] = !in_word && index.root_next[alphabet.symbol[byte]] == 0;
     const bool as_stored = in_word == is_alphanumeric(static_cast<unsigned char>(byte)) &&
                            (!in_word || alphabet.folded[byte] == (byte | 0x20));
@@ -625,6 +638,15 @@ void token_alphabet(const TokenIndex& index, const std::array<unsigned char, 256
       alphabet.starters[alphabet.starter_count] = static_cast<unsigned char>(byte);
     }
     ++alphabet.starter_count;
+  }
+  if (alphabet.starter_count > TokenAlphabet::MAX_STARTERS) {
+    // A letter in a slot matches nothing the pass keeps: its bit is a word's.
+    alphabet.starters.fill('a');
+    std::size_t slot = 0;
+    for (const unsigned char common : {' ', '\n', ',', '\0'}) {
+      if (alphabet.passed_at_root[common]) alphabet.starters[slot++] = common;
+    }
+    return;
   }
   for (std::size_t i = alphabet.starter_count; i < TokenAlphabet::MAX_STARTERS; ++i) {
     alphabet.starters[i] = alphabet.starters[0];
@@ -643,7 +665,7 @@ void first_token(const TokenAlphabet& alphabet, const unsigned char* match, std:
   cursor.block = cursor.block_end = 0;
 }
 
-std::size_t run_tokens(const TokenIndex& index, const TokenAlphabet& alphabet,
+std::size_t run_tokens(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                        const unsigned char* match, std::size_t size, std::size_t scan_end,
                        TokenCursor& cursor) {
   return alphabet.unmapped_words

@@ -1,14 +1,13 @@
-#include "dictionary/token_index.h"
+#include "search/token_automaton.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <numeric>
 #include <span>
-#include <unordered_map>
 
-#include "dictionary/substitute.h"
-#include "dictionary/token_words.h"
+#include "dictionary/ascii.h"
+#include "search/token_words.h"
 
 namespace keyswap {
 
@@ -16,30 +15,10 @@ namespace {
 
 using namespace token_detail;
 
-// The symbols of a keyword: one per word, one per other byte.
-void keyword_symbols(std::string_view keyword,
-                     std::unordered_map<std::string, std::uint32_t>& word_symbols,
-                     std::vector<std::uint32_t>& symbols) {
-  for (std::size_t at = 0; at < keyword.size();) {
-    const auto byte = static_cast<unsigned char>(keyword[at]);
-    if (!is_alphanumeric(byte)) {
-      symbols.push_back(byte);
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < keyword.size() && is_alphanumeric(static_cast<unsigned char>(keyword[end]))) ++end;
-    const auto next = static_cast<std::uint32_t>(TokenIndex::FIRST_WORD + word_symbols.size());
-    symbols.push_back(
-        word_symbols.emplace(std::string(keyword.substr(at, end - at)), next).first->second);
-    at = end;
-  }
-}
-
 // The word's first 16 bytes as two halves, zero beyond its end.
 void word_head(std::string_view word, std::uint64_t head[2]) {
-  unsigned char bytes[TokenIndex::SHORT_WORD] = {};
-  std::memcpy(bytes, word.data(), std::min(word.size(), TokenIndex::SHORT_WORD));
+  unsigned char bytes[TokenAutomaton::SHORT_WORD] = {};
+  std::memcpy(bytes, word.data(), std::min(word.size(), TokenAutomaton::SHORT_WORD));
   std::memcpy(head, bytes, sizeof bytes);
 }
 
@@ -57,26 +36,95 @@ std::size_t power_of_two_above(std::size_t count) {
   return size;
 }
 
-void add_short_word(TokenIndex& index, std::string_view word, std::uint32_t symbol) {
-  TokenIndex::WordHead head;
+// The distinct words of the keywords, numbered in the order first met: an
+// open-addressing table of views into the keywords themselves, sized once
+// for every word the keywords hold, so that numbering them allocates
+// nothing per keyword.
+struct WordNumbers {
+  std::vector<std::string_view> words;  // by number
+  std::vector<std::uint64_t> hashes;    // by number: the word's hash in the word table
+  std::vector<std::uint32_t> slots;     // number + 1; 0: empty
+  std::size_t mask = 0;
+};
+
+WordNumbers start_word_numbers(const std::vector<std::string_view>& keywords) {
+  std::size_t words = 0;
+  for (std::string_view keyword : keywords) {
+    bool in_word = false;
+    for (char c : keyword) {
+      const bool alphanumeric = is_alphanumeric(static_cast<unsigned char>(c));
+      words += alphanumeric && !in_word ? 1 : 0;
+      in_word = alphanumeric;
+    }
+  }
+  WordNumbers numbers;
+  numbers.slots.assign(power_of_two_above(2 * words + 2), 0);
+  numbers.mask = numbers.slots.size() - 1;
+  numbers.words.reserve(words);
+  numbers.hashes.reserve(words);
+  return numbers;
+}
+
+std::uint64_t any_word_hash(std::string_view word) {
+  if (word.size() > TokenAutomaton::SHORT_WORD) return word_hash(word);
+  std::uint64_t head[2];
+  word_head(word, head);
+  return short_hash(head[0], head[1]);
+}
+
+std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
+  const std::uint64_t hash = any_word_hash(word);
+  for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
+    const std::uint32_t slot = numbers.slots[at];
+    if (slot == 0) {
+      numbers.words.push_back(word);
+      numbers.hashes.push_back(hash);
+      numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
+      return static_cast<std::uint32_t>(numbers.words.size() - 1);
+    }
+    if (numbers.words[slot - 1] == word) return slot - 1;
+  }
+}
+
+// The symbols of a keyword: one per word, one per other byte.
+void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
+                     std::vector<std::uint32_t>& symbols) {
+  for (std::size_t at = 0; at < keyword.size();) {
+    const auto byte = static_cast<unsigned char>(keyword[at]);
+    if (!is_alphanumeric(byte)) {
+      symbols.push_back(byte);
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < keyword.size() && is_alphanumeric(static_cast<unsigned char>(keyword[end]))) ++end;
+    symbols.push_back(TokenAutomaton::FIRST_WORD +
+                      word_number(numbers, keyword.substr(at, end - at)));
+    at = end;
+  }
+}
+
+void add_short_word(TokenAutomaton& index, std::string_view word, std::uint64_t hash,
+                    std::uint32_t symbol) {
+  TokenAutomaton::WordHead head;
   std::uint64_t halves[2];
   word_head(word, halves);
   head.low = halves[0];
   head.high = halves[1];
-  const std::size_t home = short_hash(head.low, head.high) & index.bucket_mask;
+  const std::size_t home = hash & index.bucket_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.bucket_mask) {
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
       if (index.heads[slot].low != 0) continue;
       index.heads[slot] = head;
       index.word_symbol[slot] |= symbol;
-      if (bucket != home) index.word_symbol[2 * home] |= TokenIndex::OVERFLOWED;
+      if (bucket != home) index.word_symbol[2 * home] |= TokenAutomaton::OVERFLOWED;
       return;
     }
   }
 }
 
-void add_long_word(TokenIndex& index, std::string_view word, std::uint32_t symbol) {
-  const std::uint64_t hash = word_hash(word);
+void add_long_word(TokenAutomaton& index, std::string_view word, std::uint64_t hash,
+                   std::uint32_t symbol) {
   std::size_t at = hash & index.long_mask;
   while (index.long_words[at].length != 0) at = (at + 1) & index.long_mask;
   index.long_words[at] = {hash, static_cast<std::uint32_t>(index.long_text.size()),
@@ -84,24 +132,35 @@ void add_long_word(TokenIndex& index, std::string_view word, std::uint32_t symbo
   index.long_text.append(word);
 }
 
-void fill_word_table(TokenIndex& index,
-                     const std::unordered_map<std::string, std::uint32_t>& word_symbols) {
+// The words go to random places in a table larger than the cache: each
+// one's bucket is fetched this many words ahead.
+constexpr std::size_t FETCH_AHEAD = 16;
+
+void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
+  const std::vector<std::string_view>& words = numbers.words;
   std::size_t long_count = 0;
-  for (const auto& entry : word_symbols) {
-    long_count += entry.first.size() > TokenIndex::SHORT_WORD ? 1 : 0;
-  }
-  const std::size_t buckets = power_of_two_above(word_symbols.size() - long_count + 1);
-  index.heads.assign(2 * buckets, TokenIndex::WordHead{});
+  for (std::string_view word : words)
+    long_count += word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
+  const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
+  index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
   index.word_symbol.assign(2 * buckets, 0);
   index.bucket_mask = buckets - 1;
   const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
-  index.long_words.assign(long_slots, TokenIndex::LongWord{});
+  index.long_words.assign(long_slots, TokenAutomaton::LongWord{});
   index.long_mask = long_slots - 1;
-  for (const auto& [word, symbol] : word_symbols) {
-    if (word.size() > TokenIndex::SHORT_WORD) {
-      add_long_word(index, word, symbol);
+  for (std::size_t number = 0; number < words.size(); ++number) {
+    if (number + FETCH_AHEAD < words.size()) {
+      const std::size_t ahead = numbers.hashes[number + FETCH_AHEAD] & index.bucket_mask;
+      __builtin_prefetch(index.heads.data() + 2 * ahead, 1);
+      __builtin_prefetch(index.word_symbol.data() + 2 * ahead, 1);
+    }
+    const std::string_view word = words[number];
+    const std::uint64_t hash = numbers.hashes[number];
+    const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
+    if (word.size() > TokenAutomaton::SHORT_WORD) {
+      add_long_word(index, word, hash, symbol);
     } else {
-      add_short_word(index, word, symbol);
+      add_short_word(index, word, hash, symbol);
     }
     index.longest_word = std::max(index.longest_word, word.size());
   }
@@ -111,8 +170,10 @@ void fill_word_table(TokenIndex& index,
 // sorted order: each keyword shares the path of its common prefix with the
 // one before it, so no lookup of children is needed, and each state's
 // children come out in the order of their symbols.
-void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
-                const std::vector<std::size_t>& starts, std::size_t symbol_count) {
+void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols,
+                const std::vector<std::size_t>& starts,
+                const std::vector<std::string_view>& words) {
+  const std::size_t symbol_count = TokenAutomaton::FIRST_WORD + words.size();
   const std::size_t keywords = starts.size() - 1;
   auto sequence = [&](std::size_t k) {
     return std::span(symbols.data() + starts[k], starts[k + 1] - starts[k]);
@@ -128,7 +189,8 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
   std::vector<std::uint32_t> in_symbol{0};
   std::vector<std::uint32_t> path{0};  // the states along the last keyword
   std::span<const std::uint32_t> last;
-  index.entry.assign(1, TokenIndex::NO_ENTRY);
+  index.entry.assign(1, TokenAutomaton::NO_ENTRY);
+  index.depth.assign(1, 0);
   for (std::uint32_t k : order) {
     const auto word = sequence(k);
     if (word.empty()) continue;
@@ -139,7 +201,11 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
       const auto state = static_cast<std::uint32_t>(parent.size());
       parent.push_back(path.back());
       in_symbol.push_back(word[i]);
-      index.entry.push_back(TokenIndex::NO_ENTRY);
+      index.entry.push_back(TokenAutomaton::NO_ENTRY);
+      const std::size_t bytes = word[i] >= TokenAutomaton::FIRST_WORD
+                                    ? words[word[i] - TokenAutomaton::FIRST_WORD].size()
+                                    : 1;
+      index.depth.push_back(index.depth[path.back()] + static_cast<std::uint32_t>(bytes));
       path.push_back(state);
     }
     index.entry[path.back()] = std::min(index.entry[path.back()], k);
@@ -162,20 +228,21 @@ void build_trie(TokenIndex& index, const std::vector<std::uint32_t>& symbols,
 // leads to from the root, or the entry of its keyword marked LEAF where no
 // edge leaves that state (so the word is a keyword and no other goes on
 // from it) and the entry's number leaves the mark free.
-std::uint32_t root_state_of(const TokenIndex& index, std::size_t word) {
-  const std::uint32_t state = index.root_next[index.word_symbol[word] & ~TokenIndex::OVERFLOWED];
+std::uint32_t root_state_of(const TokenAutomaton& index, std::size_t word) {
+  const std::uint32_t state =
+      index.root_next[index.word_symbol[word] & ~TokenAutomaton::OVERFLOWED];
   const bool leaf = index.edge_begin[state] == index.edge_begin[state + 1];
   const std::uint32_t entry = index.entry[state];
-  return leaf && entry < TokenIndex::LEAF ? entry | TokenIndex::LEAF : state;
+  return leaf && entry < TokenAutomaton::LEAF ? entry | TokenAutomaton::LEAF : state;
 }
 
-void add_root_word(TokenIndex& index, std::size_t word) {
-  const TokenIndex::WordHead& head = index.heads[word];
+void add_root_word(TokenAutomaton& index, std::size_t word) {
+  const TokenAutomaton::WordHead& head = index.heads[word];
   const std::uint64_t hash = short_hash(head.low, head.high);
   const std::size_t home = hash & index.root_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.root_mask) {
-    for (std::size_t slot = TokenIndex::ROOT_SLOTS * bucket;
-         slot < TokenIndex::ROOT_SLOTS * (bucket + 1); ++slot) {
+    for (std::size_t slot = TokenAutomaton::ROOT_SLOTS * bucket;
+         slot < TokenAutomaton::ROOT_SLOTS * (bucket + 1); ++slot) {
       if (index.root_print[slot] != 0) continue;
       index.root_print[slot] = root_print(hash);
       index.root_word[slot] = static_cast<std::uint32_t>(index.root_key.size());
@@ -187,14 +254,14 @@ void add_root_word(TokenIndex& index, std::size_t word) {
   }
 }
 
-bool begins_keyword(const TokenIndex& index, std::size_t word) {
-  const std::uint32_t symbol = index.word_symbol[word] & ~TokenIndex::OVERFLOWED;
+bool begins_keyword(const TokenAutomaton& index, std::size_t word) {
+  const std::uint32_t symbol = index.word_symbol[word] & ~TokenAutomaton::OVERFLOWED;
   return index.heads[word].low != 0 && index.root_next[symbol] != 0;
 }
 
 // Marks in the sieve the cell and length of a short word that begins a
 // keyword, given as its two halves.
-void sieve_word(TokenIndex& index, const TokenIndex::WordHead& head) {
+void sieve_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
   const auto first = static_cast<unsigned>(head.low & 0xFF);
   const auto second = static_cast<unsigned>((head.low >> 8) & 0xFF);
   const auto bytes = [](std::uint64_t half) {
@@ -206,15 +273,15 @@ void sieve_word(TokenIndex& index, const TokenIndex::WordHead& head) {
 
 // The table of the short words that begin keywords, from the word table
 // and the root's row, and its sieve.
-void fill_root_words(TokenIndex& index) {
+void fill_root_words(TokenAutomaton& index) {
   std::size_t count = 0;
   for (std::size_t word = 0; word < index.heads.size(); ++word) {
     count += begins_keyword(index, word) ? 1 : 0;
   }
   // Two to four words a bucket of eight.
   const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
-  index.root_print.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
-  index.root_word.assign(TokenIndex::ROOT_SLOTS * buckets, 0);
+  index.root_print.assign(TokenAutomaton::ROOT_SLOTS * buckets, 0);
+  index.root_word.assign(TokenAutomaton::ROOT_SLOTS * buckets, 0);
   index.root_key.reserve(count);
   index.root_state.reserve(count);
   index.root_spilled.assign(buckets, 0);
@@ -229,7 +296,7 @@ void fill_root_words(TokenIndex& index) {
 
 // Failure links and first outputs, breadth first, so that a state's failure
 // state (always shallower) is complete before the state is.
-void link_failures(TokenIndex& index) {
+void link_failures(TokenAutomaton& index) {
   const std::size_t states = index.entry.size();
   index.failure.assign(states, 0);
   index.first_output.assign(states, 0);
@@ -243,7 +310,7 @@ void link_failures(TokenIndex& index) {
       const std::uint32_t fail = state == 0 ? 0 : step(index, index.failure[state], symbol);
       index.failure[child] = fail;
       index.first_output[child] =
-          index.entry[child] != TokenIndex::NO_ENTRY ? child : index.first_output[fail];
+          index.entry[child] != TokenAutomaton::NO_ENTRY ? child : index.first_output[fail];
       queue.push_back(child);
     }
   }
@@ -251,45 +318,16 @@ void link_failures(TokenIndex& index) {
 
 }  // namespace
 
-bool token_search_pays(const std::vector<std::string_view>& keywords) {
-  std::array<bool, 256> used{};
-  std::array<bool, 256> begins{};
-  std::size_t bytes = 0;
-  std::size_t tokens = 0;
-  for (std::string_view keyword : keywords) {
-    bytes += keyword.size();
-    bool in_word = false;
-    for (char c : keyword) {
-      const auto byte = static_cast<unsigned char>(c);
-      used[byte] = true;
-      // A token begins at each byte outside words and at each word's first.
-      tokens += !is_alphanumeric(byte) || !in_word ? 1 : 0;
-      in_word = is_alphanumeric(byte);
-    }
-    if (!keyword.empty()) begins[static_cast<unsigned char>(keyword.front())] = true;
-  }
-  std::size_t classes = 2;
-  std::size_t starters = 0;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    classes += used[byte] ? 1 : 0;
-    starters += begins[byte] && !is_alphanumeric(static_cast<unsigned char>(byte)) ? 1 : 0;
-  }
-  const bool fits = tokens * TokenIndex::BYTES_PER_TOKEN <=
-                    TokenIndex::MEMORY_ALLOWANCE + bytes * TokenIndex::BYTES_PER_KEYWORD_BYTE;
-  return bytes * classes * 2 > TokenIndex::MIN_BYTE_TABLE &&
-         bytes <= TokenIndex::MAX_KEYWORD_BYTES && fits && starters <= TokenAlphabet::MAX_STARTERS;
-}
-
-TokenIndex build_token_index(const std::vector<std::string_view>& keywords) {
-  TokenIndex index;
-  std::unordered_map<std::string, std::uint32_t> word_symbols;
+TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
+  TokenAutomaton index;
+  WordNumbers numbers = start_word_numbers(keywords);
   std::vector<std::uint32_t> symbols;
   std::vector<std::size_t> starts{0};
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
-  index.byte_symbol.fill(static_cast<std::uint8_t>(TokenIndex::UNKNOWN));
+  index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
   for (std::size_t k = 0; k < keywords.size(); ++k) {
-    keyword_symbols(keywords[k], word_symbols, symbols);
+    keyword_symbols(keywords[k], numbers, symbols);
     starts.push_back(symbols.size());
     index.entry_length[k] = static_cast<std::uint32_t>(keywords[k].size());
     index.longest = std::max(index.longest, keywords[k].size());
@@ -298,8 +336,8 @@ TokenIndex build_token_index(const std::vector<std::string_view>& keywords) {
       if (!is_alphanumeric(byte)) index.byte_symbol[byte] = byte;
     }
   }
-  fill_word_table(index, word_symbols);
-  build_trie(index, symbols, starts, TokenIndex::FIRST_WORD + word_symbols.size());
+  fill_word_table(index, numbers);
+  build_trie(index, symbols, starts, numbers.words);
   fill_root_words(index);
   link_failures(index);
   return index;

@@ -62,7 +62,7 @@ struct KeywordOutput {
   std::uint32_t next = 0;
 };
 
-struct KeywordIndex {
+struct ByteAutomaton {
   static constexpr std::uint32_t NO_ENTRY = 0xFFFFFFFFU;
   static constexpr std::uint32_t NO_STATE = 0;  // the root is never a child
   static constexpr std::uint32_t NO_OUTPUT = 0xFFFFFFFFU;
@@ -137,37 +137,37 @@ struct KeywordIndex {
 // Builds the automaton over `keywords` (already lowercased). Empty keywords
 // are left out; of equal keywords the first one given keeps its entry
 // number, which is its position in `keywords`.
-KeywordIndex build_keyword_index(const std::vector<std::string_view>& keywords);
+ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords);
 
 // Whether the complete table was built (in either width).
-inline bool has_table(const KeywordIndex& index) {
+inline bool has_table(const ByteAutomaton& index) {
   return !index.narrow_table.empty() || !index.wide_table.empty();
 }
 
 // Leaves the automaton to the trie alone, as for a dictionary too large
 // for a complete table.
-void drop_table(KeywordIndex& index);
+void drop_table(ByteAutomaton& index);
 
 // Stores the table in 32-bit cells even where 16 bits would hold it, as for
 // a dictionary with more states.
-void widen_table(KeywordIndex& index);
+void widen_table(ByteAutomaton& index);
 
 // Where each class's column of the table starts, per text byte of that
 // class: `byte_class` gives the classes.
-void column_offsets(const KeywordIndex& index, const std::array<std::uint8_t, 256>& byte_class,
+void column_offsets(const ByteAutomaton& index, const std::array<std::uint8_t, 256>& byte_class,
                     std::array<std::uint32_t, 256>& column);
 
 // Whether a keyword ends at `state`, its own or one down its failure chain.
-inline bool has_output(const KeywordIndex& index, std::uint32_t state) {
+inline bool has_output(const ByteAutomaton& index, std::uint32_t state) {
   return test_bit(index.has_output, state);
 }
 
 // The first output of a state that has one.
-inline std::uint32_t first_output(const KeywordIndex& index, std::uint32_t state) {
+inline std::uint32_t first_output(const ByteAutomaton& index, std::uint32_t state) {
   return index.first_output[rank_of(index.has_output, state)];
 }
 
 // One step through the trie and its failure links.
-std::uint32_t trie_step(const KeywordIndex& index, std::uint32_t state, std::uint8_t cls);
+std::uint32_t trie_step(const ByteAutomaton& index, std::uint32_t state, std::uint8_t cls);
 
 }  // namespace keyswap

@@ -1,0 +1,171 @@
+#include "search/search_engine.h"
+
+#include <atomic>
+#include <new>
+#include <string_view>
+
+#include "dictionary/ascii.h"
+#include "fatal/diagnostic.h"
+#include "fatal/fatal_error.h"
+
+namespace keyswap {
+
+namespace {
+
+// The byte automaton's complete table, estimated from the keywords' bytes
+// and classes in bytes of 16-bit cells: below this it fits a few pages and
+// is as fast as the token automaton.
+constexpr std::size_t MIN_BYTE_TABLE = std::size_t{32} << 10;
+// The same where most keywords begin with a byte outside words: the token
+// automaton then takes a step off the root at each of them in the text.
+constexpr std::size_t MIN_BYTE_TABLE_AFTER_STARTERS = std::size_t{256} << 10;
+// Beyond this many keyword bytes the byte automaton's trie, which needs the
+// least memory per keyword byte, serves.
+constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
+// The token automaton costs up to about this much per token of the keywords
+// while it is built (measured on one keyword of a token every other byte,
+// where no state is shared); it may take this much per keyword byte beyond
+// a fixed allowance, about what the byte automaton's trie needs.
+constexpr std::size_t BYTES_PER_TOKEN = 48;
+constexpr std::size_t BYTES_PER_KEYWORD_BYTE = 8;
+constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
+
+// What choose_engine reads of the keywords.
+struct KeywordShape {
+  std::size_t bytes = 0;
+  std::size_t tokens = 0;
+  std::size_t classes = 2;         // the byte automaton's classes
+  std::size_t count = 0;           // keywords that are not empty
+  std::size_t after_starters = 0;  // those that begin with a byte outside words
+};
+
+KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
+  KeywordShape shape;
+  std::array<bool, 256> used{};
+  for (std::string_view keyword : keywords) {
+    shape.bytes += keyword.size();
+    if (!keyword.empty()) {
+      ++shape.count;
+      shape.after_starters += is_alphanumeric(static_cast<unsigned char>(keyword[0])) ? 0 : 1;
+    }
+    bool in_word = false;
+    for (char c : keyword) {
+      const auto byte = static_cast<unsigned char>(c);
+      used[byte] = true;
+      // A token begins at each byte outside words and at each word's first.
+      shape.tokens += !is_alphanumeric(byte) || !in_word ? 1 : 0;
+      in_word = is_alphanumeric(byte);
+    }
+  }
+  for (unsigned byte = 0; byte < 256; ++byte) shape.classes += used[byte] ? 1 : 0;
+  return shape;
+}
+
+std::uint64_t next_build() {
+  static std::atomic<std::uint64_t> builds{0};
+  return ++builds;
+}
+
+void build_engine(SearchEngine& search, const std::vector<std::string_view>& keywords,
+                  EngineChoice choice) {
+  EngineKind kind = choose_engine(keywords);
+  if (kind != EngineKind::nothing && choice != EngineChoice::measured) {
+    kind = choice == EngineChoice::tokens ? EngineKind::tokens : EngineKind::byte_table;
+  }
+  search.kind = kind;
+  if (kind == EngineKind::tokens) {
+    search.tokens = build_token_automaton(keywords);
+    search.longest = search.tokens.longest;
+    search.entry_length = search.tokens.entry_length.data();
+    return;
+  }
+  search.bytes = build_byte_automaton(keywords);
+  search.longest = search.bytes.longest;
+  search.entry_length = search.bytes.entry_length.data();
+  if (choice == EngineChoice::bytes_wide) widen_table(search.bytes);
+  if (choice == EngineChoice::bytes_trie) drop_table(search.bytes);
+  // The table is built where it fits its memory limit, which only the
+  // trie's number of states tells.
+  if (kind != EngineKind::nothing && !has_table(search.bytes)) search.kind = EngineKind::byte_trie;
+}
+
+}  // namespace
+
+// The token automaton takes a step per token and looks its words up in a
+// hash table; the byte automaton takes a lookup per byte in its complete
+// table, which is as fast while the table is a few pages (the two even at
+// 30 to 50 keywords of the benchmarks' kind) and slower beyond (13 % at 100
+// keywords, a quarter at 1,000, nearly half at 10,000) as the rows the text
+// visits leave the cache. Where most keywords begin with a byte outside
+// words, each occurrence costs the token automaton a step off the root and
+// a lookup in its whole word table: at 100 keywords of sixteen such bytes
+// the byte table is 40 % faster, at 1,000 the token automaton 13 %. So the
+// token automaton serves unless
+// - the byte table would be small (MIN_BYTE_TABLE, or
+//   MIN_BYTE_TABLE_AFTER_STARTERS for keywords mostly after such bytes);
+// - the keywords pass MAX_KEYWORD_BYTES, where the byte automaton's trie
+//   needs the least memory per keyword byte;
+// - the keywords hold so many tokens that the token automaton would pass
+//   BYTES_PER_KEYWORD_BYTE per keyword byte beyond MEMORY_ALLOWANCE (one
+//   long keyword of short words), so that memory stays a small multiple of
+//   the dictionary's size whichever engine is built.
+// Which bytes outside words begin keywords does not matter: the token
+// automaton's pass at the root finds them sixteen bytes at a time, however
+// many there are.
+EngineKind choose_engine(const std::vector<std::string_view>& keywords) {
+  const KeywordShape shape = shape_of(keywords);
+  if (shape.bytes == 0) return EngineKind::nothing;
+  const bool fits =
+      shape.tokens * BYTES_PER_TOKEN <= MEMORY_ALLOWANCE + shape.bytes * BYTES_PER_KEYWORD_BYTE;
+  const std::size_t min_table =
+      2 * shape.after_starters > shape.count ? MIN_BYTE_TABLE_AFTER_STARTERS : MIN_BYTE_TABLE;
+  const bool tokens =
+      shape.bytes * shape.classes * 2 > min_table && shape.bytes <= MAX_KEYWORD_BYTES && fits;
+  return tokens ? EngineKind::tokens : EngineKind::byte_table;
+}
+
+void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoice choice) {
+  free_search(search);
+  try {
+    std::vector<std::string_view> keywords;
+    keywords.reserve(dictionary.entries.size());
+    for (const DictEntry& entry : dictionary.entries) keywords.push_back(entry.from_word);
+    search.dictionary = &dictionary;
+    build_engine(search, keywords, choice);
+  } catch (const std::bad_alloc&) {
+    fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
+  }
+  // The substitution looks back at most one keyword length, so a ring of
+  // the next power of two above it never reuses a slot still undecided. For
+  // long keywords the ring starts shorter, and the substitution lengthens it
+  // only for a text that notes starts further apart.
+  search.first_ring = 64;
+  while (search.first_ring < search.longest + 2 &&
+         search.first_ring < TextScratch::FIRST_RING_LIMIT) {
+    search.first_ring *= 2;
+  }
+  search.build = next_build();
+}
+
+void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
+  if (scratch.prepared_for == search.build) return;
+  const bool tokens = search.kind == EngineKind::tokens;
+  for (TextScratch& text : scratch.texts) {
+    text.slots.assign(search.first_ring, SubstitutionSlot{});
+    text.noted.assign(search.first_ring / 64, 0);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      text.plain.byte_class[byte] = search.bytes.byte_class[byte];
+      text.plain.in_word[byte] = is_alphanumeric(static_cast<unsigned char>(byte));
+    }
+    column_offsets(search.bytes, text.plain.byte_class, text.plain.column);
+    if (tokens) token_alphabet(search.tokens, nullptr, text.plain.tokens);
+    text.mapped_by = nullptr;
+    text.mapped_to_text.clear();
+    text.to_text_mapped_by = nullptr;
+  }
+  scratch.prepared_for = search.build;
+}
+
+void free_search(SearchEngine& search) { search = SearchEngine{}; }
+
+}  // namespace keyswap

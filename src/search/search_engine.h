@@ -1,0 +1,128 @@
+// The search over a dictionary's keywords, as the rest of the program holds
+// it: one engine chosen and built for the dictionary, read-only once built,
+// and the working memory a search needs in a scratch object each caller
+// owns. Several callers may share one engine, each with its own scratch.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "search/byte_automaton.h"
+#include "search/token_automaton.h"
+
+namespace keyswap {
+
+// Which engine serves a dictionary. Only the search's own files look at it.
+enum class EngineKind : std::uint8_t {
+  nothing,     // no keyword: every text is copied as it is
+  byte_table,  // the byte automaton with its complete table
+  byte_trie,   // the byte automaton through its trie and failure links
+  tokens,      // the token automaton
+};
+
+// What build_search is to build: the engine choose_engine picks, or one
+// engine whatever the keywords, for tests that compare them: the byte
+// automaton with its table where it fits, with its table in 32-bit cells
+// however few its states, through its trie alone, and the token automaton.
+enum class EngineChoice : std::uint8_t { measured, bytes, bytes_wide, bytes_trie, tokens };
+
+// Every engine a dictionary can be searched with, for tests.
+inline constexpr std::array<EngineChoice, 4> EVERY_ENGINE = {
+    EngineChoice::bytes, EngineChoice::bytes_wide, EngineChoice::bytes_trie, EngineChoice::tokens};
+
+struct SearchEngine {
+  // The dictionary searched for: it outlives the engine and stays as it was.
+  const Dictionary* dictionary = nullptr;
+  EngineKind kind = EngineKind::nothing;
+  // Only the automaton of `kind` is built; the other stays empty.
+  ByteAutomaton bytes;
+  TokenAutomaton tokens;
+  std::size_t longest = 0;                      // the longest keyword's length
+  const std::uint32_t* entry_length = nullptr;  // per entry, its keyword's length
+  // The ring of starts a scratch begins with (see TextScratch).
+  std::size_t first_ring = 64;
+  // Tells this build from any other, so that a scratch knows when it must
+  // be prepared again.
+  std::uint64_t build = 0;
+};
+
+// The longest passing keyword noted at a start: its entry, or NO_ENTRY.
+// Entries run longest first, and the keywords noted at one start all differ
+// in length, so the longer of two is the one with the smaller entry number.
+struct SubstitutionSlot {
+  std::uint32_t entry = ByteAutomaton::NO_ENTRY;
+};
+
+// How the bytes of a text are read while matching: the byte automaton's
+// class of each byte, where that class's column of the complete table
+// starts, whether the byte belongs to a word, and the same bytes as the
+// token automaton reads them.
+struct MatchAlphabet {
+  std::array<std::uint8_t, 256> byte_class{};
+  std::array<std::uint32_t, 256> column{};
+  std::array<bool, 256> in_word{};
+  TokenAlphabet tokens;
+};
+
+// A keyword to be replaced, at `start` of the text, by its entry.
+struct DecidedReplacement {
+  std::size_t start = 0;
+  std::uint32_t entry = 0;
+};
+
+// The working memory of one text's search: per start position (in a ring
+// as long as the longest keyword allows) the keyword noted there, and a bit
+// for each position that has one. The ring starts at most FIRST_RING_LIMIT
+// slots long; a longer one grows only when a text needs it, so a dictionary
+// of very long keywords does not cost four bytes per keyword byte again for
+// each scratch.
+struct TextScratch {
+  static constexpr std::size_t FIRST_RING_LIMIT = 4096;
+  std::vector<SubstitutionSlot> slots;
+  std::vector<std::uint64_t> noted;
+  MatchAlphabet plain;   // bytes as they are
+  MatchAlphabet mapped;  // bytes read through `mapped_by`
+  const std::array<unsigned char, 256>* mapped_by = nullptr;
+  // Dictionary::to_text as `to_text_mapped_by` converts it, made once for
+  // each map in a row, so that replacements inserted through a map are
+  // copied whole rather than converted byte by byte each time.
+  std::string mapped_to_text;
+  const std::array<unsigned char, 256>* to_text_mapped_by = nullptr;
+  // The replacements decided and not yet written out.
+  std::array<DecidedReplacement, 128> decided{};
+};
+
+// A caller's working memory for searches with one engine: one TextScratch
+// per text searched at the same time. It is prepared for the engine on its
+// first use, and again whenever it meets another build.
+struct SearchScratch {
+  std::uint64_t prepared_for = 0;  // the engine's `build`; 0: none
+  std::array<TextScratch, 2> texts;
+};
+
+// Chooses the engine for `keywords` (list order, lowercased): see its
+// definition for the reasons.
+EngineKind choose_engine(const std::vector<std::string_view>& keywords);
+
+// Builds the search over `dictionary`, which must outlive it. Allocation
+// failures end the run with "Memory allocation failure.".
+void build_search(SearchEngine& search, const Dictionary& dictionary,
+                  EngineChoice choice = EngineChoice::measured);
+
+// Makes `scratch` ready for searches with `search`, if it is not already.
+void prepare_scratch(const SearchEngine& search, SearchScratch& scratch);
+
+// The length of the longest keyword, and per entry its keyword's length.
+inline std::size_t longest_keyword(const SearchEngine& search) { return search.longest; }
+inline const std::uint32_t* keyword_lengths(const SearchEngine& search) {
+  return search.entry_length;
+}
+
+// Releases the engine.
+void free_search(SearchEngine& search);
+
+}  // namespace keyswap
