@@ -105,10 +105,16 @@ Table first_words(const char* from) {
   if (!file) die("cannot read", from);
   std::vector<std::string> words;
   for (std::string line; std::getline(file, line);) {
+    // A keyword that begins with punctuation ("@sum", "{copy") is looked up
+    // by the word after it.
+    std::size_t start = 0;
+    while (start < line.size() && !in_word(static_cast<unsigned char>(line[start]))) ++start;
     std::size_t length = 0;
-    while (length < line.size() && in_word(static_cast<unsigned char>(line[length]))) ++length;
+    while (start + length < line.size() &&
+           in_word(static_cast<unsigned char>(line[start + length])))
+      ++length;
     if (length > 0 && length <= 16) {
-      std::string word = line.substr(0, length);
+      std::string word = line.substr(start, length);
       for (char& c : word) c = static_cast<char>(c | 0x20);
       words.push_back(word);
     }

@@ -1,12 +1,27 @@
 // Deterministic benchmark data: English-like texts in which about one word
 // in five is a keyword, dictionaries whose first N lines are the keywords of
-// every smaller dictionary, and a version-4 worksheet made mostly of labels.
+// every smaller dictionary, and a version-4 worksheet made mostly of labels;
+// and the dictionaries and texts of the load and worst-case measurements.
 //
-//   generate text SIZE OUT            a text of SIZE bytes (suffixes k, m, g)
-//   generate text SIZE OUT N          the same with keywords drawn evenly from
-//                                     the first N dictionary lines only
-//   generate dict N FROM TO           N keyword pairs, one per line
-//   generate sheet SIZE OUT [N]       a worksheet of about SIZE bytes
+//   generate text SIZE OUT [N [SHAPE]]  a text of SIZE bytes (suffixes k, m, g);
+//                                       with N, keywords drawn evenly from the
+//                                       first N dictionary lines only
+//   generate dict N FROM TO [SHAPE]     N keyword pairs, one per line
+//   generate sheet SIZE OUT [N [SHAPE]] a worksheet of about SIZE bytes
+//   generate random-dict SIZE FROM TO BYTES
+//                                       SIZE bytes of keywords of 8 to 24 random
+//                                       bytes (BYTES "any") or lowercase
+//                                       letters (BYTES "letters")
+//   generate nested DEPTH FROM TO       the keywords "a", "a a", "a a a", ...
+//   generate nested-text SIZE OUT WORDS lines of WORDS words "a"; WORDS 0 for a
+//                                       single line
+//
+// SHAPE says which bytes begin the keywords: "brace" (the default: letters,
+// and "{" for one keyword in twenty), "letters" (letters only), "five" (every
+// other keyword begins with one of { @ # $ ., a macro vocabulary's commands in
+// braces, functions after @ and names after #, $ or .) or "sixteen" (every
+// other keyword begins with one of sixteen punctuation bytes). The shapes
+// share their words, so only the starters differ between their dictionaries.
 //
 // Every output depends on its arguments alone: the same command writes the
 // same bytes on any machine, and a smaller text is a prefix of a larger one.
@@ -20,9 +35,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "random.h"
+#include "worksheet/record_format.h"
 
 namespace {
 
@@ -59,6 +76,16 @@ constexpr std::array<std::string_view, 10> NUCLEI = {"a",  "e",  "i",  "o",  "u"
 constexpr std::array<std::string_view, 10> CODAS = {"",   "n",  "r",  "s",  "t",
                                                     "nd", "ng", "ll", "ck", "rt"};
 
+enum class Shape { brace, letters, five, sixteen };
+
+// The bytes that begin keywords in the punctuation shapes: the first five
+// for "five", all of them for "sixteen".
+constexpr std::array<char, 16> STARTERS = {'{', '@', '#', '$', '.', '!', '%', '&',
+                                           '*', '+', '/', ':', ';', '<', '=', '?'};
+// No made-up word begins with this letter, so putting it in front of one
+// makes a keyword no other word is.
+constexpr char UNUSED_INITIAL = 'x';
+
 // All words, distinct: the keywords' own words first, then the vocabulary,
 // then the words replacements are made of.
 struct Words {
@@ -87,7 +114,25 @@ std::string fresh_word(Random& random, std::unordered_set<std::string>& used) {
   }
 }
 
-Words make_words() {
+// Gives the keyword and replacement at `index` the starter of `shape`. A
+// leading brace of the brace shape becomes UNUSED_INITIAL, so that the
+// keywords stay distinct; in the punctuation shapes every other keyword then
+// takes the next starter in turn, which spreads the starters evenly over
+// every prefix of the dictionary.
+void reshape(Shape shape, std::size_t index, std::string& keyword, std::string& replacement) {
+  if (shape == Shape::brace) return;
+  if (keyword[0] == '{') {
+    keyword[0] = UNUSED_INITIAL;
+    replacement[0] = UNUSED_INITIAL;
+  }
+  if (shape == Shape::letters || index % 2 == 0) return;
+  const std::size_t starters = shape == Shape::five ? 5 : STARTERS.size();
+  const char starter = STARTERS[(index / 2) % starters];
+  keyword.insert(0, 1, starter);
+  replacement.insert(0, 1, starter);
+}
+
+Words make_words(Shape shape) {
   Random random{20240501};
   Words words;
   std::unordered_set<std::string> used;
@@ -120,6 +165,8 @@ Words make_words() {
     words.keywords.push_back(std::move(keyword));
     words.replacements.push_back(std::move(replacement));
   }
+  for (std::size_t i = 0; i < words.keywords.size(); ++i)
+    reshape(shape, i, words.keywords[i], words.replacements[i]);
   // Some dictionary lines are written capitalised; keywords match in any case.
   for (std::size_t i = 0; i < words.keywords.size(); ++i) {
     std::string written = words.keywords[i];
@@ -234,8 +281,8 @@ struct Prose {
 
 // Lines of 60 to 100 bytes, with one line in a hundred a paragraph of up to
 // 4 KB; every line ends with an LF.
-void write_text(std::uint64_t size, const char* name, std::uint32_t keywords) {
-  Words words = make_words();
+void write_text(std::uint64_t size, const char* name, std::uint32_t keywords, Shape shape) {
+  Words words = make_words(shape);
   Prose prose{words, Random{77}, keywords, 0, {}};
   Random lines{5};
   Output out{open_or_die(name), {}, 0};
@@ -255,8 +302,8 @@ void write_text(std::uint64_t size, const char* name, std::uint32_t keywords) {
   close_or_die(out);
 }
 
-void write_dictionary(std::size_t count, const char* from_name, const char* to_name) {
-  Words words = make_words();
+void write_dictionary(std::size_t count, const char* from_name, const char* to_name, Shape shape) {
+  Words words = make_words(shape);
   Output from{open_or_die(from_name), {}, 0};
   Output to{open_or_die(to_name), {}, 0};
   for (std::size_t i = 0; i < count && i < words.keywords.size(); ++i) {
@@ -269,27 +316,26 @@ void write_dictionary(std::size_t count, const char* from_name, const char* to_n
   close_or_die(to);
 }
 
-void put_u16(std::string& bytes, std::uint32_t value) {
-  bytes += static_cast<char>(value & 0xFF);
-  bytes += static_cast<char>((value >> 8) & 0xFF);
-}
-
 // A version-4 worksheet: the version record, then rows of four cells, two
 // labels and two cells that are each a label or a number with equal odds;
 // a label (format, column, row, an alignment prefix and the text, NUL)
 // holds prose of 2 to 12 words. So three records in four are labels, and
 // they hold nearly all the bytes. The end record closes the file.
-void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords) {
-  Words words = make_words();
+void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords, Shape shape) {
+  using namespace keyswap;
+  Words words = make_words(shape);
   Prose prose{words, Random{91}, keywords, 0, {}};
   Random cells{13};
   Output out{open_or_die(name), {}, 0};
   std::string record;
-  record.assign("\x00\x00\x02\x00\x04\x04", 6);
+  append_record_header(record, VERSION_RECORD_TYPE, VERSION_RECORD_LENGTH);
+  append_u16(record, 0x0404);
   out.put(record);
   std::string text;
-  for (std::uint32_t row = 0; out.size() + 4 < size; ++row) {
-    for (std::uint32_t column = 0; column < 4; ++column) {
+  constexpr auto NUMBER_LENGTH = static_cast<std::uint16_t>(LABEL_TEXT_OFFSET + sizeof(double));
+  for (std::uint32_t row = 0; out.size() + RECORD_HEADER_SIZE < size; ++row) {
+    const auto row_word = static_cast<std::uint16_t>(row & 0xFFFF);
+    for (std::uint16_t column = 0; column < 4; ++column) {
       record.clear();
       if (column < 2 || cells.one_in(2)) {
         text.clear();
@@ -297,29 +343,85 @@ void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords) {
         std::uint32_t count = 2 + cells.below(11);
         for (std::uint32_t i = 0; i < count; ++i) text += prose.next();
         text.pop_back();
-        put_u16(record, 15);
-        put_u16(record, 5 + text.size() + 1);
-        record += static_cast<char>(0xFF);
-        put_u16(record, column);
-        put_u16(record, row & 0xFFFF);
+        append_record_header(record, LABEL_RECORD_TYPE_V4,
+                             static_cast<std::uint16_t>(LABEL_TEXT_OFFSET + text.size() + 1));
+        append_cell_start(record, 0xFF, column, row_word);
         record += text;
         record += '\0';
       } else {
-        put_u16(record, 14);
-        put_u16(record, 13);
-        record += static_cast<char>(0x02);
-        put_u16(record, column);
-        put_u16(record, row & 0xFFFF);
+        append_record_header(record, NUMBER_RECORD_TYPE, NUMBER_LENGTH);
+        append_cell_start(record, 0x02, column, row_word);
         double value = cells.below(1000000) / 100.0;
-        char raw[8];
+        char raw[sizeof value];
         std::memcpy(raw, &value, sizeof raw);
         record.append(raw, sizeof raw);
       }
       out.put(record);
     }
   }
-  record.assign("\x01\x00\x00\x00", 4);
+  record.clear();
+  append_record_header(record, END_RECORD_TYPE, 0);
   out.put(record);
+  close_or_die(out);
+}
+
+// Keywords of 8 to 24 bytes up to `size` bytes of from dictionary, each
+// replaced by "x". With `any_byte`, a keyword's bytes are drawn from every
+// value a dictionary line can hold (all but NUL, CR, LF and the end-of-file
+// byte 0x1A), so the index meets nearly every byte at every depth; otherwise
+// from the lowercase letters. Both use the same lengths.
+void write_random_dictionary(std::uint64_t size, const char* from_name, const char* to_name,
+                             bool any_byte) {
+  Random random{2718};
+  Output from{open_or_die(from_name), {}, 0};
+  Output to{open_or_die(to_name), {}, 0};
+  std::string line;
+  while (from.size() < size) {
+    line.clear();
+    const std::uint32_t length = 8 + random.below(17);
+    while (line.size() < length) {
+      if (!any_byte) {
+        line += static_cast<char>('a' + random.below(26));
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(1 + random.below(255));
+      if (byte != '\n' && byte != '\r' && byte != 0x1A) line += static_cast<char>(byte);
+    }
+    line += '\n';
+    from.put(line);
+    to.put("x\n");
+  }
+  close_or_die(from);
+  close_or_die(to);
+}
+
+// The keywords "a", "a a", ... of up to `depth` words, each replaced by "b":
+// in a text of "a a a ...", every word ends `depth` keywords.
+void write_nested_dictionary(std::uint32_t depth, const char* from_name, const char* to_name) {
+  Output from{open_or_die(from_name), {}, 0};
+  Output to{open_or_die(to_name), {}, 0};
+  std::string keyword = "a";
+  for (std::uint32_t words = 1; words <= depth; ++words) {
+    from.put(keyword);
+    from.put("\n");
+    to.put("b\n");
+    keyword += " a";
+  }
+  close_or_die(from);
+  close_or_die(to);
+}
+
+// SIZE bytes of the words "a" separated by blanks, in lines of `words` words
+// each, or in a single line when `words` is 0; the last line ends with an LF.
+void write_nested_text(std::uint64_t size, const char* name, std::uint32_t words) {
+  Output out{open_or_die(name), {}, 0};
+  std::uint32_t in_line = 0;
+  while (out.size() + 2 < size) {
+    ++in_line;
+    out.put(in_line == words ? "a\n" : "a ");
+    if (in_line == words) in_line = 0;
+  }
+  out.put(in_line == 0 ? "a\n" : "\n");
   close_or_die(out);
 }
 
@@ -334,8 +436,28 @@ std::uint64_t parse_size(const char* text) {
   }
 }
 
+bool parse_shape(std::string_view name, Shape& shape) {
+  constexpr std::array<std::pair<std::string_view, Shape>, 4> SHAPES = {
+      {{"brace", Shape::brace},
+       {"letters", Shape::letters},
+       {"five", Shape::five},
+       {"sixteen", Shape::sixteen}}};
+  for (const auto& [known, value] : SHAPES) {
+    if (name == known) {
+      shape = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 int usage() {
-  std::fputs("usage: generate text SIZE OUT [N] | dict N FROM TO | sheet SIZE OUT [N]\n", stderr);
+  std::fputs(
+      "usage: generate text SIZE OUT [N [SHAPE]] | dict N FROM TO [SHAPE] |\n"
+      "       sheet SIZE OUT [N [SHAPE]] | random-dict SIZE FROM TO any|letters |\n"
+      "       nested DEPTH FROM TO | nested-text SIZE OUT WORDS\n"
+      "SHAPE: brace (the default), letters, five or sixteen\n",
+      stderr);
   return 2;
 }
 
@@ -348,12 +470,26 @@ int main(int argc, char** argv) {
   auto keywords = [&](int at) {
     return argc > at ? static_cast<std::uint32_t>(parse_size(argv[at])) : 0U;
   };
-  if (what == "text" && (argc == 4 || argc == 5)) {
-    write_text(parse_size(argv[2]), argv[3], keywords(4));
-  } else if (what == "dict" && argc == 5) {
-    write_dictionary(parse_size(argv[2]), argv[3], argv[4]);
-  } else if (what == "sheet" && (argc == 4 || argc == 5)) {
-    write_sheet(parse_size(argv[2]), argv[3], keywords(4));
+  // The optional shape after the arguments of `what`, which take `count`.
+  Shape shape = Shape::brace;
+  auto shaped = [&](int count) {
+    return argc == count || (argc == count + 1 && parse_shape(argv[count], shape));
+  };
+  if (what == "text" && (argc == 4 || shaped(5))) {
+    write_text(parse_size(argv[2]), argv[3], keywords(4), shape);
+  } else if (what == "dict" && shaped(5)) {
+    write_dictionary(parse_size(argv[2]), argv[3], argv[4], shape);
+  } else if (what == "sheet" && (argc == 4 || shaped(5))) {
+    write_sheet(parse_size(argv[2]), argv[3], keywords(4), shape);
+  } else if (what == "random-dict" && argc == 6 &&
+             (argv[5] == std::string_view("any") || argv[5] == std::string_view("letters"))) {
+    write_random_dictionary(parse_size(argv[2]), argv[3], argv[4],
+                            argv[5] == std::string_view("any"));
+  } else if (what == "nested" && argc == 5) {
+    write_nested_dictionary(static_cast<std::uint32_t>(parse_size(argv[2])), argv[3], argv[4]);
+  } else if (what == "nested-text" && argc == 5) {
+    write_nested_text(parse_size(argv[2]), argv[3],
+                      static_cast<std::uint32_t>(parse_size(argv[4])));
   } else {
     return usage();
   }

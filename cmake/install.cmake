@@ -55,11 +55,22 @@ keyswap_install_man_page(man/keyswap-catalogue.1)
 install(FILES ${KEYSWAP_DATA_DIR}/Keyswap.ri DESTINATION ${KEYSWAP_INSTALL_DATADIR})
 install(FILES ${KEYSWAP_DATA_DIR}/de/Keyswap.ri DESTINATION ${KEYSWAP_INSTALL_DATADIR}/de)
 
-# CMAKE_INSTALL_DOCDIR is share/doc/keyswap. The changelog is in Debian's
-# form, which the package needs and a plain install does no harm with.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
-keyswap_gzip(${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+# CMAKE_INSTALL_DOCDIR is share/doc/keyswap. The copyright file and the
+# changelog are the package's own (Debian's forms), which a plain install
+# ships too. The README is installed as the build writes it: its quick
+# start points at the installed try-keyswap instead of examples/run.
+keyswap_gzip(${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+set(KEYSWAP_INSTALLED_README ${PROJECT_BINARY_DIR}/doc/README.md)
+add_custom_command(
+  OUTPUT ${KEYSWAP_INSTALLED_README}
+  COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+          -DQUICK_START=${PROJECT_SOURCE_DIR}/cmake/installed-quick-start.md
+          -DOUTPUT=${KEYSWAP_INSTALLED_README} -P ${PROJECT_SOURCE_DIR}/cmake/installed_readme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/installed-quick-start.md
+          ${PROJECT_SOURCE_DIR}/cmake/installed_readme.cmake
+  VERBATIM)
+add_custom_target(keyswap_installed_readme ALL DEPENDS ${KEYSWAP_INSTALLED_README})
+install(FILES ${KEYSWAP_INSTALLED_README} ${PROJECT_SOURCE_DIR}/debian/copyright
               ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

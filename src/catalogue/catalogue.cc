@@ -159,21 +159,43 @@ std::vector<std::string> catalogue_candidates(std::string_view name, const char*
   return candidates;
 }
 
-std::string catalogue_language(const char* lc_all, const char* lc_messages, const char* lang) {
-  const char* chosen = nullptr;
+namespace {
+
+// The language part of a locale or LANGUAGE entry: "de_DE.UTF-8" gives "de".
+std::string_view language_part(std::string_view value) {
+  return value.substr(0, value.find_first_of("_.@"));
+}
+
+bool names_c_locale(std::string_view language) { return language == "C" || language == "POSIX"; }
+
+}  // namespace
+
+std::string catalogue_language(const char* language, const char* lc_all, const char* lc_messages,
+                               const char* lang) {
+  std::string_view locale;
   for (const char* value : {lc_all, lc_messages, lang}) {
     if (value != nullptr && *value != '\0') {
-      chosen = value;
+      locale = value;
       break;
     }
   }
-  if (chosen == nullptr) return {};
-  std::string_view locale = chosen;
-  std::string language(locale.substr(0, locale.find_first_of("_.@")));
+  std::string_view chosen = language_part(locale);
+  if (!locale.empty() && !names_c_locale(chosen) && language != nullptr) {
+    std::string_view list = language;
+    while (!list.empty()) {
+      const std::size_t colon = list.find(':');
+      const std::string_view entry = list.substr(0, colon);
+      if (!entry.empty()) {
+        chosen = language_part(entry);
+        break;
+      }
+      list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+  }
   // The language names a folder of the install: a value with a slash would
   // reach outside it.
-  if (language == "C" || language == "POSIX" || language.find('/') != std::string::npos) return {};
-  return language;
+  if (names_c_locale(chosen) || chosen.find('/') != std::string_view::npos) return {};
+  return std::string(chosen);
 }
 
 std::vector<std::string> installed_catalogue_candidates(std::string_view name,
@@ -191,8 +213,8 @@ std::vector<std::string> installed_catalogue_candidates(std::string_view name,
 
 std::vector<std::string> catalogue_search_places(const char* name) {
   std::vector<std::string> places = catalogue_candidates(name, std::getenv("PATH"));
-  std::string language =
-      catalogue_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  std::string language = catalogue_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                            std::getenv("LC_MESSAGES"), std::getenv("LANG"));
   for (std::string& place : installed_catalogue_candidates(name, executable_path(), language)) {
     places.push_back(std::move(place));
   }

@@ -64,10 +64,15 @@ std::string_view catalogue_text(const MessageCatalogue& catalogue, MessageId id)
 std::vector<std::string> catalogue_candidates(std::string_view name, const char* path);
 
 // The language whose catalogue is looked for first in the install: the
-// first non-empty of the three locale variables (null: unset), cut before
-// its first `_`, `.` or `@` ("de_DE.UTF-8" gives "de"). Empty for "C" and
-// "POSIX", and for a value that would name no single folder.
-std::string catalogue_language(const char* lc_all, const char* lc_messages, const char* lang);
+// first entry of the `:`-separated LANGUAGE list that is not empty, unless
+// the locale in effect is C or POSIX, in which case LANGUAGE does not count;
+// otherwise the locale in effect, the first non-empty of the three locale
+// variables. Null means unset; no locale variable at all is the C locale.
+// The value is cut before its first `_`, `.` or `@` ("de_DE.UTF-8" gives
+// "de"). Empty for the C and POSIX locales and for a value that would name
+// no single folder.
+std::string catalogue_language(const char* language, const char* lc_all, const char* lc_messages,
+                               const char* lang);
 
 // The install's places for `name`, tried once today's search has opened
 // nothing: with <prefix> the parent of the executable's folder,

@@ -19,7 +19,8 @@ namespace {
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
   LineRead result = read_text_line_to_nul(reader, line);
   if (result == LineRead::error) {
-    fatal_error_about(FILE_READ_ERROR, reader.name, system_reason(reader.error));
+    fatal_error_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
+                      system_reason(reader.error));
   }
   return result;
 }

@@ -10,19 +10,21 @@ namespace keyswap {
 
 namespace {
 
-// Opens one dictionary for text reading; the reason it cannot serve as one,
-// or empty. A worksheet's first record starts with two NUL bytes, which no
+// Opens one dictionary, the run's `role`, for text reading; why it cannot
+// serve as one, or nothing. A worksheet's first record starts with two NUL bytes, which no
 // text dictionary does: that is a worksheet named where a dictionary
 // belongs.
-std::string open_dictionary(const char* name, FilePtr& file, TextReader& reader) {
+std::optional<FileRefusal> open_dictionary(const char* name, const char* role, FilePtr& file,
+                                           TextReader& reader) {
   file = open_input_file(name);
-  if (!file) return open_failure_reason(errno);
+  if (!file) return FileRefusal{file_failure("open", role, name), open_failure_reason(errno)};
   reader = make_text_reader(file.get(), name);
+  reader.role = role;
   if (starts_with_two_nuls(reader)) {
     file.reset();
-    return "looks like a worksheet, not a dictionary";
+    return FileRefusal{name, "looks like a worksheet, not a dictionary"};
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,17 +39,23 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
   };
   std::string reason = output_refusal(names.out, read_by_the_run);
   if (!reason.empty()) return FileRefusal{names.out, reason};
-  reason = open_dictionary(names.from, files.from, files.from_reader);
-  if (!reason.empty()) return FileRefusal{names.from, reason};
-  reason = open_dictionary(names.to, files.to, files.to_reader);
-  if (!reason.empty()) {
+  if (auto refusal =
+          open_dictionary(names.from, "from dictionary", files.from, files.from_reader)) {
+    return refusal;
+  }
+  if (auto refusal = open_dictionary(names.to, "to dictionary", files.to, files.to_reader)) {
     files.from.reset();
-    return FileRefusal{names.to, reason};
+    return refusal;
+  }
+  reason = existing_output_refusal(names.out, names.out_kind);
+  if (!reason.empty()) {
+    close_dictionaries(files);
+    return FileRefusal{names.out, reason};
   }
   if (!open_replaced_output(names.out, files.out)) {
     reason = open_failure_reason(errno);
     close_dictionaries(files);
-    return FileRefusal{names.out, reason};
+    return FileRefusal{file_failure("create", "output", names.out), reason};
   }
   return std::nullopt;
 }

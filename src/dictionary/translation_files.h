@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/output_refusal.h"
 #include "platform/replaced_output.h"
 #include "platform/text_reader.h"
 
@@ -21,7 +22,8 @@ struct TranslationNames {
   const char* out = nullptr;
   const char* from = nullptr;
   const char* to = nullptr;
-  const char* catalogue = "";  // the message catalogue file, kept off limits
+  const char* catalogue = "";              // the message catalogue file, kept off limits
+  OutputKind out_kind = OutputKind::text;  // what the output will hold
 };
 
 struct TranslationFiles {
@@ -32,16 +34,17 @@ struct TranslationFiles {
   TextReader to_reader;    // at the first bytes already
 };
 
-// A file of the run that was refused, and why ("is the input worksheet",
-// "No such file or directory").
+// A file of the run that was refused, and why: its name or, for a file that
+// did not open, what failed ("cannot open from dictionary 'x.dic'"); "is the
+// input worksheet", "No such file or directory".
 struct FileRefusal {
-  std::string name;
+  std::string subject;
   std::string reason;
 };
 
-// Checks the output's name, opens the from and then the to dictionary and
-// last the output. On a refusal nothing has been created and every file
-// opened here is closed again; the caller reports it.
+// Checks the output's name, opens the from and then the to dictionary,
+// checks what an existing output holds and last opens the output. On a refusal nothing has been
+// created and every file opened here is closed again; the caller reports it.
 std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
                                                   TranslationFiles& files);
 

@@ -40,6 +40,15 @@ void write_diagnostic(std::string_view subject, std::string_view reason) {
 
 void write_diagnostic(std::string_view reason) { write_line({}, {}, reason); }
 
+std::string file_failure(std::string_view action, std::string_view role, std::string_view name) {
+  std::string subject = "cannot ";
+  subject.append(action) += ' ';
+  if (!role.empty()) subject.append(role) += ' ';
+  subject += '\'';
+  subject.append(name) += '\'';
+  return subject;
+}
+
 std::string system_reason(int errno_value) { return std::strerror(errno_value); }
 
 }  // namespace keyswap

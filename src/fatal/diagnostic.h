@@ -16,6 +16,11 @@ void write_diagnostic(std::string_view subject, std::string_view reason);
 // Writes "keyswap: REASON", for a failure that concerns no file.
 void write_diagnostic(std::string_view reason);
 
+// The subject of a line about a file the run could not use: what it could
+// not do, the role the file has in the run and its name, as in "cannot read
+// worksheet 'letter.txt'". An empty role is left out.
+std::string file_failure(std::string_view action, std::string_view role, std::string_view name);
+
 // The system's text for an errno value ("No such file or directory").
 std::string system_reason(int errno_value);
 

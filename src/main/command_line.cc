@@ -17,28 +17,34 @@ namespace keyswap {
 
 namespace {
 
+// Where a command line no form takes is answered, the line on standard
+// error points at the help.
+constexpr std::string_view HELP_HINT = " (see keyswap --help)";
+
 int run_text_mode(char** argv) {
-  FilePtr in = open_run_input(argv[1] + 1);
+  FilePtr in = open_run_input(argv[1] + 1, TEXT_ROLE);
   if (!in) return 1;
   return translate_text_file(std::move(in), argv[1] + 1, argv[2], argv[3], argv[4]) ? 0 : 1;
 }
 
 // A lone "-name" has nowhere to write to: the input is checked, then the
-// argument count is reported.
+// argument count is reported. It is most often an option mistyped (-h).
 int run_lone_text_argument(char** argv) {
-  FilePtr in = open_run_input(argv[1] + 1);
+  FilePtr in = open_run_input(argv[1] + 1, TEXT_ROLE, HELP_HINT);
   if (!in) return 1;
   close_file(in);
   write_message(MSG_BAD_ARGS);
-  write_diagnostic(argv[1] + 1, std::string("a text file is translated with keyswap ") + argv[1] +
-                                    " OUTPUT FROM-DICT TO-DICT");
+  write_diagnostic(argv[1] + 1, std::string("a text file is translated with keyswap ")
+                                    .append(argv[1])
+                                    .append(" OUTPUT FROM-DICT TO-DICT")
+                                    .append(HELP_HINT));
   return 1;
 }
 
 // The standard error line for a count of arguments no form takes.
 void report_argument_count(int arguments) {
-  write_diagnostic(std::to_string(arguments) +
-                   " arguments; keyswap takes 4, 1 or none (see keyswap --help)");
+  write_diagnostic(std::to_string(arguments) + " arguments; keyswap takes 4, 1 or none" +
+                   std::string(HELP_HINT));
 }
 
 // The standard error line for a catalogue that did not load: the file that

@@ -7,11 +7,11 @@
 
 namespace keyswap {
 
-FilePtr open_run_input(const char* name) {
+FilePtr open_run_input(const char* name, std::string_view role, std::string_view hint) {
   FilePtr in = open_input_file(name);
   if (!in) {
     write_message(MSG_NO_INPUT);
-    write_diagnostic(name, open_failure_reason(errno));
+    write_diagnostic(file_failure("open", role, name), open_failure_reason(errno).append(hint));
   }
   return in;
 }

@@ -8,12 +8,17 @@ namespace keyswap {
 
 bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
                          const char* from_name, const char* to_name) {
-  const TranslationNames names{in.get(),  "the input text", out_name,
-                               from_name, to_name,          loaded_catalogue_file().c_str()};
+  const TranslationNames names{.in = in.get(),
+                               .input_role = "the input text",
+                               .out = out_name,
+                               .from = from_name,
+                               .to = to_name,
+                               .catalogue = loaded_catalogue_file().c_str(),
+                               .out_kind = OutputKind::text};
   TranslationFiles files;
   if (const auto refusal = open_translation_files(names, files)) {
     write_message(MSG_NO_FILE);
-    write_diagnostic(refusal->name, refusal->reason);
+    write_diagnostic(refusal->subject, refusal->reason);
     return false;
   }
   Dictionary dictionary;

@@ -86,7 +86,8 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, std::st
 
 void write_or_fail(std::FILE* out, std::string_view out_name, const std::string& bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, out_name, system_reason(errno));
+    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", out_name),
+                      system_reason(errno));
   }
 }
 
@@ -112,7 +113,10 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
       kept = keep_before_page(window, kept, filled, READ_BLOCK_SIZE);
       std::size_t got = std::fread(window.data() + kept + filled, 1, READ_BLOCK_SIZE, in);
       if (got < READ_BLOCK_SIZE) {
-        if (std::ferror(in) != 0) fatal_error_about(FILE_READ_ERROR, in_name, system_reason(errno));
+        if (std::ferror(in) != 0) {
+          fatal_error_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
+                            system_reason(errno));
+        }
         at_end = true;
       }
       filled += got;

@@ -13,7 +13,7 @@ namespace {
 // Opens and classifies the worksheet and sets the run settings; null when
 // it cannot be opened or is of a version that is refused (both reported).
 FilePtr open_worksheet(const char* worksheet) {
-  FilePtr in = open_run_input(worksheet);
+  FilePtr in = open_run_input(worksheet, WORKSHEET_ROLE);
   if (!in) return in;
   use_large_buffer(in.get());  // before the first read, as setvbuf requires
   WorksheetKind kind = detect_worksheet_kind(in.get());

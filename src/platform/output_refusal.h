@@ -22,4 +22,15 @@ struct ProtectedFile {
 // Empty when it may be written.
 std::string output_refusal(const char* out_name, std::span<const ProtectedFile> protected_files);
 
+// What a run writes: a worksheet, or a text (a translated text, a listing).
+enum class OutputKind { worksheet, text };
+
+// Why an existing `out_name` may not be replaced by an output of `kind`:
+// it is a regular file of the other kind, so the names were most likely
+// given in the wrong order. A worksheet begins with two NUL bytes, which no
+// text does; a file holding anything else is no worksheet. Empty files,
+// devices, FIFOs and files that cannot be read are never refused. Empty
+// when it may be replaced.
+std::string existing_output_refusal(const char* out_name, OutputKind kind);
+
 }  // namespace keyswap

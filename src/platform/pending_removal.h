@@ -1,6 +1,7 @@
 // The one temporary file a run may leave behind if it ends before the file
 // is put in place: removed on every early end, by a normal exit (fatal_error
-// ends through std::exit) or by a signal that ends the process.
+// ends through std::exit) or by a signal that ends the process. Once the
+// output is in place the run has completed, and a signal no longer ends it.
 #pragma once
 
 #include <csignal>
@@ -8,9 +9,14 @@
 
 namespace keyswap {
 
+// Has every signal whose default action ends the process remove the
+// pending file first, except those ignored when the process started, which
+// stay ignored. Idempotent.
+void install_end_cleanup();
+
 // From now until forget_pending_file, `path` is removed if the process
-// exits or is ended by SIGINT, SIGTERM or SIGHUP. One file at a time: a run
-// writes one output. The first call installs the exit and signal cleanup.
+// exits or is ended by a signal. One file at a time: a run writes one
+// output. Installs the cleanup if it is not yet.
 void remove_if_run_ends(const std::string& path);
 
 // The file is no longer removed at an early end (it was put in place, or
@@ -20,9 +26,15 @@ void forget_pending_file();
 // Removes the pending file now, if there is one, and forgets it.
 void remove_pending_file();
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that creating or
-// renaming the temporary file and recording that happen as one step: a
-// signal arrives before or after, never in between.
+// The run's output is in place: the run has completed, and a signal that
+// arrives from now on is ignored, so the process ends with the status the
+// run ends with. A broken pipe still ends it as it always did: that is not
+// a request to stop but a reader gone.
+void mark_output_committed();
+
+// Holds back every signal the cleanup handles while it lives, so that
+// creating or putting in place the temporary file and recording that happen
+// as one step: a signal arrives before or after, never in between.
 struct EndSignalsHeld {
   EndSignalsHeld();
   ~EndSignalsHeld();

@@ -1,15 +1,19 @@
 #include "platform/replaced_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "platform/commit_hook.h"
 #include "platform/pending_removal.h"
+#include "platform/temp_file.h"
 
 namespace keyswap {
 
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int MAX_LINK_HOPS = 40;
 constexpr std::size_t LINK_BUFFER_SIZE = 4096;
+constexpr std::size_t COPY_BLOCK_SIZE = 1 << 20;
 constexpr const char* TEMP_PATTERN = ".keyswap-XXXXXX";
 
 // Everything up to and including the last slash: "" for a name in the
@@ -72,29 +77,156 @@ bool take_over_attributes(int fd, const struct stat& existing) {
   return ::fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
+// Makes a temporary file named `prefix` and a unique ending, to be removed
+// if the run ends early; its descriptor, or -1 with errno set.
+int make_pending_temp(const std::string& prefix, std::string& temp_name) {
+  temp_name = prefix + TEMP_PATTERN;
+  const EndSignalsHeld held;
+  const int fd = make_temp_file(temp_name);
+  if (fd >= 0) remove_if_run_ends(temp_name);
+  return fd;
+}
+
 // Makes the temporary file beside `target` with the permissions the output
-// keeps (an existing file's) or would get (a new one's); false when the
-// folder takes no new file.
+// keeps (an existing file's) or would get (a new one's). Otherwise false,
+// with `why_not` saying why the output cannot be replaced.
 bool open_temp_beside(const std::string& target, const struct stat* existing,
-                      ReplacedOutput& output) {
-  std::string temp_name = folder_prefix(target) + TEMP_PATTERN;
-  int fd = -1;
-  {
-    const EndSignalsHeld held;
-    fd = ::mkstemp(temp_name.data());
-    if (fd < 0) return false;
-    remove_if_run_ends(temp_name);
+                      ReplacedOutput& output, std::string& why_not) {
+  std::string temp_name;
+  const int fd = make_pending_temp(folder_prefix(target), temp_name);
+  if (fd < 0) {
+    why_not = "its folder takes no new file (" + system_reason(errno) + ")";
+    return false;
   }
   const bool attributes_kept = existing != nullptr ? take_over_attributes(fd, *existing)
                                                    : ::fchmod(fd, mode_of_new_file()) == 0;
   if (attributes_kept) output.file = FilePtr(::fdopen(fd, "wb"));
   if (!output.file) {
+    why_not = "a new file cannot be given its owner and permissions";
     ::close(fd);
     remove_pending_file();
     return false;
   }
   output.target = target;
   output.temp_name = std::move(temp_name);
+  return true;
+}
+
+// The folders a temporary file away from the output is tried in, in order.
+std::vector<std::string> temp_folders() {
+  std::vector<std::string> folders;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir != '\0') folders.emplace_back(tmpdir);
+  folders.emplace_back("/tmp");
+  for (std::string& folder : folders) {
+    if (folder.back() != '/') folder += '/';
+  }
+  return folders;
+}
+
+// Makes the run's temporary file in $TMPDIR or /tmp; false, with errno set,
+// where neither takes one.
+bool open_temp_elsewhere(ReplacedOutput& output) {
+  int error = 0;
+  for (const std::string& folder : temp_folders()) {
+    std::string temp_name;
+    const int fd = make_pending_temp(folder, temp_name);
+    if (fd >= 0) output.file = FilePtr(::fdopen(fd, "wb"));
+    if (output.file) {
+      output.temp_name = std::move(temp_name);
+      return true;
+    }
+    error = errno;
+    if (fd >= 0) {
+      ::close(fd);
+      remove_pending_file();
+    }
+  }
+  errno = error;
+  return false;
+}
+
+// An existing output whose file must stay the same file (`why` says why it
+// cannot be replaced): opened for writing now, so that it is refused before
+// any work if it cannot be, but not truncated; the run writes to a
+// temporary file elsewhere, copied over it at the commit. Where no
+// temporary file can be made, it is written in place as the run goes.
+bool open_copied_over(const char* name, const std::string& why, ReplacedOutput& output) {
+  output.target = name;
+  const int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  output.destination = FilePtr(::fdopen(fd, "wb"));
+  if (!output.destination) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
+  if (open_temp_elsewhere(output)) {
+    output.in_place_reason = why;
+    return true;
+  }
+  write_diagnostic(name, "written in place as the run goes, as " + why +
+                             " and no temporary file can be made (" + system_reason(errno) + ")");
+  if (::ftruncate(fd, 0) != 0) return false;
+  output.file = std::move(output.destination);
+  return true;
+}
+
+bool write_all_at(int fd, const char* bytes, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t put = ::pwrite(fd, bytes, size, offset);
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
+// Writes the whole temporary file over the destination from its start and
+// cuts the destination to that length; false, with errno set, when a read,
+// a write or the close fails.
+bool copy_over_destination(ReplacedOutput& output, std::string& block) {
+  const int from = ::fileno(output.file.get());
+  const int to = ::fileno(output.destination.get());
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, block.data(), block.size(), offset);
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!write_all_at(to, block.data(), static_cast<std::size_t>(got), offset)) return false;
+    offset += got;
+  }
+  if (::ftruncate(to, offset) != 0) return false;
+  return std::fclose(output.destination.release()) == 0;
+}
+
+// Puts the flushed temporary file in place; false, with errno set, when it
+// could not be. The run has completed once it is.
+bool put_in_place(ReplacedOutput& output) {
+  if (!output.destination) {
+    if (std::fclose(output.file.release()) != 0) return false;
+    const EndSignalsHeld held;
+    while_putting_output_in_place();
+    if (::rename(output.temp_name.c_str(), output.target.c_str()) != 0) return false;
+    forget_pending_file();
+    mark_output_committed();
+    return true;
+  }
+  std::string block(COPY_BLOCK_SIZE, '\0');
+  {
+    const EndSignalsHeld held;
+    while_putting_output_in_place();
+    if (!copy_over_destination(output, block)) return false;
+    mark_output_committed();
+  }
+  output.file.reset();
+  remove_pending_file();
+  write_diagnostic(output.name, "written in place, as " + output.in_place_reason);
   return true;
 }
 
@@ -110,6 +242,7 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   // A write past the file-size limit is a failed write like any other, not
   // a signal that ends the run before it can clean up.
   std::signal(SIGXFSZ, SIG_IGN);
+  install_end_cleanup();
   output.name = name;
   // An empty name names no file; the folder would take the temporary file
   // and then refuse the rename, after all the work.
@@ -119,48 +252,48 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   }
   struct stat status {};
   const bool exists = ::stat(name, &status) == 0;
-  if (exists && (!S_ISREG(status.st_mode) || status.st_nlink > 1)) {
-    // A device or FIFO has no folder to be replaced in, and a file with
-    // several names would lose all but one of them.
-    return open_in_place(name, output);
-  }
+  // A device or FIFO has no folder to be replaced in.
+  if (exists && !S_ISREG(status.st_mode)) return open_in_place(name, output);
   if (!exists && errno != ENOENT) return open_in_place(name, output);
-  const std::string target = final_link_target(name);
-  // Only a file the run could write in place may be replaced. One of
-  // another owner is replaced only where the replacement can be given to
-  // that owner (by the superuser); otherwise it is written in place.
-  const bool can_give_away = ::geteuid() == 0;
-  if (exists &&
-      ((status.st_uid != ::geteuid() && !can_give_away) || ::access(target.c_str(), W_OK) != 0)) {
-    return open_in_place(name, output);
+  // A file with several names would lose all but one of them.
+  if (exists && status.st_nlink > 1) {
+    return open_copied_over(name, "it has more than one hard link", output);
   }
-  if (open_temp_beside(target, exists ? &status : nullptr, output)) return true;
-  return open_in_place(name, output);
+  const std::string target = final_link_target(name);
+  // One of another owner is replaced only where the replacement can be
+  // given to that owner (by the superuser).
+  const bool can_give_away = ::geteuid() == 0;
+  if (exists && status.st_uid != ::geteuid() && !can_give_away) {
+    return open_copied_over(name, "it belongs to another user", output);
+  }
+  // Only a file the run could write in place may be replaced.
+  if (exists && ::access(target.c_str(), W_OK) != 0) return open_in_place(name, output);
+  std::string why_not;
+  if (open_temp_beside(target, exists ? &status : nullptr, output, why_not)) return true;
+  if (!exists) return open_in_place(name, output);
+  return open_copied_over(name, why_not, output);
 }
 
 bool commit_output(ReplacedOutput& output) {
   output.committed = true;
   if (output.temp_name.empty()) {
     errno = 0;
-    if (close_file(output.file)) return true;
+    if (close_file(output.file)) {
+      mark_output_committed();
+      return true;
+    }
     if (errno == 0) errno = EIO;
     return false;
   }
   errno = 0;
   bool written = std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0;
   int error = errno;
-  if (std::fclose(output.file.release()) != 0) {
-    written = false;
-    if (error == 0) error = errno;
-  }
   if (written) {
-    const EndSignalsHeld held;
-    if (::rename(output.temp_name.c_str(), output.target.c_str()) == 0) {
-      forget_pending_file();
-      return true;
-    }
+    written = put_in_place(output);
     error = errno;
   }
+  if (written) return true;
+  output.file.reset();
   remove_pending_file();
   errno = error != 0 ? error : EIO;
   return false;
@@ -168,7 +301,8 @@ bool commit_output(ReplacedOutput& output) {
 
 void commit_output_or_fail(ReplacedOutput& output) {
   if (!commit_output(output)) {
-    fatal_error_about(FILE_WRITE_ERROR, output.name, system_reason(errno));
+    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", output.role, output.name),
+                      system_reason(errno));
   }
 }
 

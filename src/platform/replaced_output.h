@@ -1,21 +1,30 @@
 // An output file that is replaced only when the run writing it completes:
 // the bytes go to a new temporary file beside it, which is renamed over the
-// output once it is whole. A run that ends any other way leaves the old
-// output exactly as it was, and no output at all where there was none.
+// output once it is whole. An output that must keep its file (it has more
+// than one hard link, belongs to another user, or its folder takes no new
+// file) is written to a temporary file elsewhere and copied over the output
+// once that is whole. A run that ends any other way leaves the old output
+// exactly as it was, and no output at all where there was none.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file.h"
 
 namespace keyswap {
 
 struct ReplacedOutput {
-  FilePtr file;            // where the run writes
-  std::string name;        // the output as named on the command line
-  std::string target;      // the file replaced: `name`, or what a link names
-  std::string temp_name;   // the temporary file; empty when written in place
-  bool committed = false;  // put in place (or closed, in place) already
+  FilePtr file;                      // where the run writes
+  std::string name;                  // the output as named on the command line
+  std::string_view role = "output";  // what diagnostics call it: "output", "listing"
+  std::string target;                // the file replaced: `name`, or what a link names
+  std::string temp_name;             // the temporary file; empty when written in place
+  // The output itself, opened for writing but not truncated, when the
+  // temporary file is copied over it at the commit rather than renamed.
+  FilePtr destination;
+  std::string in_place_reason;  // why it is copied: "it has more than one hard link"
+  bool committed = false;       // put in place (or closed, in place) already
   ReplacedOutput() = default;
   ReplacedOutput(const ReplacedOutput&) = delete;
   ReplacedOutput& operator=(const ReplacedOutput&) = delete;
@@ -24,17 +33,22 @@ struct ReplacedOutput {
 };
 
 // Opens the output `name` for writing, as a temporary file beside it.
-// Devices, FIFOs, files with more than one hard link, files of another
-// owner (unless the run may give the replacement to that owner) and outputs
-// whose folder takes no new file are written in place, as opening them for
-// writing always did. Returns false, with errno set, when
-// neither can be opened; nothing is created then.
+// Devices and FIFOs are written in place as the run goes. Files with more
+// than one hard link, files of another owner (unless the run may give the
+// replacement to that owner) and files whose folder takes no new file are
+// opened for writing now, without being truncated, and the run writes to a
+// temporary file in $TMPDIR (or /tmp) instead; only where no temporary file
+// can be made anywhere are they written in place as the run goes, which
+// standard error says at once. Returns false, with errno set, when the
+// output cannot be opened; nothing is created or changed then.
 bool open_replaced_output(const char* name, ReplacedOutput& output);
 
-// Flushes and closes the output and, for a temporary file, renames it over
-// the output. Returns false, with errno set, if a byte did not reach the
-// file or the rename failed; the temporary file is removed then and the
-// old output is untouched.
+// Flushes and closes the output and puts a temporary file in place: renames
+// it over the output, or copies it over the output and says so on standard
+// error. Returns false, with errno set, if a byte did not reach the file or
+// the rename failed; the temporary file is removed then and the old output
+// is untouched, unless the copy itself failed. Once it returns true the run
+// has completed: a signal no longer ends it.
 bool commit_output(ReplacedOutput& output);
 
 // Commits the output; a failure ends the run with "File write Error" and a

@@ -26,6 +26,7 @@ struct TextReader {
   bool failed = false;    // a read failed
   int error = 0;          // the errno of the failed read
   const char* name = "";  // the file's name, for what a failure says
+  const char* role = "";  // what the run reads it as: "from dictionary"
 };
 
 TextReader make_text_reader(std::FILE* file, const char* name = "");

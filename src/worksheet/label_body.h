@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "worksheet/worksheet.h"
+#include "worksheet/record_format.h"
 
 namespace keyswap {
 

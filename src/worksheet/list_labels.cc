@@ -12,37 +12,43 @@
 #include "platform/text_writer.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
 
 namespace {
 
+constexpr std::string_view LISTING_ROLE = "listing";
+
 // The label text and its two line ends; false if a write fell short.
 bool write_label_text(std::FILE* listing, std::string_view text) {
   return write_text(listing, text) && write_text(listing, "\n\n");
 }
 
-[[noreturn]] void refuse_listing(FilePtr& in, const std::string& listing_name,
+[[noreturn]] void refuse_listing(FilePtr& in, const std::string& subject,
                                  const std::string& reason) {
   write_message(MSG_NO_FILE);
-  write_diagnostic(listing_name, reason);
+  write_diagnostic(subject, reason);
   close_file(in);
   std::exit(1);
 }
 
 // Opens the listing once it is known to be none of the files the run reads
-// (`keyswap report.lst` must not truncate the very worksheet it lists) nor
-// standard output; a refusal ends the run.
+// (`keyswap report.lst` must not truncate the very worksheet it lists), nor
+// standard output, nor an existing worksheet; a refusal ends the run.
 void open_listing(FilePtr& in, const std::string& listing_name, ReplacedOutput& listing) {
   const std::array<ProtectedFile, 2> read_by_the_run = {
       ProtectedFile{nullptr, in.get(), "the input worksheet"},
       ProtectedFile{loaded_catalogue_file().c_str(), nullptr, "the message catalogue"},
   };
-  const std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
+  std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
+  if (reason.empty()) reason = existing_output_refusal(listing_name.c_str(), OutputKind::text);
   if (!reason.empty()) refuse_listing(in, listing_name, reason);
+  listing.role = LISTING_ROLE;
   if (!open_replaced_output(listing_name.c_str(), listing)) {
-    refuse_listing(in, listing_name, open_failure_reason(errno));
+    refuse_listing(in, file_failure("create", LISTING_ROLE, listing_name),
+                   open_failure_reason(errno));
   }
   use_large_buffer(listing.file.get());
 }
@@ -84,7 +90,8 @@ void list_labels(FilePtr in, const char* worksheet_name) {
       text = converted;
     }
     if (!write_label_text(listing.file.get(), text)) {
-      fatal_error_about(FILE_WRITE_ERROR, listing_name, system_reason(errno));
+      fatal_error_about(FILE_WRITE_ERROR, file_failure("write", LISTING_ROLE, listing_name),
+                        system_reason(errno));
     }
   }
   commit_output_or_fail(listing);

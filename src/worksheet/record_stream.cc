@@ -5,6 +5,7 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -12,12 +13,13 @@ namespace keyswap {
 WorksheetSettings worksheet_settings;
 
 WorksheetSettings settings_for_kind(WorksheetKind kind) {
-  if (kind == KIND_VERSION_4) return WorksheetSettings{15, 1, 239};
-  return WorksheetSettings{22, 0, 511};
+  if (kind == KIND_VERSION_4) return WorksheetSettings{LABEL_RECORD_TYPE_V4, 1, 239};
+  return WorksheetSettings{LABEL_RECORD_TYPE_OTHER, 0, 511};
 }
 
 WorksheetKind detect_worksheet_kind(std::FILE* in) {
-  for (int skipped = 0; skipped < 4; ++skipped) std::fgetc(in);
+  // The version word is the first record's body.
+  for (std::size_t skipped = 0; skipped < RECORD_HEADER_SIZE; ++skipped) std::fgetc(in);
   // EOF is outside 0..255, so a file too short for the version word falls
   // through every test below.
   const int low = std::fgetc(in);
@@ -30,20 +32,12 @@ WorksheetKind detect_worksheet_kind(std::FILE* in) {
 
 namespace {
 
-constexpr std::size_t HEADER_SIZE = 4;
 // Input is read this much at a time; the output is written once it holds
 // this much.
 constexpr std::size_t WALK_BLOCK_SIZE = std::size_t{1} << 20;
 // Room for one block behind the unwalked rest of the one before, which is
 // at most one record.
-constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + HEADER_SIZE + MAX_RECORD_LENGTH;
-
-// Both words are stored low byte first, whatever the host's order.
-RecordHeader header_at(const char* at) {
-  const auto* raw = reinterpret_cast<const unsigned char*>(at);
-  return RecordHeader{static_cast<std::uint16_t>(raw[0] | (raw[1] << 8)),
-                      static_cast<std::uint16_t>(raw[2] | (raw[3] << 8))};
-}
+constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + RECORD_HEADER_SIZE + MAX_RECORD_LENGTH;
 
 [[noreturn]] void fail_cut_short(const RecordWalk& walk) {
   const std::uint64_t at = walk.block_offset + walk.position;
@@ -58,13 +52,14 @@ RecordHeader header_at(const char* at) {
     reason += walk.name;
     reason += " ...";
   }
-  fatal_error_about(FILE_READ_ERROR, walk.name, reason);
+  fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
 }
 
 void write_output(RecordWalk& walk) {
   if (walk.out == nullptr || walk.output.empty()) return;
   if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, walk.out_name, system_reason(errno));
+    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", walk.out_name),
+                      system_reason(errno));
   }
   walk.output.clear();
 }
@@ -84,13 +79,15 @@ bool read_more(RecordWalk& walk) {
   walk.position = 0;
   const std::size_t got = std::fread(walk.block.data() + rest, 1, BLOCK_CAPACITY - rest, walk.in);
   walk.filled = rest + got;
-  if (walk.block_offset == 0 && walk.filled >= HEADER_SIZE) {
-    const RecordHeader first = header_at(walk.block.data());
-    walk.starts_like_worksheet = first.type == 0 && first.length == 2;
+  if (walk.block_offset == 0 && walk.filled >= RECORD_HEADER_SIZE) {
+    const RecordHeader first = read_record_header(walk.block.data());
+    walk.starts_like_worksheet =
+        first.type == VERSION_RECORD_TYPE && first.length == VERSION_RECORD_LENGTH;
   }
   if (got < BLOCK_CAPACITY - rest) {
     if (std::ferror(walk.in) != 0) {
-      fatal_error_about(FILE_READ_ERROR, walk.name, system_reason(errno));
+      fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
+                        system_reason(errno));
     }
     walk.input_ended = true;
   }
@@ -107,14 +104,14 @@ enum class Met { label, end_record, block_end };
 Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) {
   const std::uint16_t label_type = worksheet_settings.label_record_type;
   const char* bytes = walk.block.data();
-  while (walk.filled - walk.position >= HEADER_SIZE) {
-    const RecordHeader header = header_at(bytes + walk.position);
-    const std::size_t record_end = walk.position + HEADER_SIZE + header.length;
+  while (walk.filled - walk.position >= RECORD_HEADER_SIZE) {
+    const RecordHeader header = read_record_header(bytes + walk.position);
+    const std::size_t record_end = walk.position + RECORD_HEADER_SIZE + header.length;
     if (record_end > walk.filled) break;
     if (header.type == END_RECORD_TYPE) return Met::end_record;
     if (header.type == label_type) {
       label_at = walk.position;
-      body = std::string_view(bytes + walk.position + HEADER_SIZE, header.length);
+      body = std::string_view(bytes + walk.position + RECORD_HEADER_SIZE, header.length);
       walk.position = record_end;
       return Met::label;
     }
@@ -128,7 +125,8 @@ Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) 
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
-    fatal_error_about(FILE_READ_ERROR, name, "a worksheet must be a file that can be read twice");
+    fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
+                      "a worksheet must be a file that can be read twice");
   }
   RecordWalk walk;
   walk.in = in;
@@ -161,9 +159,9 @@ void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::
   const char* bytes = walk.block.data();
   std::size_t at = walk.position;
   std::size_t taken = 0;
-  while (spots.size() < max_labels && taken < max_bytes && walk.filled - at >= HEADER_SIZE) {
-    const RecordHeader header = header_at(bytes + at);
-    const std::size_t record_end = at + HEADER_SIZE + header.length;
+  while (spots.size() < max_labels && taken < max_bytes && walk.filled - at >= RECORD_HEADER_SIZE) {
+    const RecordHeader header = read_record_header(bytes + at);
+    const std::size_t record_end = at + RECORD_HEADER_SIZE + header.length;
     if (record_end > walk.filled || header.type == END_RECORD_TYPE) break;
     if (header.type == label_type) {
       spots.push_back(LabelSpot{static_cast<std::uint32_t>(at), header.length});
@@ -185,7 +183,8 @@ bool next_label_record(RecordWalk& walk, std::string_view& body) {
       return true;
     }
     if (met == Met::end_record) {
-      walk.position += HEADER_SIZE + header_at(walk.block.data() + walk.position).length;
+      walk.position +=
+          RECORD_HEADER_SIZE + read_record_header(walk.block.data() + walk.position).length;
       copy_run(walk, run_from, walk.position);
       write_output(walk);
       return false;

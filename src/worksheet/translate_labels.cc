@@ -9,22 +9,10 @@
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
-
-namespace {
-
-constexpr std::size_t HEADER_SIZE = 4;
-
-void append_header(std::string& out, std::uint16_t type, std::size_t length) {
-  const char header[HEADER_SIZE] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
-                                    static_cast<char>(length & 0xFF),
-                                    static_cast<char>((length >> 8) & 0xFF)};
-  out.append(header, HEADER_SIZE);
-}
-
-}  // namespace
 
 void fail_label_too_long() {
   fatal_error_about(LABEL_TOO_LONG,
@@ -37,13 +25,14 @@ void append_rewritten_label(std::string_view body, const SearchEngine& search,
   const LabelBody label = split_label_body(body);
   if (!translatable(label)) {
     // Nothing to translate: the record goes back exactly as it was read.
-    append_header(out, worksheet_settings.label_record_type, body.size());
+    append_record_header(out, worksheet_settings.label_record_type,
+                         static_cast<std::uint16_t>(body.size()));
     out.append(body);
     return;
   }
   const bool convert = worksheet_settings.convert_charset == 1;
   const std::size_t record_start = out.size();
-  append_header(out, worksheet_settings.label_record_type, 0);
+  append_record_header(out, worksheet_settings.label_record_type, 0);
   out.append(label.leading);
   // Keywords are found in the PC form of the text, but every byte that is
   // not replaced comes from the label as stored, so an untouched label is
@@ -63,9 +52,9 @@ void append_rewritten_label(std::string_view body, const SearchEngine& search,
   if (out.size() > text.output_limit) fail_label_too_long();
   out += '\0';
   out.append(label.trailing);
-  const std::size_t body_length = out.size() - record_start - HEADER_SIZE;
-  out[record_start + 2] = static_cast<char>(body_length & 0xFF);
-  out[record_start + 3] = static_cast<char>(body_length >> 8);
+  // At most MAX_RECORD_LENGTH, by the output limit.
+  const std::size_t body_length = out.size() - record_start - RECORD_HEADER_SIZE;
+  patch_record_length(out.data() + record_start, static_cast<std::uint16_t>(body_length));
 }
 
 void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,

@@ -1,6 +1,6 @@
 // Worksheet files: a flat stream of records (16-bit type, 16-bit length,
-// body), classified by the version word at offsets 4 and 5, ended by a
-// record of type 1.
+// body; see record_format.h), classified by the version word at offsets 4
+// and 5, ended by a record of type 1.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "worksheet/record_format.h"
 
 namespace keyswap {
 
@@ -25,17 +26,8 @@ enum WorksheetKind {
   KIND_OTHER = 4,
 };
 
-inline constexpr std::uint16_t END_RECORD_TYPE = 1;
-inline constexpr std::size_t LABEL_TEXT_OFFSET = 5;
-inline constexpr std::size_t MAX_RECORD_LENGTH = 0xFFFF;
-
-struct RecordHeader {
-  std::uint16_t type = 0;
-  std::uint16_t length = 0;
-};
-
 struct WorksheetSettings {
-  std::uint16_t label_record_type = 15;
+  std::uint16_t label_record_type = LABEL_RECORD_TYPE_V4;
   std::uint16_t convert_charset = 1;
   std::uint16_t max_label_length = 239;  // held per kind; nothing consults it
 };

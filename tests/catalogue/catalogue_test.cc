@@ -189,32 +189,46 @@ TEST(CatalogueCandidates, WalksSemicolonEntriesThenColonEntries) {
             (std::vector<std::string>{"Keyswap.ri", g100 + "/Keyswap.ri", "x/Keyswap.ri"}));
 }
 
-TEST(CatalogueLanguage, FirstNonEmptyLocaleVariableCutToItsLanguage) {
+TEST(CatalogueLanguage, LanguageListThenFirstNonEmptyLocaleVariableCutToItsLanguage) {
   struct Case {
+    const char* language_list;  // LANGUAGE
     const char* lc_all;
     const char* lc_messages;
     const char* lang;
     std::string language;
   };
   const std::vector<Case> cases = {
-      {nullptr, nullptr, nullptr, ""},
-      {nullptr, nullptr, "de_DE.UTF-8", "de"},
-      {"", "", "de_DE.UTF-8", "de"},            // empty counts as unset
-      {nullptr, "fr_CH", "de_DE.UTF-8", "fr"},  // LC_MESSAGES before LANG
-      {"pt.UTF-8", "fr_CH", "de_DE", "pt"},     // LC_ALL before both
-      {"sr@latin", nullptr, nullptr, "sr"},
-      {"de", nullptr, nullptr, "de"},
-      {"C", nullptr, "de_DE.UTF-8", ""},  // C names no language, and hides LANG
-      {"POSIX", nullptr, nullptr, ""},
-      {"C.UTF-8", nullptr, nullptr, ""},
-      {nullptr, nullptr, ".UTF-8", ""},
-      {nullptr, nullptr, "../../etc_x", ""},  // a value that would leave the folder
-      {nullptr, nullptr, "de/x", ""},
+      {nullptr, nullptr, nullptr, nullptr, ""},
+      {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
+      {"", "", "", "de_DE.UTF-8", "de"},                 // empty counts as unset
+      {nullptr, nullptr, "fr_CH", "de_DE.UTF-8", "fr"},  // LC_MESSAGES before LANG
+      {nullptr, "pt.UTF-8", "fr_CH", "de_DE", "pt"},     // LC_ALL before both
+      {nullptr, "sr@latin", nullptr, nullptr, "sr"},
+      {nullptr, "de", nullptr, nullptr, "de"},
+      {nullptr, "C", nullptr, "de_DE.UTF-8", ""},  // C names no language, and hides LANG
+      {nullptr, "POSIX", nullptr, nullptr, ""},
+      {nullptr, "C.UTF-8", nullptr, nullptr, ""},
+      {nullptr, nullptr, nullptr, ".UTF-8", ""},
+      {nullptr, nullptr, nullptr, "../../etc_x", ""},  // a value that would leave the folder
+      {nullptr, nullptr, nullptr, "de/x", ""},
+      // LANGUAGE comes first, its first entry, wherever a locale is set that
+      // is not C.
+      {"de_AT:fr", "pt_BR.UTF-8", "sv", "en_GB.UTF-8", "de"},
+      {"fr", nullptr, nullptr, "en_US.UTF-8", "fr"},
+      {":fr:de", nullptr, "en_US", nullptr, "fr"},  // an empty entry names nothing
+      {"::", nullptr, nullptr, "en_US.UTF-8", "en"},
+      {"de/x:fr", nullptr, nullptr, "en_US.UTF-8", ""},
+      // In the C locale, set or left unset, LANGUAGE counts for nothing.
+      {"de", nullptr, nullptr, nullptr, ""},
+      {"de", "C", nullptr, "fr_FR", ""},
+      {"de", nullptr, "POSIX", nullptr, ""},
+      {"de", nullptr, nullptr, "C.UTF-8", ""},
   };
+  auto shown = [](const char* value) { return std::string(value ? value : "-"); };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " +
-                 (c.lc_messages ? c.lc_messages : "-") + " " + (c.lang ? c.lang : "-"));
-    EXPECT_EQ(catalogue_language(c.lc_all, c.lc_messages, c.lang), c.language);
+    SCOPED_TRACE(shown(c.language_list) + " " + shown(c.lc_all) + " " + shown(c.lc_messages) + " " +
+                 shown(c.lang));
+    EXPECT_EQ(catalogue_language(c.language_list, c.lc_all, c.lc_messages, c.lang), c.language);
   }
 }
 

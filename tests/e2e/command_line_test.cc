@@ -151,18 +151,23 @@ TEST(CommandLine, CatalogueFoundAlongPath) {
 }
 
 TEST(CommandLine, LoneTextArgument) {
+  // Mostly an option mistyped: the line on standard error points at --help.
+  for (const std::string arg : {"-absent.txt", "-h", "-help", "-X"}) {
+    KeyswapRun run;
+    CommandResult missing = run.run({arg});
+    EXPECT_EQ(missing.out, BANNER + NO_INPUT) << arg;
+    EXPECT_EQ(missing.status, 1) << arg;
+    EXPECT_EQ(missing.err, "keyswap: cannot open input text '" + arg.substr(1) +
+                               "': No such file or directory (see keyswap --help)\n");
+  }
   KeyswapRun run;
-  CommandResult missing = run.run({"-absent.txt"});
-  EXPECT_EQ(missing.out, BANNER + NO_INPUT);
-  EXPECT_EQ(missing.status, 1);
-
   run.file("in.txt", "text");
   CommandResult present = run.run({"-in.txt"});
   EXPECT_EQ(present.out, BANNER + BAD_ARGS);
   EXPECT_EQ(present.status, 1);
   EXPECT_EQ(present.err,
             "keyswap: in.txt: a text file is translated with keyswap -in.txt OUTPUT FROM-DICT "
-            "TO-DICT\n");
+            "TO-DICT (see keyswap --help)\n");
   EXPECT_EQ(run.files(), (std::map<std::string, std::string>{{"in.txt", "text"}}));
 }
 
@@ -188,7 +193,7 @@ TEST(CommandLine, AbsentMessagesAreWrittenAsEmptyTexts) {
        {"-absent", "o", "f", "t"},
        BANNER + "\n",
        1,
-       "keyswap: absent: No such file or directory\n"},
+       "keyswap: cannot open input text 'absent': No such file or directory\n"},
   };
   for (const Case& c : cases) {
     KeyswapRun run;

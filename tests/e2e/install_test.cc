@@ -132,6 +132,11 @@ TEST_F(Installed, ChoosesTheCatalogueOfTheLocale) {
       {{"LC_ALL=C", "LANG=de_DE.UTF-8"}, english},
       {{"LANG=fr_FR.UTF-8"}, english},  // no French catalogue: the default
       {{"LANG=POSIX"}, english},
+      // LANGUAGE before the locale, unless the locale is C.
+      {{"LANGUAGE=de:fr", "LANG=en_GB.UTF-8"}, german},
+      {{"LANGUAGE=en", "LC_ALL=de_DE.UTF-8"}, english},
+      {{"LANGUAGE=de", "LC_ALL=C", "LANG=en_GB.UTF-8"}, english},
+      {{"LANGUAGE=de"}, english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.variables));

@@ -82,11 +82,13 @@ TEST(Terminal, EveryRunEndsItsLastLineAndFatalTextsStartOnTheirOwn) {
       // the message it explains.
       {{"-absent", "o", "f", "t"},
        BANNER + NO_INPUT,
-       BANNER + NO_INPUT + "\nkeyswap: absent: No such file or directory\n",
+       BANNER + NO_INPUT +
+           "\nkeyswap: cannot open input text 'absent': No such file or directory\n",
        1},
       {{"letter.txt"},
        BANNER + "File Read Error\n",
-       BANNER + "\nFile Read Error\nkeyswap: letter.txt: record at byte 0 runs past the end of "
+       BANNER + "\nFile Read Error\nkeyswap: cannot read worksheet 'letter.txt': record at byte 0 "
+                "runs past the end of "
                 "the file; not a worksheet? text files are translated with keyswap "
                 "-letter.txt ...\n",
        1},

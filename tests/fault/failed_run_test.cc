@@ -5,6 +5,7 @@
 // one run's whole result.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ namespace {
 const std::string FROM = "{copy\r\n{let\r\n";
 const std::string TO = "{kopieren\r\n{lass\r\n";
 const std::string PRECIOUS = "precious, not to be lost\n";
+// What an earlier translation left: it starts as every worksheet does, so a
+// worksheet run may replace it.
+const std::string PRECIOUS_SHEET = std::string(2, '\0') + PRECIOUS;
 const std::string READ_ERROR = BANNER + "File Read Error\n";
 const std::string WRITE_ERROR = BANNER + "File write Error\n";
 constexpr mode_t PRECIOUS_MODE = 0640;
@@ -46,7 +50,7 @@ mode_t mode_of(const std::string& path) {
 // The outputs every case may be writing, filled with bytes that must survive.
 void add_precious_outputs(const KeyswapRun& run) {
   for (const char* name : {"out.wsf", "out.txt", "cut.lst", "big.lst", "long.lst"}) {
-    run.file(name, PRECIOUS);
+    run.file(name, std::string(name).ends_with(".wsf") ? PRECIOUS_SHEET : PRECIOUS);
     ::chmod(run.dir.path(name).c_str(), PRECIOUS_MODE);
   }
 }
@@ -75,22 +79,22 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
       {"missing from dictionary",
        {"small.wsf", "out.wsf", "absent.dic", "de.dic"},
        BANNER + NO_FILE,
-       "keyswap: absent.dic: No such file or directory\n",
+       "keyswap: cannot open from dictionary 'absent.dic': No such file or directory\n",
        -1},
       {"missing to dictionary",
        {"-in.txt", "out.txt", "en.dic", "absent.dic"},
        BANNER + NO_FILE,
-       "keyswap: absent.dic: No such file or directory\n",
+       "keyswap: cannot open to dictionary 'absent.dic': No such file or directory\n",
        -1},
       {"dictionary that cannot be opened",
        {"small.wsf", "out.wsf", "en.dic", "small.wsf/de.dic"},
        BANNER + NO_FILE,
-       "keyswap: small.wsf/de.dic: Not a directory\n",
+       "keyswap: cannot open to dictionary 'small.wsf/de.dic': Not a directory\n",
        -1},
       {"directory as dictionary",
        {"small.wsf", "out.wsf", "en.dic", "subdir"},
        BANNER + NO_FILE,
-       "keyswap: subdir: is a directory\n",
+       "keyswap: cannot open to dictionary 'subdir': is a directory\n",
        -1},
       {"worksheet as dictionary",
        {"small.wsf", "out.wsf", "small.wsf", "de.dic"},
@@ -112,17 +116,17 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
       {"file-size limit, worksheet",
        {"big.wsf", "out.wsf", "en.dic", "de.dic"},
        WRITE_ERROR,
-       "keyswap: out.wsf: File too large\n",
+       "keyswap: cannot write output 'out.wsf': File too large\n",
        64 << 10},
       {"file-size limit, listing",
        {"big.wsf"},
        WRITE_ERROR,
-       "keyswap: big.lst: File too large\n",
+       "keyswap: cannot write listing 'big.lst': File too large\n",
        64 << 10},
       {"file-size limit, text",
        {"-big.wsf", "out.txt", "en.dic", "de.dic"},
        WRITE_ERROR,
-       "keyswap: out.txt: File too large\n",
+       "keyswap: cannot write output 'out.txt': File too large\n",
        64 << 10},
   };
   for (const FailingCase& c : cases) {
@@ -165,8 +169,8 @@ TEST(FailedRun, UnreadableDictionaryLeavesTheOutputAsItWas) {
   const CommandResult result = run.run({"small.wsf", "out.wsf", "en.dic", "locked.dic"});
   EXPECT_EQ(result.out, BANNER + NO_FILE);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "keyswap: locked.dic: Permission denied\n");
-  EXPECT_EQ(run.read("out.wsf"), PRECIOUS);
+  EXPECT_EQ(result.err, "keyswap: cannot open to dictionary 'locked.dic': Permission denied\n");
+  EXPECT_EQ(run.read("out.wsf"), PRECIOUS_SHEET);
   EXPECT_EQ(entry_names(run.dir.root), names);
 }
 
@@ -208,6 +212,9 @@ bool temp_file_appears(const std::string& dir) {
 
 TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
   if (under_wrapper()) GTEST_SKIP() << "too slow under a memory checker";
+  // No core file from the signals whose default action leaves one.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
   // Large enough that the walk is still going when the signal comes.
   const std::string big = large_worksheet(std::size_t{96} << 20);
   struct Run {
@@ -216,12 +223,14 @@ TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
   };
   const std::vector<Run> runs = {{{"big.wsf", "out.wsf", "en.dic", "de.dic"}, "out.wsf"},
                                  {{"big.wsf"}, "big.lst"}};
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  KeyswapRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  run.file("big.wsf", big);
+  // Every signal whose default action ends the process.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2,
+                            SIGPIPE, SIGVTALRM, SIGPROF}) {
     for (const Run& r : runs) {
-      KeyswapRun run;
-      run.file("en.dic", FROM);
-      run.file("de.dic", TO);
-      run.file("big.wsf", big);
       add_precious_outputs(run);
       const auto names = entry_names(run.dir.root);
       StartedCommand command = run.start(r.args);
@@ -230,11 +239,37 @@ TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
       const CommandResult result = finish_command(command);
       ASSERT_TRUE(started) << r.output;
       EXPECT_EQ(result.signal, signal_number) << r.output;
-      EXPECT_EQ(run.read(r.output), PRECIOUS) << r.output << " signal " << signal_number;
+      EXPECT_EQ(run.read(r.output), r.output.ends_with(".wsf") ? PRECIOUS_SHEET : PRECIOUS)
+          << r.output << " signal " << signal_number;
       EXPECT_EQ(mode_of(run.dir.path(r.output)), PRECIOUS_MODE) << r.output;
       EXPECT_EQ(entry_names(run.dir.root), names) << r.output << " signal " << signal_number;
     }
   }
+}
+
+TEST(InterruptedRun, ASignalIgnoredAtStartStaysIgnored) {
+  if (under_wrapper()) GTEST_SKIP() << "signals reach the memory checker first";
+  KeyswapRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  run.file("big.wsf", large_worksheet(std::size_t{32} << 20));
+  // The shell starts keyswap with SIGQUIT ignored, as nohup does SIGHUP.
+  CommandOptions options;
+  options.directory = run.dir.root;
+  options.environment = {{"PATH", "/usr/bin:/bin"}};
+  StartedCommand command =
+      start_command("/bin/sh",
+                    {"-c", std::string("trap '' QUIT; exec '") + KEYSWAP_BINARY +
+                               "' big.wsf out.wsf en.dic de.dic"},
+                    options);
+  const bool started = temp_file_appears(run.dir.root);
+  ::kill(command.pid, SIGQUIT);
+  const CommandResult result = finish_command(command);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, BANNER);
+  EXPECT_TRUE(file_exists(run.dir.path("out.wsf")));
 }
 
 TEST(InterruptedRun, SignalWhileTheTextInputWaitsLeavesTheOldOutput) {
@@ -293,7 +328,7 @@ TEST(ConcurrentRuns, OneOutputHoldsExactlyOneRunsResult) {
     ::unlink(run.dir.path(name).c_str());
   }
   ASSERT_EQ(results.size(), static_cast<std::size_t>(RUNS));
-  run.file("shared.wsf", PRECIOUS);
+  run.file("shared.wsf", PRECIOUS_SHEET);
   const auto names = entry_names(run.dir.root);
   std::vector<StartedCommand> commands;
   for (int i = 0; i < RUNS; ++i) {

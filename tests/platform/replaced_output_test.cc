@@ -83,24 +83,44 @@ TEST(ReplacedOutput, WritesThroughASymbolicLink) {
   EXPECT_EQ(entry_names(dir.path("real")), (std::set<std::string>{"absent", "target"}));
 }
 
-TEST(ReplacedOutput, WritesInPlaceWhatCannotBeReplaced) {
-  testing::TempDir dir;
-  write_file(dir.path("a"), "old");
-  ASSERT_EQ(::link(dir.path("a").c_str(), dir.path("b").c_str()), 0);
-  ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
-  for (const std::string& name : {dir.path("a"), std::string("/dev/null")}) {
-    ReplacedOutput output;
-    ASSERT_TRUE(open_replaced_output(name.c_str(), output)) << name;
-    EXPECT_TRUE(output.temp_name.empty()) << name;
-    std::fputs("new", output.file.get());
-    EXPECT_TRUE(commit_output(output)) << name;
-  }
-  // Both names of the hard-linked file see the new bytes.
-  EXPECT_EQ(read_file(dir.path("b")), "new");
+TEST(ReplacedOutput, WritesADeviceInPlace) {
+  ReplacedOutput output;
+  ASSERT_TRUE(open_replaced_output("/dev/null", output));
+  EXPECT_TRUE(output.temp_name.empty());
+  std::fputs("new", output.file.get());
+  EXPECT_TRUE(commit_output(output));
   // A folder that takes no new file leaves the open to the file itself.
+  testing::TempDir dir;
   ReplacedOutput missing;
   EXPECT_FALSE(open_replaced_output(dir.path("no/such/out").c_str(), missing));
-  EXPECT_EQ(entry_names(dir.root), (std::set<std::string>{"a", "b", "fifo"}));
+  EXPECT_TRUE(entry_names(dir.root).empty());
+}
+
+TEST(ReplacedOutput, CopiesOverAFileThatMustStayTheSameFile) {
+  // A file with a second name is written elsewhere and copied over itself
+  // at the commit, so both names see the new bytes and nothing before.
+  testing::TempDir dir;
+  testing::TempDir elsewhere;
+  ::setenv("TMPDIR", elsewhere.root.c_str(), 1);
+  write_file(dir.path("a"), "old, and longer than what replaces it");
+  ASSERT_EQ(::link(dir.path("a").c_str(), dir.path("b").c_str()), 0);
+  const ino_t inode = status_of(dir.path("a")).st_ino;
+  {
+    ReplacedOutput output;
+    ASSERT_TRUE(open_replaced_output(dir.path("a").c_str(), output));
+    EXPECT_EQ(output.temp_name.rfind(elsewhere.root + "/", 0), 0U) << output.temp_name;
+    std::fputs("new", output.file.get());
+    std::fflush(output.file.get());
+    EXPECT_EQ(read_file(dir.path("b")), "old, and longer than what replaces it");
+    EXPECT_EQ(entry_names(elsewhere.root).size(), 1U);
+    EXPECT_TRUE(commit_output(output));
+  }
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(read_file(dir.path("a")), "new");
+  EXPECT_EQ(read_file(dir.path("b")), "new");
+  EXPECT_EQ(status_of(dir.path("a")).st_ino, inode);
+  EXPECT_EQ(entry_names(dir.root), (std::set<std::string>{"a", "b"}));
+  EXPECT_TRUE(entry_names(elsewhere.root).empty());
 }
 
 TEST(ReplacedOutput, AFailedFlushRemovesTheTemporaryFile) {

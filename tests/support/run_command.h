@@ -27,6 +27,9 @@ struct CommandOptions {
   std::string stdout_file = {};
   // When not negative, the largest file the program may write (RLIMIT_FSIZE).
   long long file_size_limit = -1;
+  // When not negative, the program runs as this user, with the group of the
+  // same number and no other: a superuser's test runs an unprivileged one.
+  int user = -1;
 };
 
 inline const std::string UNSET = "\x01unset";

@@ -1,20 +1,12 @@
 #include "support/worksheet_bytes.h"
 
+#include "worksheet/record_format.h"
+
 namespace keyswap::testing {
-
-namespace {
-
-void put_word(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-}  // namespace
 
 std::string record_header(std::uint16_t type, std::uint16_t length) {
   std::string out;
-  put_word(out, type);
-  put_word(out, length);
+  append_record_header(out, type, length);
   return out;
 }
 
@@ -28,8 +20,8 @@ std::string record_bytes(std::uint16_t type, std::uint16_t length, const std::st
 
 std::string version_record(std::uint16_t version_word) {
   std::string body;
-  put_word(body, version_word);
-  return record_bytes(0, body);
+  append_u16(body, version_word);
+  return record_bytes(VERSION_RECORD_TYPE, body);
 }
 
 std::string label_record(std::uint16_t type, const std::string& text, const std::string& leading,
@@ -37,11 +29,11 @@ std::string label_record(std::uint16_t type, const std::string& text, const std:
   return record_bytes(type, leading + text + std::string(1, '\0') + trailing);
 }
 
-std::string end_record() { return record_header(1, 0); }
+std::string end_record() { return record_header(END_RECORD_TYPE, 0); }
 
 std::string large_worksheet(std::size_t size) {
   std::string unit = label_record(LABEL_V4, "{copy A1..B5} {let C7} " + std::string(200, 'x')) +
-                     record_bytes(14, std::string(1000, 'n'));
+                     record_bytes(NUMBER_RECORD_TYPE, std::string(1000, 'n'));
   std::string sheet = version_record(VERSION_4);
   sheet.reserve(size + unit.size() + 4);
   while (sheet.size() < size) sheet += unit;

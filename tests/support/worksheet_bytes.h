@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "worksheet/record_format.h"
+
 namespace keyswap::testing {
 
 inline constexpr std::uint16_t VERSION_4 = 0x0404;  // version word of version-4 worksheets
 inline constexpr std::uint16_t VERSION_6 = 0x0600;
 inline constexpr std::uint16_t VERSION_16 = 0x1000;
-inline constexpr std::uint16_t LABEL_V4 = 15;   // label record type, version 4
-inline constexpr std::uint16_t LABEL_V16 = 22;  // label record type, version 16 and other
+inline constexpr std::uint16_t LABEL_V4 = LABEL_RECORD_TYPE_V4;
+inline constexpr std::uint16_t LABEL_V16 = LABEL_RECORD_TYPE_OTHER;
 
 // The five leading bytes label_record uses unless told otherwise.
 inline const std::string DEFAULT_LEADING("\xFF\x01\x00\x02\x00", 5);

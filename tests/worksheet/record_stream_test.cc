@@ -283,7 +283,7 @@ TEST_F(RecordStream, AStreamCutShortEndsTheRunAndSaysWhere) {
     // What begins as a worksheet does is a worksheet cut short; anything
     // else may be a text file given without its "-".
     const bool worksheet = c.input.compare(0, first.size(), first) == 0;
-    EXPECT_EQ(end.err, "keyswap: letter.txt: " + c.reason +
+    EXPECT_EQ(end.err, "keyswap: cannot read worksheet 'letter.txt': " + c.reason +
                            (worksheet ? "; the worksheet is cut short\n" : hint))
         << c.what;
     EXPECT_EQ(testing::read_file(dir.path("out")), c.copied) << c.what;
@@ -304,8 +304,9 @@ TEST_F(RecordStream, AnInputThatCannotBeRewoundIsRefused) {
   std::fclose(in);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "File Read Error\n");
-  EXPECT_EQ(testing::read_file(err_path),
-            "keyswap: -: a worksheet must be a file that can be read twice\n");
+  EXPECT_EQ(
+      testing::read_file(err_path),
+      "keyswap: cannot read worksheet '-': a worksheet must be a file that can be read twice\n");
 }
 
 TEST_F(RecordStream, AShortWriteEndsTheRun) {

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Usage: tools/ci/check_manpages.sh
-# Formats every manual page under man/ with groff's man macros and all
-# warnings on, once as groff formats by default and once for an 80-column
-# terminal as man(1) shows it (tables too wide for a terminal are only
-# noticed there). Any output at all is a failure.
+# Checks every manual page under man/ three ways, and any output at all is
+# a failure:
+# - groff's man macros with all warnings on, once as groff formats by
+#   default and once for an 80-column terminal as man(1) shows it (tables
+#   too wide for a terminal are only noticed there);
+# - mandoc's lint at warning level (a date that does not parse, a macro
+#   inside a table cell, which mandoc ignores);
+# - the NAME line under 80 bytes, as whatis and apropos list it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+command -v mandoc >/dev/null || { echo "check_manpages: mandoc is not installed" >&2; exit 1; }
 
 pages=(man/*.[1-9])
 status=0
 for page in "${pages[@]}"; do
   # -t runs the pages' tables through tbl, as their first line asks man to.
-  warnings="$(groff -t -man -ww -z "$page" 2>&1; groff -t -man -ww -z -Tutf8 -rLL=78n "$page" 2>&1)"
+  warnings="$(
+    groff -t -man -ww -z "$page" 2>&1
+    groff -t -man -ww -z -Tutf8 -rLL=78n "$page" 2>&1
+    mandoc -Tlint -W warning "$page" 2>&1
+    sed -n '/^\.SH NAME$/{n;p;}' "$page" | awk -v page="$page" 'length($0) >= 80 {
+      print page ": NAME line of " length($0) " bytes: " $0 }'
+  )" || true
   if [[ -n "$warnings" ]]; then
     echo "$page:" >&2
     echo "$warnings" >&2
     status=1
   fi
 done
-[[ $status == 0 ]] && echo "check_manpages: ${#pages[@]} pages format without warnings"
+[[ $status == 0 ]] && echo "check_manpages: ${#pages[@]} pages format and lint without warnings"
 exit $status

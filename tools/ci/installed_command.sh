@@ -46,12 +46,23 @@ check_installed_command() {
   local installed="$scratch/installed" expected="$scratch/expected"
 
   for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$bin/keyswap-dict" "$data/Keyswap.ri" "$data/de/Keyswap.ri" \
-    "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" "$doc/examples/try-keyswap" \
+    "$doc/copyright" "$doc/changelog.gz" "$doc/examples/try-keyswap" \
     "$doc/messages/keyswap.en.msg" "$doc/messages/keyswap.de.msg" \
     "$prefix/share/man/man1/keyswap.1.gz" "$prefix/share/man/man1/keyswap-catalogue.1.gz" \
     "$prefix/share/man/man1/keyswap-dict.1.gz"; do
     [[ -f "$file" ]] || fail "not installed: $file"
   done
+  # The README is compressed in the package, as Debian compresses every
+  # document over 4 kB, and not in a plain install. Its quick start is for
+  # the install: the installed try-keyswap, not the source tree's examples/run.
+  local readme="$doc/README.md" quick_start
+  [[ -f "$readme" ]] || readme="$doc/README.md.gz"
+  [[ -f "$readme" ]] || fail "not installed: $doc/README.md"
+  quick_start="$(gzip -dcf "$readme" | sed -n '/^## Quick start$/,/^## [^Q]/p')"
+  grep -qF "share/doc/keyswap/examples/try-keyswap" <<<"$quick_start" ||
+    fail "the installed README's quick start does not name the installed try-keyswap"
+  grep -qE '^examples/run|source tree only' <<<"$quick_start" &&
+    fail "the installed README's quick start is the source tree's"
   # bin/ holds programs only; examples/run needs a source tree and stays there.
   local data_in_bin
   data_in_bin="$(find "$bin" -type f ! -perm -u+x)"

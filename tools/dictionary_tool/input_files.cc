@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -53,13 +54,12 @@ std::size_t take(RecordScan& scan, unsigned char* into, std::size_t count) {
 }
 
 ScanStep next_record(RecordScan& scan, RecordHeader& header) {
-  unsigned char raw[4];
+  unsigned char raw[RECORD_HEADER_SIZE];
   const std::size_t got = take(scan, raw, sizeof raw);
   if (scan.failed) return ScanStep::read_error;
   if (got == 0) return ScanStep::end_of_file;
   if (got < sizeof raw) return ScanStep::cut_header;
-  header.type = static_cast<std::uint16_t>(raw[0] | (raw[1] << 8));
-  header.length = static_cast<std::uint16_t>(raw[2] | (raw[3] << 8));
+  header = read_record_header(reinterpret_cast<const char*>(raw));
   if (take(scan, nullptr, header.length) < header.length) {
     return scan.failed ? ScanStep::read_error : ScanStep::cut_body;
   }
@@ -126,7 +126,7 @@ std::string worksheet_structure_fault(std::FILE* in) {
       case ScanStep::cut_body:
         return "is not a complete worksheet: " + record + " declares " +
                std::to_string(header.length) + " body bytes, but the file ends " +
-               std::to_string(scan.offset - at - 4) + " bytes into them";
+               std::to_string(scan.offset - at - RECORD_HEADER_SIZE) + " bytes into them";
       case ScanStep::read_error: return std::string("cannot be read: ") + std::strerror(errno);
     }
   }

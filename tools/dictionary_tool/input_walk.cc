@@ -8,6 +8,7 @@
 #include "dictionary_tool/input_files.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
+#include "worksheet/record_format.h"
 
 namespace keyswap {
 
@@ -97,7 +98,7 @@ void translate_alone(InputWalk& walk, const SearchEngine& search, std::string_vi
   walk.replacements.clear();
   rewrite_label(body, search, walk.batch.scratch, walk.record, &walk.replacements);
   text.replacements = walk.replacements;
-  const std::string_view rewritten = std::string_view(walk.record).substr(4);
+  const std::string_view rewritten = std::string_view(walk.record).substr(RECORD_HEADER_SIZE);
   text.changed = rewritten != body;
   text.after = rewritten.substr(LABEL_TEXT_OFFSET,
                                 rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());

@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "worksheet/record_format.h"
+
+namespace keyswap {
 namespace {
 
-void put_word(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
 void put_record(std::string& out, std::uint16_t type, std::string_view body) {
-  put_word(out, type);
-  put_word(out, static_cast<std::uint16_t>(body.size()));
+  append_record_header(out, type, static_cast<std::uint16_t>(body.size()));
   out += body;
 }
 
@@ -24,27 +21,27 @@ void put_record(std::string& out, std::uint16_t type, std::string_view body) {
 // (here a marker byte and two counters, so that no two labels start alike),
 // then the text and its NUL.
 void put_label(std::string& out, std::uint16_t column, std::uint16_t row, std::string_view text) {
-  std::string body(1, '\xFF');
-  put_word(body, column);
-  put_word(body, row);
+  std::string body;
+  append_cell_start(body, 0xFF, column, row);
   body += text;
   body += '\0';
-  put_record(out, 15, body);
+  put_record(out, LABEL_RECORD_TYPE_V4, body);
 }
 
 // A record of another type with a 13-byte body: opaque bytes that keyswap
 // copies without looking at them.
 void put_number(std::string& out, std::uint16_t column, std::uint16_t row, unsigned char seed) {
-  std::string body(1, '\x02');
-  put_word(body, column);
-  put_word(body, row);
+  std::string body;
+  append_cell_start(body, 0x02, column, row);
   for (int i = 0; i < 8; ++i) body += static_cast<char>(seed + i * 17);
-  put_record(out, 14, body);
+  put_record(out, NUMBER_RECORD_TYPE, body);
 }
 
 std::string example_worksheet() {
   std::string out;
-  put_record(out, 0, std::string_view("\x04\x04", 2));  // version word 0x0404
+  std::string version;
+  append_u16(version, 0x0404);
+  put_record(out, VERSION_RECORD_TYPE, version);
   put_label(out, 0, 0, "'Quarterly report");
   put_label(out, 0, 1, "'Andr\xE9 Dupont");  // 0xE9: e acute in the worksheet set
   put_label(out, 0, 3, "'Name");
@@ -60,18 +57,19 @@ std::string example_worksheet() {
   put_label(out, 3, 4, "'{getlabel \"Name?\",E1}{return}");
   put_label(out, 3, 5, "'{quit}");
   put_number(out, 4, 1, 0x43);
-  put_record(out, 1, "");
+  put_record(out, END_RECORD_TYPE, "");
   return out;
 }
 
 }  // namespace
+}  // namespace keyswap
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: make_example_worksheet OUTPUT\n", stderr);
     return 2;
   }
-  const std::string bytes = example_worksheet();
+  const std::string bytes = keyswap::example_worksheet();
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);

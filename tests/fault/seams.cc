@@ -1,0 +1,59 @@
+// Replacements for the command's two link-time seams, for a test-only build
+// of the command; without the variables below it runs as the command does.
+//   KEYSWAP_TEST_SIGNAL_AT_COMMIT=N   sends signal N to the process while the
+//       completed output is put in place, where it is held back until the
+//       output is in place.
+//   KEYSWAP_TEST_FULL_FOLDERS=DIR:DIR  a temporary file cannot be made in
+//       these folders (ENOSPC), as in a file system with no inode left.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/commit_hook.h"
+#include "platform/temp_file.h"
+
+namespace keyswap {
+
+namespace {
+
+std::string real_folder(const std::string& folder) {
+  char resolved[PATH_MAX];
+  return ::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
+}
+
+bool in_full_folder(const std::string& pattern) {
+  const char* full = std::getenv("KEYSWAP_TEST_FULL_FOLDERS");
+  if (full == nullptr) return false;
+  const std::size_t slash = pattern.rfind('/');
+  const std::string folder =
+      real_folder(slash == std::string::npos ? "." : pattern.substr(0, slash + 1));
+  std::string_view list = full;
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    if (real_folder(std::string(list.substr(0, colon))) == folder) return true;
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+void while_putting_output_in_place() {
+  const char* signal_number = std::getenv("KEYSWAP_TEST_SIGNAL_AT_COMMIT");
+  if (signal_number != nullptr) ::kill(::getpid(), std::atoi(signal_number));
+}
+
+int make_temp_file(std::string& pattern) {
+  if (in_full_folder(pattern)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::mkstemp(pattern.data());
+}
+
+}  // namespace keyswap
