@@ -1,6 +1,6 @@
 #include "catalogue/message_output.h"
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace keyswap {
 

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "console/console.h"
 #include "fatal/fatal_error.h"
-#include "platform/console.h"
 
 namespace keyswap {
 
 namespace {
+
+// The name every line begins with; each program sets its own.
+std::string_view program_name = "keyswap";
 
 // One buffer, one write: the line arrives whole even when other runs share
 // the same standard error. Out of memory, it goes out in pieces.
@@ -19,20 +22,25 @@ void write_line(std::string_view subject, std::string_view separator, std::strin
   // explains instead of cutting into it.
   end_stdout_line_on_terminal();
   flush_stdout();
-  const std::string_view program = "keyswap: ";
+  const std::string_view after_name = ": ";
   try {
     std::string line;
-    line.reserve(program.size() + subject.size() + separator.size() + reason.size() + 1);
-    line.append(program).append(subject).append(separator).append(reason) += '\n';
+    line.reserve(program_name.size() + after_name.size() + subject.size() + separator.size() +
+                 reason.size() + 1);
+    line.append(program_name).append(after_name).append(subject).append(separator).append(reason) +=
+        '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
   } catch (const std::bad_alloc&) {
-    for (std::string_view piece : {program, subject, separator, reason, std::string_view("\n")}) {
+    for (std::string_view piece :
+         {program_name, after_name, subject, separator, reason, std::string_view("\n")}) {
       if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stderr);
     }
   }
 }
 
 }  // namespace
+
+void set_diagnostic_program(std::string_view name) { program_name = name; }
 
 void write_diagnostic(std::string_view subject, std::string_view reason) {
   write_line(subject.empty() ? "''" : subject, ": ", reason);

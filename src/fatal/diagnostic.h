@@ -1,5 +1,6 @@
 // What a failed run tells a person: one line on standard error in the usual
-// form "keyswap: NAME: reason", beside the catalogue message or fatal text
+// form "PROGRAM: NAME: reason" (PROGRAM is "keyswap" unless the running
+// program names itself), beside the catalogue message or fatal text
 // that standard output carries byte for byte.
 #pragma once
 
@@ -7,6 +8,11 @@
 #include <string_view>
 
 namespace keyswap {
+
+// Sets the name every diagnostic line begins with, for the companion tools
+// that share these libraries; `name` must live as long as the process
+// (a literal).
+void set_diagnostic_program(std::string_view name);
 
 // Writes "keyswap: SUBJECT: REASON" and a line end to standard error. An
 // empty subject is a file named by an empty argument and shows as ''.

@@ -1,5 +1,5 @@
+#include "console/console.h"
 #include "fatal/fatal_error.h"
-#include "platform/console.h"
 
 namespace keyswap {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "catalogue/message_output.h"
+#include "console/console.h"
 #include "fatal/diagnostic.h"
 #include "main/run_input.h"
-#include "main/text_mode.h"
+#include "main/translation_run.h"
 #include "main/worksheet_runs.h"
-#include "platform/console.h"
 #include "platform/file.h"
 
 namespace keyswap {
@@ -24,7 +24,10 @@ constexpr std::string_view HELP_HINT = " (see keyswap --help)";
 int run_text_mode(char** argv) {
   FilePtr in = open_run_input(argv[1] + 1, TEXT_ROLE);
   if (!in) return 1;
-  return translate_text_file(std::move(in), argv[1] + 1, argv[2], argv[3], argv[4]) ? 0 : 1;
+  use_large_buffer(in.get());  // before the first read, as setvbuf requires
+  const bool done =
+      translate_file(TranslationKind::text, std::move(in), argv[1] + 1, argv[2], argv[3], argv[4]);
+  return done ? 0 : 1;
 }
 
 // A lone "-name" has nowhere to write to: the input is checked, then the

@@ -1,9 +1,9 @@
 #include <new>
 
+#include "console/console.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/command_line.h"
-#include "platform/console.h"
 
 int main(int argc, char** argv) {
   // On a terminal the prompt that follows keyswap starts on a line of its own.

@@ -3,6 +3,7 @@
 #include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
 #include "main/run_input.h"
+#include "main/translation_run.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
 
@@ -40,7 +41,9 @@ int translate_worksheet_file(const char* worksheet, const char* out_name, const 
                              const char* to_name) {
   FilePtr in = open_worksheet(worksheet);
   if (!in) return 1;
-  return translate_worksheet(std::move(in), worksheet, out_name, from_name, to_name) ? 0 : 1;
+  const bool done = translate_file(TranslationKind::worksheet, std::move(in), worksheet, out_name,
+                                   from_name, to_name);
+  return done ? 0 : 1;
 }
 
 }  // namespace keyswap

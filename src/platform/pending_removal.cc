@@ -57,9 +57,10 @@ extern "C" void remove_and_reraise(int signal_number) {
 void install_handler(int signal_number, const sigset_t& all) {
   struct sigaction current {};
   // A signal the caller chose to ignore (nohup, a background job) stays
-  // ignored.
+  // ignored, and one the process handles already (a program that embeds
+  // the runs, such as a fuzzer) keeps its handler.
   if (::sigaction(signal_number, nullptr, &current) != 0) return;
-  if (current.sa_handler == SIG_IGN) return;
+  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
   struct sigaction handler {};
   handler.sa_handler = remove_and_reraise;
   handler.sa_mask = all;

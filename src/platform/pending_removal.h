@@ -11,7 +11,8 @@ namespace keyswap {
 
 // Has every signal whose default action ends the process remove the
 // pending file first, except those ignored when the process started, which
-// stay ignored. Idempotent.
+// stay ignored, and those the process has a handler for already.
+// Idempotent.
 void install_end_cleanup();
 
 // From now until forget_pending_file, `path` is removed if the process

@@ -108,16 +108,6 @@ struct LabelSpot {
 void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
                           std::size_t max_bytes);
 
-// The translation run: creates the output, loads the dictionary, rewrites
-// every label record and copies every other record. Reports its own open
-// failures ("\n" and MSG_NO_FILE) and returns false after them; true once
-// the translation is complete and every file is closed. An output that is
-// the worksheet itself or one of the dictionaries is refused the same way,
-// before anything is opened or truncated. `in_name` names the worksheet in
-// diagnostics.
-bool translate_worksheet(FilePtr in, const char* in_name, const char* out_name,
-                         const char* from_name, const char* to_name);
-
 // Appends to `out` the label record whose body is `body`, with its text
 // translated (header and body). A body that would pass the largest record
 // length ends the run with "Label too long" as soon as it would. Each

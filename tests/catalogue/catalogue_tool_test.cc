@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ TEST(CatalogueTool, DecodeNotesALayoutItWillNotReproduce) {
 TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
   ToolRun tool;
   tool.file("good.msg", SOURCE);
+  std::filesystem::create_directory(tool.path("sub"));
   ASSERT_EQ(::symlink("good.msg", tool.path("link.ri").c_str()), 0);
   tool.file("bad.msg", "0x0200 banner\n# fine\n0x0300 \\q\n");
   tool.file("short.ri", testing::test_catalogue_bytes().substr(0, 20));
@@ -118,7 +120,8 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
     std::string message;  // part of standard error
   };
   const std::vector<Case> cases = {
-      {{}, "usage: keyswap-catalogue compile SOURCE OUTPUT"},
+      {{}, "no command given\nTry 'keyswap-catalogue --help' for more information.\n"},
+      {{"decode", "-x"}, "invalid option -- 'x'\nTry 'keyswap-catalogue --help'"},
       {{"translate", "good.msg"}, "unknown command 'translate'"},
       {{"compile", "good.msg"}, "compile takes a SOURCE and an OUTPUT"},
       {{"decode"}, "decode takes one CATALOGUE"},
@@ -131,6 +134,9 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
       {{"compile", "good.msg", "link.ri"}, "link.ri is the source good.msg"},
       {{"decode", "missing.ri"}, "cannot open missing.ri"},
       {{"decode", "short.ri"}, "short.ri: ends inside"},
+      {{"decode", "sub"}, "keyswap-catalogue: sub: is a directory\n"},
+      {{"check", "sub"}, "keyswap-catalogue: sub: is a directory\n"},
+      {{"compile", "sub", "out.ri"}, "keyswap-catalogue: sub: is a directory\n"},
       {{"check", "foreign.ri"}, "foreign.ri: not a message catalogue"},
   };
   for (const Case& c : cases) {
@@ -139,6 +145,8 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("usage:"), std::string::npos) << "no full help after an error";
+    EXPECT_EQ(result.err.rfind("keyswap-catalogue: ", 0), 0u) << result.err;
   }
   EXPECT_FALSE(testing::file_exists(tool.path("out.ri")));
   EXPECT_EQ(testing::read_file(tool.path("good.msg")), SOURCE);
@@ -149,6 +157,19 @@ TEST(CatalogueTool, RefusesBadInputWithStatusTwo) {
   CommandResult version = tool.run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("keyswap-catalogue ", 0), 0u) << version.out;
+}
+
+TEST(CatalogueTool, ReadsOperandsAfterDoubleDash) {
+  ToolRun tool;
+  tool.file("-messages.msg", SOURCE);
+  CommandResult compiled = tool.run({"compile", "--", "-messages.msg", "-out.ri"});
+  EXPECT_EQ(compiled.status, 0) << compiled.err;
+  CommandResult checked = tool.run({"check", "--", "-out.ri"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out + checked.err, "");
+  CommandResult help = tool.run({"decode", "missing.ri", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: keyswap-catalogue", 0), 0u) << help.out;
 }
 
 // The bundled sources, as the build compiles them.

@@ -3,58 +3,57 @@
 // and none fires on the bundled dictionaries.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "dictionary_tool/check_run.h"
 #include "dictionary_tool/dictionary_checks.h"
-#include "dictionary_tool/input_files.h"
+#include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/first_lines.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "platform/text_reader.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace keyswap {
 namespace {
 
-DictionaryLines lines_of(const std::string& bytes) {
-  std::FILE* file = testing::stream_of(bytes);
-  DictionaryLines lines;
-  EXPECT_TRUE(read_dictionary_lines(file, lines));
-  std::fclose(file);
+// The output of run_check over two files holding `from` and `to`, line by
+// line, the files named "from" and "to".
+std::vector<std::string> check_output(const std::string& from, const std::string& to,
+                                      DictionaryCharset charset, bool quiet = false) {
+  testing::TempDir dir;
+  testing::write_file(dir.path("from"), from);
+  testing::write_file(dir.path("to"), to);
+  DictionarySource from_source;
+  DictionarySource to_source;
+  EXPECT_EQ(open_dictionary_source(dir.path("from"), from_source), "");
+  EXPECT_EQ(open_dictionary_source(dir.path("to"), to_source), "");
+  std::FILE* out = std::tmpfile();
+  const CheckReport report = run_check(from_source, to_source, charset, quiet, out);
+  EXPECT_FALSE(report.from_failed || report.to_failed);
+  std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  written.resize(std::fread(written.data(), 1, written.size(), out));
+  std::fclose(out);
+  std::vector<std::string> lines;
+  const std::string prefix = dir.root + "/";
+  for (std::size_t start = 0, end; start < written.size(); start = end + 1) {
+    end = written.find('\n', start);
+    std::string line = written.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+    lines.push_back(line);
+  }
+  if (quiet) lines.push_back(std::to_string(report.findings));
   return lines;
 }
 
-std::vector<DictEntry> entries_of(const std::string& from, const std::string& to) {
-  std::FILE* from_file = testing::stream_of(from);
-  std::FILE* to_file = testing::stream_of(to);
-  TextReader from_reader = make_text_reader(from_file);
-  TextReader to_reader = make_text_reader(to_file);
-  std::vector<DictEntry> entries;
-  DictEntry entry;
-  while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(entry);
-  std::fclose(from_file);
-  std::fclose(to_file);
-  return entries;
-}
-
-// Every finding as "from:LINE: error: TEXT" (or to:, warning:).
+// Every finding as "from:LINE: error: TEXT" (or to:, warning:, note:).
 std::vector<std::string> findings_for(const std::string& from, const std::string& to,
                                       DictionaryCharset charset = DictionaryCharset::unknown) {
-  const DictionaryLines from_lines = lines_of(from);
-  const DictionaryLines to_lines = lines_of(to);
-  std::vector<Finding> findings = check_lines(DictionaryRole::from, from_lines, charset);
-  std::vector<Finding> more = check_lines(DictionaryRole::to, to_lines, charset);
-  findings.insert(findings.end(), more.begin(), more.end());
-  more = check_pairs(from_lines, to_lines, entries_of(from, to));
-  findings.insert(findings.end(), more.begin(), more.end());
-  sort_findings(findings);
-  std::vector<std::string> shown;
-  for (const Finding& finding : findings) {
-    shown.push_back(std::string(finding.file == DictionaryRole::from ? "from:" : "to:") +
-                    std::to_string(finding.line) + (finding.error ? ": error: " : ": warning: ") +
-                    finding.text);
-  }
-  return shown;
+  return check_output(from, to, charset);
 }
 
 struct CheckCase {
@@ -96,6 +95,11 @@ TEST(DictionaryCheck, EachCheckFiresOnceWhereItsFaultIs) {
        "a NUL byte ends the keyword 'th' here: the rest of the line, 'en', is dropped"},
       {"0x1A inside the file", "if\nthen\x1A\nelse\n", "wenn\ndann\n", plain, "from:2: error:",
        "a byte 0x1A ends the file here: the rest of the file (2 more line ends) is never read"},
+      {"0x1A at the start of a line",
+       "if\n\x1A"
+       "else\n",
+       "wenn\n", plain, "from:2: error:",
+       "a byte 0x1A ends the file here: the rest of the file (1 more line ends) is never read"},
       {"identical pair", "if\ntotal\n", "wenn\ntotal\n", plain,
        "from:2: warning:", "the replacement is the keyword itself, 'total'"},
       {"UTF-8 keyword",
@@ -132,6 +136,62 @@ TEST(DictionaryCheck, QuietOnWhatIsNoFault) {
   EXPECT_EQ(findings_for("caf\x82\n", "Caf\x82\n", DictionaryCharset::pc850),
             std::vector<std::string>{});
   EXPECT_EQ(findings_for("", ""), std::vector<std::string>{});
+}
+
+TEST(DictionaryCheck, NotesKeywordsThatShareAReplacement) {
+  // An empty to-line inserts the keyword as written; case does not tell
+  // replacements apart, as a translation back matches them; a keyword that
+  // is never used, or whose occurrences stay, inserts nothing.
+  const std::string back = ": a translation back cannot tell them apart";
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"the same replacement",
+       "sum\nif\ntotal\n",
+       "Summe\nwenn\nSumme\n",
+       {"from:3: note: 'Summe' is also the replacement of line 1" + back}},
+      {"differing in case",
+       "sum\ntotal\n",
+       "Summe\nSUMME\n",
+       {"from:2: note: 'SUMME' is also the replacement of line 1, 'Summe', case aside" + back}},
+      {"an empty to-line first",
+       "Summe\ntotal\n",
+       "\nSumme\n",
+       {"from:2: note: 'Summe' is also the replacement of line 1" + back}},
+      {"an empty to-line later",
+       "total\nSumme\n",
+       "Summe\n\n",
+       {"from:2: note: the empty to-line stands for the keyword itself, 'Summe', which is also "
+        "the replacement of line 1" +
+        back}},
+      {"a shadowed keyword",
+       "total\nTotal\n",
+       "Summe\nSumme\n",
+       {"from:2: warning: keyword 'total' is the same as on line 1 (ASCII case aside), which "
+        "always wins: this line is never used"}},
+      {"no to-line left",
+       "sum\ntotal\nsumme\n",
+       "Summe\nGesamt\n",
+       {"from:3: error: 3 lines in the from dictionary, 2 in the to dictionary: the keywords "
+        "from this line on have no replacement and are left as they stand; if a line is missing "
+        "or extra higher up, every pair after it is shifted by one"}},
+      {"no keyword",
+       "sum\n\n",
+       "Summe\nSumme\n",
+       {"from:2: warning: empty keyword: it never matches, and the replacement 'Summe' on its "
+        "line is never used"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings_for(c.from, c.to), c.found);
+  }
+  // Notes are not findings: they leave the count, and so the exit status.
+  EXPECT_EQ(check_output("sum\ntotal\n", "Summe\nSumme\n", DictionaryCharset::unknown, true),
+            std::vector<std::string>{"0"});
 }
 
 TEST(DictionaryCheck, FindingsComeByFileThenLine) {
@@ -171,10 +231,95 @@ TEST(DictionaryCheck, TellsDictionariesFromOtherFiles) {
       {std::string("\0if\n", 4), ""},
       {"", ""},
   };
-  for (Case c : cases) {
+  testing::TempDir dir;
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 12)));
-    EXPECT_EQ(dictionary_bytes_fault(c.bytes), c.fault);
+    testing::write_file(dir.path("file"), c.bytes);
+    DictionarySource source;
+    EXPECT_EQ(open_dictionary_source(dir.path("file"), source), c.fault);
   }
+}
+
+TEST(DictionaryCheck, ReadsLinesAndEntriesAsKeyswapDoes) {
+  // The checks read their lines themselves, to see past a 0x1A; lines and
+  // entries must be those of keyswap's own reader, across block boundaries
+  // too (a CR LF split by one, a line longer than a block).
+  const std::string block_edge = std::string((1 << 16) - 1, 'x') + "\r\nnext\n";
+  const std::string long_line = std::string(200'000, 'y') + "\r\nz";
+  const std::vector<std::string> files = {
+      "",
+      "if\r\nthen\n",
+      "a\rb\n\n\nc",
+      std::string("nu\0l\n\0\n", 7),
+      "cut\x1A\nafter\n",
+      "x\n\x1A",
+      "\r\n\r",
+      block_edge,
+      long_line,
+  };
+  for (const std::string& from : files) {
+    for (const std::string& to : files) {
+      SCOPED_TRACE(::testing::PrintToString(from.substr(0, 16) + " | " + to.substr(0, 16)));
+      testing::TempDir dir;
+      testing::write_file(dir.path("from"), from);
+      testing::write_file(dir.path("to"), to);
+      DictionarySource from_source;
+      DictionarySource to_source;
+      ASSERT_EQ(open_dictionary_source(dir.path("from"), from_source), "");
+      ASSERT_EQ(open_dictionary_source(dir.path("to"), to_source), "");
+      std::FILE* from_file = testing::stream_of(from);
+      std::FILE* to_file = testing::stream_of(to);
+      TextReader from_reader = make_text_reader(from_file);
+      TextReader to_reader = make_text_reader(to_file);
+      std::string from_line;
+      std::string to_line;
+      DictEntry expected;
+      while (read_dict_entry(from_reader, to_reader, expected)) {
+        ASSERT_EQ(next_source_line(from_source, from_line), SourceLine::line);
+        const bool has_to = next_source_line(to_source, to_line) == SourceLine::line;
+        const std::string_view to_view = to_line;
+        const DictEntry entry = entry_of_lines(from_line, has_to ? &to_view : nullptr);
+        EXPECT_EQ(entry.from_word, expected.from_word);
+        EXPECT_EQ(entry.to_word, expected.to_word);
+        EXPECT_EQ(entry.keeps_occurrence, expected.keeps_occurrence);
+      }
+      EXPECT_EQ(next_source_line(from_source, from_line), SourceLine::end);
+      std::fclose(from_file);
+      std::fclose(to_file);
+      // Line by line, NUL bytes kept, as the checks see them.
+      std::FILE* file = testing::stream_of(to);
+      TextReader reader = make_text_reader(file);
+      std::string line;
+      for (std::size_t read = 0; read < to_source.line; ++read) read_text_line(reader, line);
+      while (read_text_line(reader, line) == LineRead::line) {
+        ASSERT_EQ(next_source_line(to_source, to_line), SourceLine::line);
+        EXPECT_EQ(to_line, line);
+      }
+      EXPECT_EQ(next_source_line(to_source, to_line), SourceLine::end);
+      std::fclose(file);
+    }
+  }
+}
+
+TEST(FirstLines, RemembersTheFirstLineOfEachTextCaseAside) {
+  // Enough texts for the table to grow several times, the empty one and
+  // bytes above 0x7F among them, which have no case.
+  FirstLines seen;
+  std::vector<std::string> texts = {"", "\xC4rger", "\xE4rger", "a b"};
+  for (int i = 0; i < 5000; ++i) texts.push_back("word" + std::to_string(i * 7919));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Sighting sighting = see_text(seen, texts[i], i + 1);
+    EXPECT_TRUE(sighting.first) << texts[i];
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string upper = texts[i];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const Sighting sighting = see_text(seen, upper, 99'999);
+    ASSERT_FALSE(sighting.first) << upper;
+    EXPECT_EQ(sighting.line, i + 1);
+    EXPECT_EQ(sighting.as_first, texts[i]);
+  }
+  EXPECT_TRUE(see_text(seen, "word1", 1).first);
 }
 
 TEST(NumberedDictionary, NamesTheLineOfEveryEntry) {

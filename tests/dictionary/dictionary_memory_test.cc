@@ -1,12 +1,15 @@
 // The memory keyswap-dict holds while it walks a file does not grow with
 // how much the replacements expand a text, nor with how long a text file's
-// lines are: each walk runs in a child under a small address-space limit.
+// lines are, nor with how long or endless a dictionary is: each walk runs
+// in a child under a small address-space limit.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/input_walk.h"
@@ -14,6 +17,7 @@
 #include "dictionary_tool/preview.h"
 #include "support/address_sanitizer.h"
 #include "support/files.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
 #include "worksheet/run_in_child.h"
@@ -117,6 +121,69 @@ TEST(DictionaryToolMemory, ATextLineIsWalkedInPiecesHoweverLongOrExpanded) {
   result = walk_under_limit(text_file(dir.path("long.txt")), "{copy\n", "{kopieren\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "2 1 1 \n\n1 of 2 lines would change\n");
+}
+
+// keyswap-dict run under a small address-space limit.
+testing::CommandResult run_limited(const testing::TempDir& dir,
+                                   const std::vector<std::string>& args, long long megabytes,
+                                   const std::string& stdout_file = "") {
+  testing::CommandOptions options;
+  options.directory = dir.root;
+  options.address_space_limit = megabytes << 20;
+  options.stdout_file = stdout_file;
+  return testing::run_command(KEYSWAP_DICT_TOOL, args, options);
+}
+
+TEST(DictionaryToolMemory, EndlessAndHugeDictionariesAreRefusedAtOnce) {
+  // Two NUL bytes are refused as they arrive, a binary file by its first
+  // bytes and a regular file over the limit by its size, before a read.
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
+  testing::TempDir dir;
+  testing::write_file(dir.path("to.dic"), "wenn\n");
+  testing::write_file(dir.path("big.dic"), "if\n");
+  ASSERT_EQ(::truncate(dir.path("big.dic").c_str(), off_t{10} << 30), 0);
+  const std::string zero = "keyswap-dict: /dev/zero: looks like a worksheet, not a dictionary\n";
+  const std::string random = "keyswap-dict: /dev/urandom: is a binary file, not a dictionary\n";
+  const std::string big =
+      "keyswap-dict: big.dic: is larger than the 64 MiB a dictionary may have\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "/dev/zero", "to.dic"}, zero},
+      {{"check", "/dev/urandom", "/dev/urandom"}, random + random},
+      {{"check", "-q", "to.dic", "big.dic"}, big},
+      {{"coverage", "/dev/zero", "to.dic", "x.wsf"}, zero},
+      {{"coverage", "to.dic", "/dev/urandom", "x.wsf"}, random},
+      {{"preview", "big.dic", "to.dic", "x.wsf"}, big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const testing::CommandResult result = run_limited(dir, c.args, 16);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST(DictionaryToolMemory, CheckHoldsItsFindingsNotTheFiles) {
+  // 10 million lines "a" in each file: every line but the first shadows
+  // line 1, and every pair is the keyword itself, two findings a line.
+  if (testing::ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
+  testing::TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 10'000'000; ++i) lines += "a\n";
+  testing::write_file(dir.path("a.dic"), lines);
+  const testing::CommandResult quiet = run_limited(dir, {"check", "-q", "a.dic", "a.dic"}, 16);
+  EXPECT_EQ(quiet.status, 1) << quiet.err;
+  EXPECT_EQ(quiet.out, "19999999\n");
+  const testing::CommandResult all = run_limited(dir, {"check", "a.dic", "a.dic"}, 64, "/dev/null");
+  EXPECT_EQ(all.status, 1) << all.err;
+  EXPECT_EQ(all.err, "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
@@ -42,7 +43,7 @@ TEST(DictionaryPreview, ColoursTheKeywordsOnATerminal) {
                           testing::label_record(testing::LABEL_V16, "nothing") +
                           testing::end_record());
   EXPECT_EQ(preview_of(dir.path("v16.wsf"), "if\nthen\n", "wenn\ndann\n", PreviewStyle::colour),
-            "record 2\n"
+            "record 2, cell B3\n"
             "- \x1B[31mif\x1B[0m x \x1B[31mthen\x1B[0m y\n"
             "+ \x1B[32mwenn\x1B[0m x \x1B[32mdann\x1B[0m y\n"
             "1 of 2 labels would change\n");
@@ -70,6 +71,34 @@ TEST(DictionaryPreview, ColoursOnlyATerminalThatCanShowThem) {
                  << " TERM=" << (c.term ? c.term : "(unset)"));
     EXPECT_EQ(preview_style(c.terminal, c.no_color, c.term), c.style);
   }
+}
+
+TEST(DictionaryPreview, NamesCellsAsASpreadsheetDoes) {
+  struct Case {
+    LabelPlace place;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{1, true, 0, 0}, "A1"},
+      {{1, true, 1, 6}, "B7"},
+      {{1, true, 25, 9}, "Z10"},
+      {{1, true, 26, 0}, "AA1"},
+      {{1, true, 701, 0}, "ZZ1"},
+      {{1, true, 702, 0}, "AAA1"},
+      {{1, true, 65535, 65535}, "CRXP65536"},
+      {{1, false, 0, 0}, "?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cell_name(c.place), c.name);
+  // The column and row come from the label body's bytes 1-4, low byte first.
+  testing::TempDir dir;
+  testing::write_file(
+      dir.path("v16.wsf"),
+      testing::version_record(testing::VERSION_16) +
+          testing::label_record(testing::LABEL_V16, "keep") +
+          testing::label_record(testing::LABEL_V16, "if", std::string("\x27\x1B\x01\x0B\x02", 5)) +
+          testing::end_record());
+  EXPECT_EQ(preview_of(dir.path("v16.wsf"), "if\n", "wenn\n", PreviewStyle::plain),
+            "record 3, cell JX524\n- if\n+ [if\xE2\x86\x92wenn]\n1 of 2 labels would change\n");
 }
 
 TEST(DictionaryPreview, GoesThroughATextFileLineByLine) {

@@ -2,7 +2,10 @@
 // that its coverage counts agree with what the built keyswap does to the
 // same files: labels changed and replacements made, on the bundled example
 // and on generated worksheets and text files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "fatal/diagnostic.h"
+#include "fatal/fatal_error.h"
 #include "support/files.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
+#include "worksheet/run_in_child.h"
 
 namespace keyswap {
 namespace {
@@ -200,6 +206,14 @@ TEST(DictionaryTool, CheckReportsInCompilerFormAndExitsWithOne) {
   CommandResult quiet = tool.dict({"check", "-q", "from.dic", "to.dic"});
   EXPECT_EQ(quiet.status, 1);
   EXPECT_EQ(quiet.out, "3\n");
+  // A note alone leaves the status at 0.
+  tool.file("to.dic", "Summe\nwenn\nSumme\n");
+  tool.file("from.dic", "sum\nif\ntotal\n");
+  CommandResult noted = tool.dict({"check", "from.dic", "to.dic"});
+  EXPECT_EQ(noted.status, 0);
+  EXPECT_EQ(noted.out,
+            "from.dic:3: note: 'Summe' is also the replacement of line 1: a translation back "
+            "cannot tell them apart\n");
 }
 
 TEST(DictionaryTool, CoverageOfTheBundledExample) {
@@ -211,7 +225,8 @@ TEST(DictionaryTool, CoverageOfTheBundledExample) {
   EXPECT_EQ(report.out.substr(0, report.out.find("\n\n") + 2),
             "Labels seen and changed, per file (lines for text files)\n"
             "  file        labels  changed  replacements\n"
-            "  macros.wsf      11        7            13\n\n");
+            "  macros.wsf      11        7            13\n"
+            "  total           11        7            13\n\n");
   EXPECT_NE(report.out.find("Keywords never used\n  line  keyword\n     9  {menubranch\n\n"),
             std::string::npos)
       << report.out;
@@ -464,10 +479,13 @@ TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   EXPECT_EQ(tsv_table(tsv.out, "word\tcount"), (Rows{{"copy", "2"}, {"a1", "1"}, {"z", "1"}}));
   // Record 3 of v4.wsf grows from 232 to 251 characters; record 4 stays
   // below the limit; an untranslated label already too long is listed too.
-  EXPECT_EQ(tsv_table(tsv.out, "file\trecord\tlength\tlimit"),
-            (Rows{{"v4.wsf", "4", "251", "239"},
-                  {"v16.wsf", "2", "521", "511"},
-                  {"v16.wsf", "3", "600", "511"}}));
+  EXPECT_EQ(tsv_table(tsv.out, "file\trecord\tcell\tlength\tlimit"),
+            (Rows{{"v4.wsf", "4", "B3", "251", "239"},
+                  {"v16.wsf", "2", "B3", "521", "511"},
+                  {"v16.wsf", "3", "B3", "600", "511"}}));
+  EXPECT_EQ(
+      tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
+      (Rows{{"v4.wsf", "3", "2", "2"}, {"v16.wsf", "2", "1", "1"}, {"total", "5", "3", "3"}}));
 }
 
 TEST(DictionaryTool, PreviewOfTheBundledExample) {
@@ -478,26 +496,26 @@ TEST(DictionaryTool, PreviewOfTheBundledExample) {
   EXPECT_EQ(preview.status, 0);
   EXPECT_EQ(preview.err, "");
   EXPECT_EQ(preview.out,
-            "record 5\n"
+            "record 5, cell B4\n"
             "- 'Subtotal\n"
             "+ '[Subtotal\xE2\x86\x92Zwischensumme]\n"
-            "record 8\n"
+            "record 8, cell A7\n"
             "- 'Total\n"
             "+ '[Total\xE2\x86\x92Summe]\n"
-            "record 10\n"
+            "record 10, cell D1\n"
             "- '{copy A1..B5}{let C1,3}\n"
             "+ '[{copy\xE2\x86\x92{kopieren] A1..B5}[{let\xE2\x86\x92{setze] C1,3}\n"
-            "record 12\n"
+            "record 12, cell D3\n"
             "- '{goto} C9~{blank D1}\n"
             "+ '[{goto}\xE2\x86\x92{gehezu}] C9~[{blank\xE2\x86\x92{leer] D1}\n"
-            "record 13\n"
+            "record 13, cell D4\n"
             "- '{if A1>0}{branch \\x}\n"
             "+ '[{if\xE2\x86\x92{wenn] A1>0}[{branch\xE2\x86\x92{verzweige] \\x}\n"
-            "record 14\n"
+            "record 14, cell D5\n"
             "- '{getlabel \"Name?\",E1}{return}\n"
             "+ '[{getlabel\xE2\x86\x92{holetext] \"[Name\xE2\x86\x92Name]?\",E1}"
             "[{return}\xE2\x86\x92{zurueck}]\n"
-            "record 15\n"
+            "record 15, cell D6\n"
             "- '{quit}\n"
             "+ '[{quit}\xE2\x86\x92{ende}]\n"
             "7 of 11 labels would change\n");
@@ -517,7 +535,8 @@ TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheListingsCodePage) {
   EXPECT_EQ(preview.status, 0) << preview.err;
   EXPECT_EQ(
       preview.out,
-      "record 2\n- un caf\x82\n+ un [caf\x82\xE2\x86\x92th\x82]\n1 of 1 labels would change\n");
+      "record 2, cell B3\n- un caf\x82\n+ un [caf\x82\xE2\x86\x92th\x82]\n1 of 1 labels would "
+      "change\n");
 }
 
 TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
@@ -644,6 +663,21 @@ TEST(DictionaryTool, RefusesWhatKeyswapRefusesAsAWorksheetInItsWords) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "keyswap-dict: nul.dic: looks like a worksheet, not a dictionary\n");
   }
+  // The refusal comes as the two bytes arrive: the pipe they come through
+  // is held open until the tool has ended, so waiting for more would never
+  // end.
+  ASSERT_EQ(::mkfifo(tool.path("pipe.dic").c_str(), 0600), 0);
+  testing::CommandOptions options;
+  options.directory = tool.dir.root;
+  testing::StartedCommand started =
+      testing::start_command(KEYSWAP_DICT_TOOL, {"check", "pipe.dic", "german.dic"}, options);
+  const int pipe = ::open(tool.path("pipe.dic").c_str(), O_WRONLY);
+  ASSERT_GE(pipe, 0);
+  ASSERT_EQ(::write(pipe, "\0\0", 2), 2);
+  const CommandResult piped = testing::finish_command(started);
+  ::close(pipe);
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err, "keyswap-dict: pipe.dic: looks like a worksheet, not a dictionary\n");
 }
 
 TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
@@ -675,36 +709,117 @@ TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
       << report.out;
 }
 
-TEST(DictionaryTool, UsageErrorsExitWithTwo) {
+TEST(DictionaryTool, AUsageErrorIsOneLineAndAPointerToHelp) {
   ToolRun tool;
   tool.example("english.dic");
   struct Case {
     std::vector<std::string> args;
-    std::string message;
+    std::string complaint;  // the first line of standard error
   };
   const std::vector<Case> cases = {
-      {{}, "keyswap-dict: no command given\nusage: keyswap-dict check"},
+      {{}, "no command given"},
       {{"translate"}, "unknown command 'translate'"},
+      {{"--tsv", "coverage"}, "unrecognized option '--tsv'"},
       {{"check", "english.dic"}, "check takes a FROM and a TO dictionary"},
-      {{"check", "--charset=1252", "english.dic", "english.dic"}, "unknown character set '1252'"},
-      {{"check", "-x", "english.dic", "english.dic"}, "check has no option '-x'"},
-      {{"coverage", "english.dic", "english.dic"}, "coverage takes a FROM and a TO dictionary"},
-      {{"coverage", "--csv", "english.dic", "english.dic", "x"}, "coverage has no option '--csv'"},
-      {{"preview", "english.dic", "english.dic"}, "preview takes a FROM and a TO dictionary"},
+      {{"check", "english.dic", "english.dic", "--charset=1252"},
+       "unknown character set '1252' (850 is the one there is)"},
+      {{"check", "english.dic", "-x", "english.dic"}, "invalid option -- 'x'"},
+      {{"coverage", "english.dic", "english.dic"},
+       "coverage takes a FROM and a TO dictionary and at least one FILE"},
+      {{"coverage", "english.dic", "english.dic", "x", "--csv"}, "unrecognized option '--csv'"},
+      {{"coverage", "--tsv=yes", "english.dic", "english.dic", "x"},
+       "option '--tsv' doesn't allow an argument"},
+      {{"preview", "english.dic", "english.dic"},
+       "preview takes a FROM and a TO dictionary and one WORKSHEET"},
+      {{"preview", "--color=sometimes", "english.dic", "english.dic", "x"},
+       "--color takes auto, always or never, not 'sometimes'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     CommandResult result = tool.dict(c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "keyswap-dict: " + c.complaint +
+                              "\nTry 'keyswap-dict --help' for more information.\n");
   }
-  CommandResult help = tool.dict({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=850] FROM TO\n", 0), 0u);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"check", "a", "--help"}, {"coverage", "--help"}}) {
+    CommandResult help = tool.dict(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=850] FROM TO\n", 0), 0u);
+  }
   CommandResult version = tool.dict({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("keyswap-dict 1.", 0), 0u) << version.out;
+}
+
+TEST(DictionaryTool, MessagesOfTheSharedLibrariesBeginWithTheToolsName) {
+  // What the worksheet and dictionary code says on its way out carries the
+  // name the running program set, not keyswap's.
+  const testing::ChildResult result = testing::run_in_child([] {
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    set_diagnostic_program("keyswap-dict");
+    fatal_error_about(FILE_READ_ERROR, "x.wsf", "Input/output error");
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "File Read Error\nkeyswap-dict: x.wsf: Input/output error\n");
+}
+
+TEST(DictionaryTool, OptionsStandAnywhereAndDashNamesStayTextFiles) {
+  // "--" ends the options, so a dictionary or worksheet may be named like
+  // one; "-NAME" is the text file NAME before "--" and after it alike.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  tool.file("--tsv", testing::read_file(tool.path("english.dic")));
+  tool.file("-q", testing::read_file(tool.path("german.dic")));
+  tool.file("notes.txt", "{if total\n");
+  const std::string shadowing = "total\nif\nTotal\n";
+  tool.file("from.dic", shadowing);
+  tool.file("to.dic", "Summe\nwenn\nGesamt\n");
+
+  CommandResult first = tool.dict({"check", "-q", "from.dic", "to.dic"});
+  CommandResult last = tool.dict({"check", "from.dic", "to.dic", "--quiet"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(first.out, "1\n");
+  EXPECT_EQ(last.out, first.out);
+  CommandResult named = tool.dict({"check", "--", "--tsv", "-q"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out + named.err, "");
+
+  CommandResult before =
+      tool.dict({"coverage", "--tsv", "english.dic", "german.dic", "-notes.txt", "macros.wsf"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("\n-notes.txt\t1\t1\t2\n"), std::string::npos) << before.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"coverage", "english.dic", "german.dic", "-notes.txt", "--tsv", "macros.wsf"},
+           {"coverage", "english.dic", "german.dic", "--tsv", "--", "-notes.txt", "macros.wsf"},
+           {"coverage", "--", "--tsv", "-q", "-notes.txt", "macros.wsf"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    CommandResult after = tool.dict(args);
+    ASSERT_EQ(after.status, 0) << after.err;
+    if (args[1] == "--") {
+      EXPECT_EQ(after.out.find("-notes.txt\t"), std::string::npos) << "--tsv is a file here";
+      EXPECT_NE(after.out.find("  -notes.txt "), std::string::npos) << after.out;
+    } else {
+      EXPECT_EQ(after.out, before.out);
+    }
+  }
+
+  CommandResult plain = tool.dict({"preview", "english.dic", "german.dic", "-notes.txt"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out,
+            "line 1\n- {if total\n+ [{if\xE2\x86\x92{wenn] [total\xE2\x86\x92Summe]\n"
+            "1 of 1 lines would change\n");
+  CommandResult coloured =
+      tool.dict({"preview", "english.dic", "german.dic", "-notes.txt", "--color=always"});
+  EXPECT_EQ(coloured.out,
+            "line 1\n- \x1B[31m{if\x1B[0m \x1B[31mtotal\x1B[0m\n"
+            "+ \x1B[32m{wenn\x1B[0m \x1B[32mSumme\x1B[0m\n"
+            "1 of 1 lines would change\n");
+  EXPECT_EQ(tool.dict({"preview", "--color", "english.dic", "german.dic", "-notes.txt"}).out,
+            coloured.out);
+  EXPECT_EQ(tool.dict({"preview", "--color=never", "english.dic", "german.dic", "-notes.txt"}).out,
+            plain.out);
 }
 
 }  // namespace

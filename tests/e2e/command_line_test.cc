@@ -94,14 +94,35 @@ TEST(CommandLine, CatalogueNotFoundNamesEveryPlaceTried) {
   const std::string bin = std::filesystem::canonical(install.path("bin")).string();
   const std::string prefix = std::filesystem::path(bin).parent_path().string();
   TempDir work;
-  CommandResult result = run_command(
-      keyswap, {}, {work.root, {{"PATH", "/nowhere:/neither"}, {"LC_ALL", "de_AT@euro"}}});
-  EXPECT_EQ(result.out, LOAD_FAILURE);
-  EXPECT_EQ(result.err,
-            "keyswap: Keyswap.ri: not found; tried Keyswap.ri, "
-            "/nowhere:/neither\\Keyswap.ri, /nowhere/Keyswap.ri, /neither/Keyswap.ri, " +
-                prefix + "/share/keyswap/de/Keyswap.ri, " + prefix + "/share/keyswap/Keyswap.ri, " +
-                bin + "/Keyswap.ri\n");
+  // The language's folder is tried first: LANGUAGE's, unless the locale is
+  // C, then the locale's.
+  struct Case {
+    std::map<std::string, std::string> locale;
+    std::string language_folder;
+  };
+  const std::vector<Case> cases = {
+      {{{"LC_ALL", "de_AT@euro"}}, "de/"},
+      {{{"LANGUAGE", "fr_CH:de"}, {"LANG", "de_DE.UTF-8"}}, "fr/"},
+      {{{"LANGUAGE", "fr"}, {"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, ""},
+      {{{"LANGUAGE", "fr"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.locale));
+    std::map<std::string, std::string> environment = c.locale;
+    environment["PATH"] = "/nowhere:/neither";
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+      environment.emplace(name, UNSET);
+    }
+    CommandResult result = run_command(keyswap, {}, {work.root, environment});
+    EXPECT_EQ(result.out, LOAD_FAILURE);
+    const std::string language_place =
+        c.language_folder.empty() ? ""
+                                  : prefix + "/share/keyswap/" + c.language_folder + "Keyswap.ri, ";
+    EXPECT_EQ(result.err,
+              "keyswap: Keyswap.ri: not found; tried Keyswap.ri, "
+              "/nowhere:/neither\\Keyswap.ri, /nowhere/Keyswap.ri, /neither/Keyswap.ri, " +
+                  language_place + prefix + "/share/keyswap/Keyswap.ri, " + bin + "/Keyswap.ri\n");
+  }
 }
 
 TEST(CommandLine, HelpAndVersion) {

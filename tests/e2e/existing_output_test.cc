@@ -18,10 +18,6 @@
 namespace keyswap::testing {
 namespace {
 
-const std::string EXAMPLE = read_file(KEYSWAP_EXAMPLES_DIR "/macros.wsf");
-const std::string ENGLISH = read_file(KEYSWAP_EXAMPLES_DIR "/english.dic");
-const std::string GERMAN = read_file(KEYSWAP_EXAMPLES_DIR "/german.dic");
-
 bool is_worksheet(const std::string& bytes) {
   return bytes.compare(0, 2, std::string(2, '\0')) == 0;
 }
@@ -33,10 +29,13 @@ bool is_worksheet(const std::string& bytes) {
 // run into a new file writes; every other order ends with status 1 and
 // leaves every file as it was.
 TEST(ExistingOutput, EveryOrderOfTheFourNamesCompletesOrChangesNothing) {
+  const std::string example = read_file(KEYSWAP_EXAMPLES_DIR "/macros.wsf");
+  const std::string english = read_file(KEYSWAP_EXAMPLES_DIR "/english.dic");
+  const std::string german = read_file(KEYSWAP_EXAMPLES_DIR "/german.dic");
   KeyswapRun earlier;
-  earlier.file("macros.wsf", EXAMPLE);
-  earlier.file("english.dic", ENGLISH);
-  earlier.file("german.dic", GERMAN);
+  earlier.file("macros.wsf", example);
+  earlier.file("english.dic", english);
+  earlier.file("german.dic", german);
   ASSERT_EQ(earlier.run({"macros.wsf", "old.wsf", "english.dic", "german.dic"}).status, 0);
   const std::string translation = earlier.read("old.wsf");
   const std::set<std::string> dictionaries = {"english.dic", "german.dic"};
@@ -49,9 +48,9 @@ TEST(ExistingOutput, EveryOrderOfTheFourNamesCompletesOrChangesNothing) {
       for (const std::string& name : args) order += name + " ";
       SCOPED_TRACE(order + (is_worksheet(existing) ? "(a worksheet)" : "(a text)"));
       KeyswapRun run;
-      run.file("macros.wsf", EXAMPLE);
-      run.file("english.dic", ENGLISH);
-      run.file("german.dic", GERMAN);
+      run.file("macros.wsf", example);
+      run.file("english.dic", english);
+      run.file("german.dic", german);
       run.file("existing.wsf", existing);
       auto before = run.files();
       const bool correct = is_worksheet(before[args[0]]) && is_worksheet(before[args[1]]) &&

@@ -30,6 +30,9 @@ struct CommandOptions {
   // When not negative, the program runs as this user, with the group of the
   // same number and no other: a superuser's test runs an unprivileged one.
   int user = -1;
+  // When not negative, the most address space the program may take
+  // (RLIMIT_AS), for tests of how much memory it holds.
+  long long address_space_limit = -1;
 };
 
 inline const std::string UNSET = "\x01unset";

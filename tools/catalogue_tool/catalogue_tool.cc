@@ -14,7 +14,9 @@
 #include "catalogue_tool/catalogue_reader.h"
 #include "catalogue_tool/catalogue_writer.h"
 #include "catalogue_tool/message_source.h"
+#include "fatal/diagnostic.h"
 #include "platform/file.h"
+#include "tool_options/tool_options.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -23,6 +25,7 @@
 namespace keyswap {
 namespace {
 
+constexpr const char* PROGRAM = "keyswap-catalogue";
 constexpr int EXIT_MISSING = 1;
 constexpr int EXIT_TROUBLE = 2;
 
@@ -40,7 +43,8 @@ constexpr std::string_view USAGE =
     "A source has one message per line: a hex id, one blank, the text, e.g.\n"
     "  0x0301 Cannot open an output or dictionary file.\n"
     "Escapes: \\n line end, \\\\ backslash, \\s blank, \\xHH byte. Lines starting\n"
-    "with # and blank lines are comments.\n";
+    "with # and blank lines are comments. Options may stand anywhere after the\n"
+    "command; \"--\" ends them, for a file whose name begins with '-'.\n";
 
 struct NamedMessage {
   MessageId id;
@@ -58,15 +62,22 @@ constexpr std::array<NamedMessage, 8> COMMAND_MESSAGES{{
     {MSG_HELP_STATUS, "MSG_HELP_STATUS"},
 }};
 
-int usage_error(const char* complaint) {
-  std::fprintf(stderr, "keyswap-catalogue: %s\n%.*s", complaint, static_cast<int>(USAGE.size()),
-               USAGE.data());
+int usage_error(const std::string& complaint) {
+  write_diagnostic(complaint);
+  point_to_help(PROGRAM);
   return EXIT_TROUBLE;
 }
 
 int trouble(const std::string& what) {
-  std::fprintf(stderr, "keyswap-catalogue: %s\n", what.c_str());
+  write_diagnostic(what);
   return EXIT_TROUBLE;
+}
+
+// A directory opens for reading, and only its first read fails; it is
+// told as what it is, before anything is read.
+bool is_directory(const char* name) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(name, ignored);
 }
 
 std::string io_failure(const char* doing, const char* name) {
@@ -86,6 +97,10 @@ bool read_whole_file(const char* name, std::string& bytes) {
 // Loads the catalogue `name`; prints the fault and returns false if it
 // cannot be loaded.
 bool load(const char* name, MessageCatalogue& catalogue) {
+  if (is_directory(name)) {
+    trouble(std::string(name) + ": is a directory");
+    return false;
+  }
   FilePtr in = open_file(name, "rb");
   if (!in) {
     trouble(io_failure("cannot open", name));
@@ -105,6 +120,7 @@ int compile_command(const char* source_name, const char* output_name) {
     return trouble(std::string(output_name) + " is the source " + source_name +
                    "; the catalogue must go to another file");
   }
+  if (is_directory(source_name)) return trouble(std::string(source_name) + ": is a directory");
   std::string source;
   if (!read_whole_file(source_name, source)) return trouble(io_failure("cannot read", source_name));
   SourceParse parsed = parse_message_source(source);
@@ -142,10 +158,9 @@ int decode_command(const char* catalogue_name) {
   // Catalogues made elsewhere may share texts, leave gaps or carry groups
   // beyond the last text; the source keeps every text but not such layout.
   if (compile_catalogue(texts).bytes != catalogue_image(catalogue)) {
-    std::fprintf(stderr,
-                 "keyswap-catalogue: note: %s is not laid out as this tool writes catalogues;\n"
-                 "compiling the source gives the same texts in the tool's own layout\n",
-                 catalogue_name);
+    write_diagnostic(std::string("note: ") + catalogue_name +
+                     " is not laid out as this tool writes catalogues;\n"
+                     "compiling the source gives the same texts in the tool's own layout");
   }
   return 0;
 }
@@ -166,32 +181,62 @@ int check_command(const char* catalogue_name) {
   return status;
 }
 
+int write_help() {
+  std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+  return 0;
+}
+
+constexpr option COMMAND_OPTIONS[] = {{"help", no_argument, nullptr, 'h'},
+                                      {nullptr, 0, nullptr, 0}};
+
+struct CommandForm {
+  std::string_view name;
+  std::size_t operands;
+  const char* complaint;  // when the count is wrong
+};
+
+constexpr std::array<CommandForm, 3> COMMANDS{{
+    {"compile", 2, "compile takes a SOURCE and an OUTPUT"},
+    {"decode", 1, "decode takes one CATALOGUE"},
+    {"check", 1, "check takes one CATALOGUE"},
+}};
+
 int run(int argc, char** argv) {
   if (argc < 2) return usage_error("no command given");
   std::string_view command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
-    return 0;
-  }
+  if (command == "--help" || command == "-h" || command == "help") return write_help();
   if (command == "--version") {
     std::printf("keyswap-catalogue %s\n", KEYSWAP_VERSION);
     return 0;
   }
-  int operands = argc - 2;
-  if (command == "compile") {
-    return operands == 2 ? compile_command(argv[2], argv[3])
-                         : usage_error("compile takes a SOURCE and an OUTPUT");
+  const CommandForm* form = nullptr;
+  for (const CommandForm& known : COMMANDS) {
+    if (known.name == command) form = &known;
   }
-  if (command == "decode") {
-    return operands == 1 ? decode_command(argv[2]) : usage_error("decode takes one CATALOGUE");
+  if (form == nullptr) {
+    if (command.starts_with("-")) {
+      return usage_error("unrecognized option '" + std::string(command) + "'");
+    }
+    return usage_error("unknown command '" + std::string(command) + "'");
   }
-  if (command == "check") {
-    return operands == 1 ? check_command(argv[2]) : usage_error("check takes one CATALOGUE");
+  const ToolArguments given = read_tool_arguments(
+      PROGRAM, std::vector<std::string>(argv + 2, argv + argc), "h", COMMAND_OPTIONS, false);
+  if (given.failed) {
+    point_to_help(PROGRAM);
+    return EXIT_TROUBLE;
   }
-  return usage_error(("unknown command '" + std::string(command) + "'").c_str());
+  if (!given.options.empty()) return write_help();
+  const std::vector<std::string>& operands = given.operands;
+  if (operands.size() != form->operands) return usage_error(form->complaint);
+  if (command == "compile") return compile_command(operands[0].c_str(), operands[1].c_str());
+  if (command == "decode") return decode_command(operands[0].c_str());
+  return check_command(operands[0].c_str());
 }
 
 }  // namespace
 }  // namespace keyswap
 
-int main(int argc, char** argv) { return keyswap::run(argc, argv); }
+int main(int argc, char** argv) {
+  keyswap::set_diagnostic_program(keyswap::PROGRAM);
+  return keyswap::run(argc, argv);
+}

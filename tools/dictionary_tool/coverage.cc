@@ -28,12 +28,15 @@ std::uint64_t tally_text(Coverage& coverage, const Dictionary& dictionary,
 
 void note_long_label(Coverage& coverage, const InputWalk& walk, const TranslatedText& text) {
   if (walk.text_file || text.after.size() <= walk.settings.max_label_length) return;
-  coverage.long_labels.push_back(LongLabel{coverage.files.size() - 1, text.number, 0,
-                                           text.after.size(), walk.settings.max_label_length});
+  coverage.long_labels.push_back(LongLabel{coverage.files.size() - 1,
+                                           text.number,
+                                           {},
+                                           text.after.size(),
+                                           walk.settings.max_label_length});
 }
 
-// The long labels of the file just walked get their record numbers from a
-// second pass over its headers.
+// The long labels of the file just walked get their records and cells from
+// a second pass over its headers.
 void number_long_labels(Coverage& coverage, InputWalk& walk) {
   const std::size_t file = coverage.files.size() - 1;
   std::vector<std::uint64_t> ordinals;
@@ -41,11 +44,11 @@ void number_long_labels(Coverage& coverage, InputWalk& walk) {
     if (label.file == file) ordinals.push_back(label.label);
   }
   if (ordinals.empty()) return;
-  const std::vector<std::uint64_t> records =
-      label_record_numbers(walk.in.get(), walk.settings.label_record_type, ordinals);
+  const std::vector<LabelPlace> places =
+      label_places(walk.in.get(), walk.settings.label_record_type, ordinals);
   std::size_t next = 0;
   for (LongLabel& label : coverage.long_labels) {
-    if (label.file == file && next < records.size()) label.record = records[next++];
+    if (label.file == file && next < places.size()) label.place = places[next++];
   }
 }
 
@@ -121,11 +124,17 @@ Table files_table(const Coverage& coverage) {
               {"file", "labels", "changed", "replacements"},
               {false, true, true, true},
               {}};
+  FileCoverage total;
   for (const FileCoverage& file : coverage.files) {
     if (!file.fault.empty() && file.texts == 0) continue;
     table.rows.push_back(
         {shown(file.name), number(file.texts), number(file.changed), number(file.replacements)});
+    total.texts += file.texts;
+    total.changed += file.changed;
+    total.replacements += file.replacements;
   }
+  table.rows.push_back(
+      {"total", number(total.texts), number(total.changed), number(total.replacements)});
   return table;
 }
 
@@ -173,12 +182,12 @@ Table words_table(Coverage& coverage) {
 
 Table long_labels_table(const Coverage& coverage) {
   Table table{"Translated labels longer than their worksheet allows",
-              {"file", "record", "length", "limit"},
-              {false, true, true, true},
+              {"file", "record", "cell", "length", "limit"},
+              {false, true, false, true, true},
               {}};
   for (const LongLabel& label : coverage.long_labels) {
-    table.rows.push_back({shown(coverage.files[label.file].name), number(label.record),
-                          number(label.length), number(label.limit)});
+    table.rows.push_back({shown(coverage.files[label.file].name), number(label.place.record),
+                          cell_name(label.place), number(label.length), number(label.limit)});
   }
   return table;
 }
@@ -292,6 +301,10 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   file.replacements = replacements;
   file.fault = walk.fault;
   if (walk.fault.empty() && !walk.text_file) number_long_labels(coverage, walk);
+}
+
+std::vector<std::size_t> entries_in_line_order(const NumberedDictionary& numbered) {
+  return entries_by_line(numbered);
 }
 
 void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,

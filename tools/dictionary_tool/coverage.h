@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/word_counts.h"
@@ -22,11 +23,11 @@ struct FileCoverage {
 };
 
 struct LongLabel {
-  std::size_t file = 0;      // index in Coverage::files
-  std::uint64_t label = 0;   // the label's number in its file, from 0
-  std::uint64_t record = 0;  // the record's number in its file, from 1
-  std::size_t length = 0;    // of the translated text
-  std::size_t limit = 0;     // what a worksheet of its kind allows
+  std::size_t file = 0;     // index in Coverage::files
+  std::uint64_t label = 0;  // the label's number in its file, from 0
+  LabelPlace place;         // its record and cell
+  std::size_t length = 0;   // of the translated text
+  std::size_t limit = 0;    // what a worksheet of its kind allows
 };
 
 // A word is counted by at most this many of its bytes, followed by "...":
@@ -63,6 +64,9 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
 // until the next piece shows whether it goes on.
 void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text);
+
+// The entries of `numbered` in dictionary-line order.
+std::vector<std::size_t> entries_in_line_order(const NumberedDictionary& numbered);
 
 // Writes the report: as aligned tables, or as tab-separated tables (each
 // with a header line, separated by an empty line).

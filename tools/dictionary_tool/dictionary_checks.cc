@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
-#include "platform/text_reader.h"
+#include "dictionary/ascii.h"
 
 namespace keyswap {
 
@@ -66,7 +65,8 @@ struct LineChecker {
 
   const char* what() const { return role == DictionaryRole::from ? "keyword" : "replacement"; }
   void add(std::size_t line, bool error, std::string text) const {
-    findings.push_back(Finding{role, line, error, std::move(text)});
+    findings.push_back(
+        Finding{role, line, error ? Severity::error : Severity::warning, std::move(text)});
   }
 };
 
@@ -121,9 +121,7 @@ void check_charset(const LineChecker& checker, std::size_t line, std::string_vie
   }
 }
 
-void check_line(const LineChecker& checker, const DictionaryLines& lines, std::size_t index) {
-  const std::size_t line = index + 1;
-  std::string_view entry = lines.lines[index];
+void check_one_line(const LineChecker& checker, std::size_t line, std::string_view entry) {
   if (line == 1 && entry.starts_with(BYTE_ORDER_MARK)) {
     checker.add(line, true,
                 checker.role == DictionaryRole::from
@@ -141,11 +139,6 @@ void check_line(const LineChecker& checker, const DictionaryLines& lines, std::s
                     quoted(entry.substr(nul + 1)) + ", is dropped");
     entry = entry.substr(0, nul);
   }
-  if (line == lines.cut_at_line) {
-    checker.add(line, true,
-                "a byte 0x1A ends the file here: the rest of the file (" +
-                    std::to_string(lines.lines_after_cut) + " more line ends) is never read");
-  }
   if (entry.find('\r') != std::string_view::npos) {
     checker.add(line, false,
                 std::string("a CR that does not end the line is part of the ") + checker.what() +
@@ -155,11 +148,81 @@ void check_line(const LineChecker& checker, const DictionaryLines& lines, std::s
   check_charset(checker, line, entry);
 }
 
-void check_line_counts(const DictionaryLines& from, const DictionaryLines& to,
-                       std::vector<Finding>& findings) {
-  const std::size_t from_count = from.lines.size();
-  const std::size_t to_count = to.lines.size();
-  if (from_count == to_count) return;
+void lowercase(std::string& text) {
+  for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+}
+
+std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// A note when the replacement that `entry` inserts is already that of an
+// earlier keyword (ASCII case aside, as a translation back would match it):
+// a translation back would take both to the earlier keyword.
+void check_shared_replacement(PairHistory& history, std::size_t line, const DictEntry& entry,
+                              bool empty_to_line, std::vector<Finding>& findings) {
+  const Sighting first = see_text(history.replacements, entry.to_word, line);
+  if (first.first) return;
+  std::string text = empty_to_line ? "the empty to-line stands for the keyword itself, " +
+                                         quoted(entry.to_word) + ", which"
+                                   : quoted(entry.to_word);
+  text += " is also the replacement of line " + std::to_string(first.line);
+  if (first.as_first != entry.to_word) text += ", " + quoted(first.as_first) + ", case aside";
+  findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
+                             text + ": a translation back cannot tell them apart"});
+}
+
+}  // namespace
+
+void check_line(DictionaryRole role, std::size_t line, std::string_view text,
+                DictionaryCharset charset, std::vector<Finding>& findings) {
+  check_one_line(LineChecker{role, charset, findings}, line, text);
+}
+
+DictEntry entry_of_lines(std::string_view from, const std::string_view* to) {
+  DictEntry entry;
+  const std::string_view from_text = up_to_nul(from);
+  entry.keeps_occurrence = to == nullptr;
+  if (to != nullptr) {
+    const std::string_view to_text = up_to_nul(*to);
+    entry.to_word = std::string(to_text.empty() ? from_text : to_text);
+  }
+  entry.from_word = std::string(from_text);
+  lowercase(entry.from_word);
+  return entry;
+}
+
+void check_pair(PairHistory& history, std::size_t line, std::string_view from,
+                const std::string_view* to, std::vector<Finding>& findings) {
+  const DictEntry entry = entry_of_lines(from, to);
+  const bool has_to_line = to != nullptr && !to->empty();
+  if (entry.from_word.empty()) {
+    std::string text = "empty keyword: it never matches";
+    if (has_to_line) {
+      text += ", and the replacement " + quoted(*to) + " on its line is never used";
+    }
+    findings.push_back(Finding{DictionaryRole::from, line, Severity::warning, std::move(text)});
+    return;
+  }
+  const Sighting earlier = see_text(history.keywords, entry.from_word, line);
+  const bool added = earlier.first;
+  if (!added) {
+    findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
+                               "keyword " + quoted(entry.from_word) + " is the same as on line " +
+                                   std::to_string(earlier.line) +
+                                   " (ASCII case aside), which always wins: this line is "
+                                   "never used"});
+  }
+  if (has_to_line && from == *to) {
+    findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
+                               "the replacement is the keyword itself, " + quoted(entry.to_word) +
+                                   ": the pair changes nothing but the case of what it matches"});
+  }
+  // Only a replacement a translation inserts can be mistaken on the way back.
+  if (added && !entry.keeps_occurrence) {
+    check_shared_replacement(history, line, entry, up_to_nul(*to).empty(), findings);
+  }
+}
+
+Finding line_count_finding(std::size_t from_count, std::size_t to_count) {
   const std::string counts = std::to_string(from_count) + " lines in the from dictionary, " +
                              std::to_string(to_count) + " in the to dictionary: ";
   // Either way a line left out or added further up pairs every later
@@ -167,102 +230,20 @@ void check_line_counts(const DictionaryLines& from, const DictionaryLines& to,
   const std::string shift =
       "; if a line is missing or extra higher up, every pair after it is shifted by one";
   if (from_count > to_count) {
-    findings.push_back(Finding{DictionaryRole::from, to_count + 1, true,
-                               counts +
-                                   "the keywords from this line on have no replacement and are "
-                                   "left as they stand" +
-                                   shift});
-  } else {
-    findings.push_back(
-        Finding{DictionaryRole::to, from_count + 1, true,
-                counts + "the replacements from this line on are never used" + shift});
+    return Finding{DictionaryRole::from, to_count + 1, Severity::error,
+                   counts +
+                       "the keywords from this line on have no replacement and are left as "
+                       "they stand" +
+                       shift};
   }
+  return Finding{DictionaryRole::to, from_count + 1, Severity::error,
+                 counts + "the replacements from this line on are never used" + shift};
 }
 
-}  // namespace
-
-bool read_dictionary_lines(std::FILE* file, DictionaryLines& lines) {
-  lines = DictionaryLines{};
-  TextReader reader = make_text_reader(file);
-  std::string line;
-  LineRead read;
-  while ((read = read_text_line(reader, line)) == LineRead::line) lines.lines.push_back(line);
-  if (read == LineRead::error) return false;
-  // The reader stops at a 0x1A without saying so; only the raw bytes show
-  // whether anything was left behind it.
-  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-  std::size_t line_number = 1;
-  char chunk[1 << 16];
-  std::size_t got = 0;
-  bool cut = false;
-  bool after_cut = false;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    for (std::size_t i = 0; i < got; ++i) {
-      if (cut) {
-        after_cut = true;
-        if (chunk[i] == '\n') ++lines.lines_after_cut;
-      } else if (chunk[i] == static_cast<char>(TEXT_END_OF_FILE)) {
-        cut = true;
-        lines.cut_at_line = line_number;
-      } else if (chunk[i] == '\n') {
-        ++line_number;
-      }
-    }
-  }
-  if (std::ferror(file) != 0) return false;
-  if (!after_cut) lines.cut_at_line = 0;
-  return true;
-}
-
-std::vector<Finding> check_lines(DictionaryRole role, const DictionaryLines& lines,
-                                 DictionaryCharset charset) {
-  std::vector<Finding> findings;
-  const LineChecker checker{role, charset, findings};
-  for (std::size_t index = 0; index < lines.lines.size(); ++index) {
-    check_line(checker, lines, index);
-  }
-  return findings;
-}
-
-std::vector<Finding> check_pairs(const DictionaryLines& from, const DictionaryLines& to,
-                                 const std::vector<DictEntry>& entries) {
-  std::vector<Finding> findings;
-  check_line_counts(from, to, findings);
-  std::unordered_map<std::string_view, std::size_t> first_line;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const std::size_t line = index + 1;
-    const DictEntry& entry = entries[index];
-    const bool has_to_line = index < to.lines.size() && !to.lines[index].empty();
-    if (entry.from_word.empty()) {
-      std::string text = "empty keyword: it never matches";
-      if (has_to_line) {
-        text += ", and the replacement " + quoted(to.lines[index]) + " on its line is never used";
-      }
-      findings.push_back(Finding{DictionaryRole::from, line, false, std::move(text)});
-      continue;
-    }
-    auto [earlier, added] = first_line.try_emplace(entry.from_word, line);
-    if (!added) {
-      findings.push_back(Finding{DictionaryRole::from, line, false,
-                                 "keyword " + quoted(entry.from_word) + " is the same as on line " +
-                                     std::to_string(earlier->second) +
-                                     " (ASCII case aside), which always wins: this line is "
-                                     "never used"});
-    }
-    if (has_to_line && index < from.lines.size() && from.lines[index] == to.lines[index]) {
-      findings.push_back(Finding{DictionaryRole::from, line, false,
-                                 "the replacement is the keyword itself, " + quoted(entry.to_word) +
-                                     ": the pair changes nothing but the case of what it matches"});
-    }
-  }
-  return findings;
-}
-
-void sort_findings(std::vector<Finding>& findings) {
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-    if (a.file != b.file) return a.file == DictionaryRole::from;
-    return a.line < b.line;
-  });
+Finding cut_finding(DictionaryRole role, std::size_t line, std::uint64_t line_ends) {
+  return Finding{role, line, Severity::error,
+                 "a byte 0x1A ends the file here: the rest of the file (" +
+                     std::to_string(line_ends) + " more line ends) is never read"};
 }
 
 std::string quoted(std::string_view bytes) {

@@ -3,27 +3,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "dictionary_tool/first_lines.h"
 
 namespace keyswap {
-
-// The lines of one dictionary file exactly as keyswap reads them, and what
-// the reader hides: where a byte 0x1A cut the file short.
-struct DictionaryLines {
-  std::vector<std::string> lines;  // without line ends; NUL bytes kept
-  // The line holding a byte 0x1A after which the file has more bytes (the
-  // reader stops there), or 0 for none.
-  std::size_t cut_at_line = 0;
-  std::size_t lines_after_cut = 0;  // line ends after the 0x1A
-};
-
-// Reads every line of `file` with keyswap's text reader, then looks at the
-// raw bytes for a 0x1A. False when a read fails.
-bool read_dictionary_lines(std::FILE* file, DictionaryLines& lines);
 
 enum class DictionaryRole { from, to };
 
@@ -31,28 +19,49 @@ enum class DictionaryRole { from, to };
 // 850 (for version-4 worksheets, whose labels are matched in it).
 enum class DictionaryCharset { unknown, pc850 };
 
+enum class Severity { error, warning, note };
+
 struct Finding {
   DictionaryRole file = DictionaryRole::from;
   std::size_t line = 0;  // counted from 1
-  bool error = false;    // error: the entry cannot work as written
+  // error: the entry cannot work as written; warning: it works, but likely
+  // not as meant; note: it works, but the pair cannot be turned around.
+  Severity severity = Severity::warning;
   std::string text;
 };
 
-// Findings within the lines of one file: a byte order mark, a lone CR, a
-// NUL, a 0x1A with more text behind it, blanks at either end, and bytes
-// 0x80-0xFF that do not suit `charset`.
-std::vector<Finding> check_lines(DictionaryRole role, const DictionaryLines& lines,
-                                 DictionaryCharset charset);
+// Findings within one line of a file (its bytes as keyswap's reader gives
+// them, NUL bytes kept): a byte order mark, a NUL, a lone CR, blanks at
+// either end, and bytes 0x80-0xFF that do not suit `charset`.
+void check_line(DictionaryRole role, std::size_t line, std::string_view text,
+                DictionaryCharset charset, std::vector<Finding>& findings);
 
-// Findings between the two files: line counts that differ, empty and
-// duplicate keywords, and identical pairs. `entries` are the entries as
-// read_dict_entry reads them, in dictionary-line order.
-std::vector<Finding> check_pairs(const DictionaryLines& from, const DictionaryLines& to,
-                                 const std::vector<DictEntry>& entries);
+// The entry that a from-line and its to-line make, as read_dict_entry
+// makes it; `to` is null when the to dictionary has no line left.
+DictEntry entry_of_lines(std::string_view from, const std::string_view* to);
 
-// Sorts findings by file (the from dictionary first) and line, keeping the
-// order of findings on one line.
-void sort_findings(std::vector<Finding>& findings);
+// What the pairs seen so far leave for the next: the first line of each
+// keyword, and of each replacement that a translation inserts (both ASCII
+// case aside).
+struct PairHistory {
+  FirstLines keywords;
+  FirstLines replacements;
+};
+
+// Findings between the from-line and the to-line of `line`: empty and
+// duplicate keywords, identical pairs, and replacements shared with an
+// earlier keyword (a note). `to` is null when the to dictionary has no line
+// left.
+void check_pair(PairHistory& history, std::size_t line, std::string_view from,
+                const std::string_view* to, std::vector<Finding>& findings);
+
+// The error for line counts that differ, on the first line the shorter
+// file lacks.
+Finding line_count_finding(std::size_t from_count, std::size_t to_count);
+
+// The error for a byte 0x1A on `line` that more bytes follow, which keyswap
+// never reads; `line_ends` counts the LFs among them.
+Finding cut_finding(DictionaryRole role, std::size_t line, std::uint64_t line_ends);
 
 // `bytes` in single quotes, with bytes outside printable ASCII as \xHH.
 std::string quoted(std::string_view bytes);

@@ -2,7 +2,8 @@
 // translation go wrong without a word, measures how a dictionary covers
 // real worksheets and text files, and previews what a translation would
 // change. It loads, searches and walks through the very libraries keyswap
-// runs, so what it reports is what a translation does. It writes no file.
+// runs, so what it reports is what a translation does. It writes no file
+// but what import, export and coverage --html are asked to write.
 // Exit status 0 on success, 1 when `check` finds something, 2 for a usage
 // error or a file that cannot be used.
 #include <unistd.h>
@@ -14,14 +15,21 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
+#include "dictionary_tool/coverage_html.h"
 #include "dictionary_tool/dictionary_checks.h"
+#include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "dictionary_tool/written_files.h"
+#include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
+#include "tool_options/tool_options.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -33,37 +41,78 @@ namespace {
 constexpr int EXIT_FOUND = 1;
 constexpr int EXIT_TROUBLE = 2;
 
+constexpr const char* PROGRAM = "keyswap-dict";
+
 constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
-    "       keyswap-dict coverage [--tsv] FROM TO FILE...\n"
-    "       keyswap-dict preview FROM TO WORKSHEET\n"
+    "       keyswap-dict coverage [--tsv] [--html=PAGE] FROM TO FILE...\n"
+    "       keyswap-dict preview [--color=WHEN] FROM TO WORKSHEET\n"
+    "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
+    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
-    "            wrong, as FILE:LINE: warning: ... lines (exit status 1 if any)\n"
+    "            wrong, as FILE:LINE: warning: ... lines (exit status 1 if any),\n"
+    "            and notes on keywords that share a replacement\n"
     "  coverage  translate each FILE without writing it (a worksheet, or -NAME for\n"
-    "            the text file NAME) and report labels changed, replacements per\n"
-    "            keyword, keywords never used, words no keyword covers and labels\n"
-    "            longer than their worksheet allows\n"
-    "  preview   show each label of WORKSHEET that a translation would change,\n"
-    "            with the replaced keywords marked [old\xE2\x86\x92new]\n"
+    "            the text file NAME) and report labels changed (per file and in\n"
+    "            total), replacements per keyword, keywords never used, words no\n"
+    "            keyword covers and labels longer than their worksheet allows\n"
+    "  preview   show each label of WORKSHEET (by record and cell, or each line of\n"
+    "            the text file -NAME) that a translation would change, with the\n"
+    "            replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
+    "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
+    "            (source/target, from/to, en/de, ...) is its header; nothing is\n"
+    "            written when a term does not convert (exit status 1)\n"
+    "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
     "\n"
-    "  -q              print only the number of findings\n"
+    "  -q, --quiet     print only the number of findings\n"
     "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
     "                  labels are matched in PC code page 850\n"
     "  --tsv           tab-separated tables with a header line each\n"
-    "Options come right after the command. Nothing is ever written to a file.\n";
+    "  --html=PAGE     coverage: also write the report as one self-contained web\n"
+    "                  page\n"
+    "  --charset=CP    import/export: the dictionaries' code page, 850 (the\n"
+    "                  default), 437, 1252, or none for UTF-8 as it is\n"
+    "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
+    "  --header, --no-header  import: the first line is, or is not, the header\n"
+    "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
+    "                  never\n"
+    "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
+    "-NAME of coverage and preview always names the text file NAME; give a\n"
+    "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
+    "most 64 MiB. Only import, export and --html write files.\n";
+
+// Which preview marks to use: colours on a terminal that shows them, or
+// what --color says.
+enum class ColourChoice { automatic, always, never };
+
+bool colour_choice(std::string_view word, ColourChoice& choice) {
+  if (word == "auto") {
+    choice = ColourChoice::automatic;
+  } else if (word == "always") {
+    choice = ColourChoice::always;
+  } else if (word == "never") {
+    choice = ColourChoice::never;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void say(std::string_view subject, std::string_view reason) {
-  std::string line = "keyswap-dict: ";
-  if (!subject.empty()) line.append(subject).append(": ");
-  line.append(reason) += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (subject.empty()) {
+    write_diagnostic(reason);
+  } else {
+    write_diagnostic(subject, reason);
+  }
 }
 
 int usage_error(std::string_view complaint) {
   say("", complaint);
-  std::fwrite(USAGE.data(), 1, USAGE.size(), stderr);
+  point_to_help(PROGRAM);
   return EXIT_TROUBLE;
 }
 
@@ -75,131 +124,123 @@ int finish_output(int status) {
   return status;
 }
 
-// The command's options (those that come first, as the command takes them)
-// and its operands.
+// The command's options and operands.
 struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
+  ColourChoice colour = ColourChoice::automatic;
+  bool help = false;
+  std::string html;  // coverage --html=FILE: the page to write, or empty
   std::vector<std::string> operands;
-  std::string error;  // a usage error, or empty
 };
 
-Arguments parse_arguments(std::string_view command, int argc, char** argv) {
-  Arguments parsed;
-  int at = 2;
-  for (; at < argc; ++at) {
-    const std::string_view argument = argv[at];
-    if (argument == "--") {
-      ++at;
-      break;
-    }
-    if (command == "check" && (argument == "-q" || argument == "--quiet")) {
-      parsed.quiet = true;
-    } else if (command == "check" && argument.starts_with("--charset=")) {
-      if (argument != "--charset=850") {
-        parsed.error = "unknown character set '" + std::string(argument.substr(10)) +
-                       "' (850 is the one there is)";
-      }
-      parsed.charset = DictionaryCharset::pc850;
-    } else if (command == "coverage" && argument == "--tsv") {
-      parsed.tsv = true;
-    } else if (argument.size() > 1 && argument[0] == '-' &&
-               (command != "coverage" || argument.starts_with("--"))) {
-      parsed.error = std::string(command) + " has no option '" + std::string(argument) + "'";
-    } else {
-      break;
-    }
-  }
-  for (; at < argc; ++at) parsed.operands.emplace_back(argv[at]);
-  return parsed;
-}
+enum LongOnly { OPTION_CHARSET = 256, OPTION_TSV, OPTION_COLOR, OPTION_HELP, OPTION_HTML };
 
-// A dictionary file read whole, once: pipes and devices serve as well as
-// regular files, and every later reading is of these bytes.
-struct DictionaryFile {
-  std::string name;
-  std::string bytes;
-  std::string fault;  // why it cannot serve as a dictionary, or empty
-};
+constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
+                                    {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                    {"help", no_argument, nullptr, OPTION_HELP},
+                                    {nullptr, 0, nullptr, 0}};
+constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                       {"html", required_argument, nullptr, OPTION_HTML},
+                                       {"help", no_argument, nullptr, OPTION_HELP},
+                                       {nullptr, 0, nullptr, 0}};
+constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
+                                      {"colour", optional_argument, nullptr, OPTION_COLOR},
+                                      {"help", no_argument, nullptr, OPTION_HELP},
+                                      {nullptr, 0, nullptr, 0}};
 
-DictionaryFile read_dictionary(const std::string& name) {
-  DictionaryFile file{name, {}, {}};
-  file.fault = read_dictionary_file(name.c_str(), file.bytes);
-  if (!file.fault.empty()) say(name, file.fault);
-  return file;
-}
-
-// Reads the lines of a dictionary file that can serve as one; reports and
-// returns false when it cannot.
-bool read_checked_lines(DictionaryFile& file, DictionaryLines& lines) {
-  if (!file.fault.empty()) return false;
-  FilePtr stream = memory_stream(file.bytes);
-  if (!stream || !read_dictionary_lines(stream.get(), lines)) {
-    say(file.name, "cannot be read");
+// Reads the command's options; false after a usage error has been told.
+// check names no text files, so a "-x" there is an option; coverage and
+// preview take "-NAME" as the text file NAME, wherever it stands.
+bool parse_arguments(std::string_view command, int argc, char** argv, Arguments& parsed) {
+  const bool check = command == "check";
+  const option* options = check                   ? CHECK_OPTIONS
+                          : command == "coverage" ? COVERAGE_OPTIONS
+                                                  : PREVIEW_OPTIONS;
+  const ToolArguments given = read_tool_arguments(
+      PROGRAM, std::vector<std::string>(argv + 2, argv + argc), check ? "q" : "", options, !check);
+  if (given.failed) {
+    point_to_help(PROGRAM);
     return false;
   }
+  for (const GivenOption& option : given.options) {
+    switch (option.id) {
+      case 'q': parsed.quiet = true; break;
+      case OPTION_TSV: parsed.tsv = true; break;
+      case OPTION_HELP: parsed.help = true; break;
+      case OPTION_HTML:
+        if (option.value.empty()) {
+          usage_error("--html takes the name of the page to write");
+          return false;
+        }
+        parsed.html = option.value;
+        break;
+      case OPTION_CHARSET:
+        if (option.value != "850") {
+          usage_error("unknown character set '" + option.value + "' (850 is the one there is)");
+          return false;
+        }
+        parsed.charset = DictionaryCharset::pc850;
+        break;
+      case OPTION_COLOR:
+        if (!colour_choice(option.has_value ? option.value : "always", parsed.colour)) {
+          usage_error("--color takes auto, always or never, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      default: break;
+    }
+  }
+  parsed.operands = given.operands;
   return true;
 }
 
-// The entries as keyswap reads them, in dictionary-line order.
-std::vector<DictEntry> read_entries(DictionaryFile& from_file, DictionaryFile& to_file) {
-  std::vector<DictEntry> entries;
-  FilePtr from = memory_stream(from_file.bytes);
-  FilePtr to = memory_stream(to_file.bytes);
-  if (!from || !to) return entries;
-  TextReader from_reader = make_text_reader(from.get());
-  TextReader to_reader = make_text_reader(to.get());
-  DictEntry entry;
-  while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(std::move(entry));
-  return entries;
+// Opens a dictionary file, reporting it when it cannot serve as one.
+bool open_dictionary(const std::string& name, DictionarySource& source) {
+  if (open_dictionary_source(name, source).empty()) return true;
+  say(name, source.fault);
+  return false;
 }
 
 int check_command(const Arguments& arguments) {
   if (arguments.operands.size() != 2) return usage_error("check takes a FROM and a TO dictionary");
-  const std::string& from_name = arguments.operands[0];
-  const std::string& to_name = arguments.operands[1];
-  DictionaryFile from_file = read_dictionary(from_name);
-  DictionaryFile to_file = read_dictionary(to_name);
-  DictionaryLines from;
-  DictionaryLines to;
-  const bool from_read = read_checked_lines(from_file, from);
-  const bool to_read = read_checked_lines(to_file, to);
-  std::vector<Finding> findings;
-  if (from_read) findings = check_lines(DictionaryRole::from, from, arguments.charset);
-  if (to_read) {
-    std::vector<Finding> more = check_lines(DictionaryRole::to, to, arguments.charset);
-    findings.insert(findings.end(), more.begin(), more.end());
-  }
-  if (from_read && to_read) {
-    std::vector<Finding> more = check_pairs(from, to, read_entries(from_file, to_file));
-    findings.insert(findings.end(), more.begin(), more.end());
-  }
-  sort_findings(findings);
-  if (arguments.quiet) {
-    std::printf("%zu\n", findings.size());
-  } else {
-    for (const Finding& finding : findings) {
-      const std::string line = (finding.file == DictionaryRole::from ? from_name : to_name) + ":" +
-                               std::to_string(finding.line) +
-                               (finding.error ? ": error: " : ": warning: ") + finding.text + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-  }
-  int status = findings.empty() ? 0 : EXIT_FOUND;
-  if (!from_read || !to_read) status = EXIT_TROUBLE;
+  DictionarySource from;
+  DictionarySource to;
+  const bool from_opened = open_dictionary(arguments.operands[0], from);
+  const bool to_opened = open_dictionary(arguments.operands[1], to);
+  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout);
+  if (report.from_failed) say(from.name, from.fault);
+  if (report.to_failed) say(to.name, to.fault);
+  if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));
+  int status = report.findings == 0 ? 0 : EXIT_FOUND;
+  if (!from_opened || !to_opened || report.from_failed || report.to_failed) status = EXIT_TROUBLE;
   return finish_output(status);
+}
+
+// Reads the text of a dictionary that opened, reporting it when it fails.
+bool read_dictionary_text(DictionarySource& source, std::string& text) {
+  if (read_source_text(source, text)) return true;
+  say(source.name, source.fault);
+  return false;
 }
 
 // Loads the dictionary pair; reports and returns false when either file
 // cannot serve as a dictionary.
 bool load_checked_dictionary(const std::string& from_name, const std::string& to_name,
                              NumberedDictionary& numbered) {
-  DictionaryFile from_file = read_dictionary(from_name);
-  DictionaryFile to_file = read_dictionary(to_name);
-  if (!from_file.fault.empty() || !to_file.fault.empty()) return false;
-  FilePtr from = memory_stream(from_file.bytes);
-  FilePtr to = memory_stream(to_file.bytes);
+  DictionarySource from_source;
+  DictionarySource to_source;
+  const bool from_opened = open_dictionary(from_name, from_source);
+  const bool to_opened = open_dictionary(to_name, to_source);
+  if (!from_opened || !to_opened) return false;
+  std::string from_text;
+  std::string to_text;
+  if (!read_dictionary_text(from_source, from_text) || !read_dictionary_text(to_source, to_text)) {
+    return false;
+  }
+  FilePtr from = memory_stream(from_text);
+  FilePtr to = memory_stream(to_text);
   if (!from || !to) {
     say(from ? to_name : from_name, "cannot be read");
     return false;
@@ -208,9 +249,20 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
   return true;
 }
 
+bool overwrites_an_input(const std::string& output, const std::vector<std::string>& operands) {
+  std::vector<std::string> inputs;
+  inputs.reserve(operands.size());
+  for (const std::string& operand : operands) inputs.push_back(input_file_name(operand));
+  return overwrites(output, inputs);
+}
+
 int coverage_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
     return usage_error("coverage takes a FROM and a TO dictionary and at least one FILE");
+  }
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+    say(arguments.html, "is a file the report reads; it is not overwritten");
+    return EXIT_TROUBLE;
   }
   NumberedDictionary numbered;
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
@@ -227,6 +279,10 @@ int coverage_command(const Arguments& arguments) {
     }
   }
   write_coverage(stdout, coverage, numbered, arguments.tsv);
+  if (!arguments.html.empty() &&
+      !write_files({{arguments.html, coverage_html(coverage, numbered), false}})) {
+    status = EXIT_TROUBLE;
+  }
   return finish_output(status);
 }
 
@@ -241,9 +297,13 @@ int preview_command(const Arguments& arguments) {
   InputWalk walk;
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
-    write_preview(
-        stdout, walk, numbered.search,
-        preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM")));
+    PreviewStyle style =
+        arguments.colour == ColourChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
+    if (arguments.colour == ColourChoice::automatic) {
+      style =
+          preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+    }
+    write_preview(stdout, walk, numbered.search, style);
     fault = walk.fault;
   }
   if (!fault.empty()) {
@@ -253,22 +313,30 @@ int preview_command(const Arguments& arguments) {
   return finish_output(0);
 }
 
+int write_help() {
+  std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+  return finish_output(0);
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) return usage_error("no command given");
   const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
-    return finish_output(0);
-  }
+  if (command == "--help" || command == "-h" || command == "help") return write_help();
   if (command == "--version") {
     std::printf("keyswap-dict %s\n", KEYSWAP_VERSION);
     return finish_output(0);
   }
+  if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
+  if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
   if (command != "check" && command != "coverage" && command != "preview") {
+    if (command.starts_with("-")) {
+      return usage_error("unrecognized option '" + std::string(command) + "'");
+    }
     return usage_error("unknown command '" + std::string(command) + "'");
   }
-  const Arguments arguments = parse_arguments(command, argc, argv);
-  if (!arguments.error.empty()) return usage_error(arguments.error);
+  Arguments arguments;
+  if (!parse_arguments(command, argc, argv, arguments)) return EXIT_TROUBLE;
+  if (arguments.help) return write_help();
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
   return preview_command(arguments);
@@ -278,10 +346,11 @@ int run(int argc, char** argv) {
 }  // namespace keyswap
 
 int main(int argc, char** argv) {
+  keyswap::set_diagnostic_program("keyswap-dict");
   try {
     return keyswap::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("keyswap-dict: out of memory\n", stderr);
+    keyswap::write_diagnostic("out of memory");
     return 2;
   }
 }

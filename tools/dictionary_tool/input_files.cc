@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "worksheet/label_body.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
@@ -75,18 +76,6 @@ RecordScan start_scan(std::FILE* in) {
 
 }  // namespace
 
-std::string read_whole_file(const char* name, std::string& bytes) {
-  bytes.clear();
-  FilePtr file = open_input_file(name);
-  if (!file) return open_failure_reason(errno);
-  std::string block(SCAN_BLOCK_SIZE, '\0');
-  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
-    bytes.append(block, 0, got);
-  }
-  if (std::ferror(file.get()) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-  return "";
-}
-
 FilePtr memory_stream(std::string& bytes) {
   return FilePtr(::fmemopen(bytes.data(), bytes.size(), "rb"));
 }
@@ -132,21 +121,46 @@ std::string worksheet_structure_fault(std::FILE* in) {
   }
 }
 
-std::vector<std::uint64_t> label_record_numbers(std::FILE* in, std::uint16_t label_record_type,
-                                                const std::vector<std::uint64_t>& label_ordinals) {
-  std::vector<std::uint64_t> numbers;
+std::vector<LabelPlace> label_places(std::FILE* in, std::uint16_t label_record_type,
+                                     const std::vector<std::uint64_t>& label_ordinals) {
+  std::vector<LabelPlace> places;
   RecordScan scan = start_scan(in);
-  RecordHeader header;
   std::uint64_t label = 0;
-  for (std::uint64_t number = 1;
-       numbers.size() < label_ordinals.size() && next_record(scan, header) == ScanStep::record;
-       ++number) {
-    if (header.type == END_RECORD_TYPE) break;
-    if (header.type != label_record_type) continue;
-    if (label == label_ordinals[numbers.size()]) numbers.push_back(number);
-    ++label;
+  unsigned char raw[4];
+  for (std::uint64_t number = 1; places.size() < label_ordinals.size(); ++number) {
+    if (take(scan, raw, sizeof raw) < sizeof raw) break;
+    const auto type = static_cast<std::uint16_t>(raw[0] | (raw[1] << 8));
+    std::size_t length = raw[2] | (raw[3] << 8);
+    if (type == END_RECORD_TYPE) break;
+    if (type == label_record_type && label++ == label_ordinals[places.size()]) {
+      LabelPlace place;
+      place.record = number;
+      unsigned char leading[LABEL_TEXT_OFFSET];
+      const std::size_t got = take(scan, leading, std::min(length, sizeof leading));
+      length -= got;
+      if (got == sizeof leading) {
+        place.has_cell = true;
+        place.column = static_cast<std::uint16_t>(leading[1] | (leading[2] << 8));
+        place.row = static_cast<std::uint16_t>(leading[3] | (leading[4] << 8));
+      }
+      places.push_back(place);
+    }
+    if (take(scan, nullptr, length) < length) break;
   }
-  return numbers;
+  return places;
+}
+
+std::string cell_name(const LabelPlace& place) {
+  if (!place.has_cell) return "?";
+  std::string letters;
+  for (std::uint32_t column = place.column + 1U; column > 0; column = (column - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+  }
+  return letters + std::to_string(place.row + 1U);
+}
+
+std::string label_place_text(const LabelPlace& place) {
+  return "record " + std::to_string(place.record) + ", cell " + cell_name(place);
 }
 
 }  // namespace keyswap

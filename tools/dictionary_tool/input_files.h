@@ -12,11 +12,6 @@
 
 namespace keyswap {
 
-// Reads the whole of `name` into `bytes`, once, so that a pipe or a device
-// serves as well as a regular file. Returns why it cannot be read (it does
-// not exist, is a directory, a read fails), or empty.
-std::string read_whole_file(const char* name, std::string& bytes);
-
 // A read-only stream over `bytes`, which must outlive it; null when none
 // can be made.
 FilePtr memory_stream(std::string& bytes);
@@ -33,11 +28,28 @@ std::string worksheet_file_fault(const char* name);
 // pass over the file's headers. Leaves `in` at an unspecified position.
 std::string worksheet_structure_fault(std::FILE* in);
 
-// The numbers (counted from 1, the first record included) of the records
-// that are the labels with the given ordinals (counted from 0, ascending),
-// for a worksheet whose structure is sound. Leaves `in` at an unspecified
-// position.
-std::vector<std::uint64_t> label_record_numbers(std::FILE* in, std::uint16_t label_record_type,
-                                                const std::vector<std::uint64_t>& label_ordinals);
+// Where a label stands: its record's number (counted from 1, the first
+// record included) and its cell, from the column and row that its body's
+// bytes 1-4 hold (each 16 bits, low byte first).
+struct LabelPlace {
+  std::uint64_t record = 0;
+  bool has_cell = false;  // the body is long enough to hold them
+  std::uint16_t column = 0;
+  std::uint16_t row = 0;
+};
+
+// The places of the labels with the given ordinals (counted from 0,
+// ascending), for a worksheet whose structure is sound. Leaves `in` at an
+// unspecified position.
+std::vector<LabelPlace> label_places(std::FILE* in, std::uint16_t label_record_type,
+                                     const std::vector<std::uint64_t>& label_ordinals);
+
+// The cell's name as a spreadsheet shows it: the column in letters (0 is
+// A, 25 Z, 26 AA), then the row counted from 1 ("B7" for column 1, row 6);
+// "?" when the body did not hold them.
+std::string cell_name(const LabelPlace& place);
+
+// "record N, cell B7", as reports name a label.
+std::string label_place_text(const LabelPlace& place);
 
 }  // namespace keyswap

@@ -62,9 +62,10 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
 }
 
 void stop_at_overgrown_label(InputWalk& walk) {
-  const std::vector<std::uint64_t> record =
-      label_record_numbers(walk.in.get(), walk.settings.label_record_type, {walk.texts});
-  walk.fault = "the translation of record " + (record.empty() ? "?" : std::to_string(record[0])) +
+  const std::vector<LabelPlace> place =
+      label_places(walk.in.get(), walk.settings.label_record_type, {walk.texts});
+  walk.fault = "the translation of record " +
+               (place.empty() ? "?" : std::to_string(place[0].record)) +
                " is longer than a record can be (65535 bytes), and keyswap stops there with "
                "\"Label too long\"";
 }

@@ -115,10 +115,9 @@ struct ShownSide {
   }
 };
 
-void write_changed(std::FILE* out, std::string_view unit, std::uint64_t number,
-                   const std::string& before, const std::string& after) {
-  const std::string lines =
-      std::string(unit) + " " + std::to_string(number) + "\n- " + before + "\n+ " + after + "\n";
+void write_changed(std::FILE* out, const std::string& place, const std::string& before,
+                   const std::string& after) {
+  const std::string lines = place + "\n- " + before + "\n+ " + after + "\n";
   std::fwrite(lines.data(), 1, lines.size(), out);
 }
 
@@ -151,7 +150,8 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
     if (!text.complete) continue;
     if (line_changed) {
       ++changed;
-      write_changed(out, "line", text.number + 1, before.finished(), after.finished());
+      write_changed(out, "line " + std::to_string(text.number + 1), before.finished(),
+                    after.finished());
     }
     before = ShownSide{};
     after = ShownSide{};
@@ -160,7 +160,7 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
   return changed;
 }
 
-// A worksheet's changed labels are gathered first: their record numbers
+// A worksheet's changed labels are gathered first: their records and cells
 // come from a second pass over the headers.
 std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                            const Marker& marker) {
@@ -170,16 +170,16 @@ std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& 
     if (text.changed) changed.push_back(mark(marker, text));
   }
   if (!walk.fault.empty()) return 0;
-  std::vector<std::uint64_t> numbers;
+  std::vector<LabelPlace> places;
   if (!changed.empty()) {
     std::vector<std::uint64_t> ordinals;
     ordinals.reserve(changed.size());
     for (const ChangedText& one : changed) ordinals.push_back(one.number);
-    numbers = label_record_numbers(walk.in.get(), walk.settings.label_record_type, ordinals);
+    places = label_places(walk.in.get(), walk.settings.label_record_type, ordinals);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    write_changed(out, "record", i < numbers.size() ? numbers[i] : 0, changed[i].before,
-                  changed[i].after);
+    write_changed(out, label_place_text(i < places.size() ? places[i] : LabelPlace{}),
+                  changed[i].before, changed[i].after);
   }
   return changed.size();
 }

@@ -1,7 +1,7 @@
 // The files of a translation, text or worksheet alike, opened and checked
 // in one sequence before anything is written: the output must be none of
-// the files the run reads nor standard output, and both dictionaries must
-// open as text.
+// the files the run reads, nor standard output, nor an existing file of the
+// other kind, and both dictionaries must open as text.
 #pragma once
 
 #include <cstdio>
@@ -43,8 +43,9 @@ struct FileRefusal {
 };
 
 // Checks the output's name, opens the from and then the to dictionary,
-// checks what an existing output holds and last opens the output. On a refusal nothing has been
-// created and every file opened here is closed again; the caller reports it.
+// checks what an existing output holds and last opens the output. On a
+// refusal nothing has been created and every file opened here is closed
+// again; the caller reports it.
 std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
                                                   TranslationFiles& files);
 

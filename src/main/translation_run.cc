@@ -1,34 +1,43 @@
-#include "main/text_mode.h"
+#include "main/translation_run.h"
 
 #include "catalogue/message_output.h"
-#include "dictionary/translation_files.h"
+#include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
+#include "main/text_mode.h"
+#include "main/translation_files.h"
+#include "search/search_engine.h"
+#include "worksheet/worksheet.h"
 
 namespace keyswap {
 
-bool translate_text_file(FilePtr in, const char* in_name, const char* out_name,
-                         const char* from_name, const char* to_name) {
+bool translate_file(TranslationKind kind, FilePtr in, const char* in_name, const char* out_name,
+                    const char* from_name, const char* to_name) {
+  const bool worksheet = kind == TranslationKind::worksheet;
   const TranslationNames names{.in = in.get(),
-                               .input_role = "the input text",
+                               .input_role = worksheet ? "the input worksheet" : "the input text",
                                .out = out_name,
                                .from = from_name,
                                .to = to_name,
                                .catalogue = loaded_catalogue_file().c_str(),
-                               .out_kind = OutputKind::text};
+                               .out_kind = worksheet ? OutputKind::worksheet : OutputKind::text};
   TranslationFiles files;
   if (const auto refusal = open_translation_files(names, files)) {
     write_message(MSG_NO_FILE);
     write_diagnostic(refusal->subject, refusal->reason);
     return false;
   }
+  std::FILE* out = files.out.file.get();
+  use_large_buffer(out);
   Dictionary dictionary;
   load_dictionary(dictionary, files.from_reader, files.to_reader);
   SearchEngine search;
   build_search(search, dictionary);
   close_dictionaries(files);
-  use_large_buffer(in.get());
-  use_large_buffer(files.out.file.get());
-  translate_lines(in.get(), in_name, files.out.file.get(), files.out.name, search);
+  if (worksheet) {
+    translate_labels(in.get(), in_name, out, files.out.name, search);
+  } else {
+    translate_lines(in.get(), in_name, out, files.out.name, search);
+  }
   free_search(search);
   free_dictionary(dictionary);
   close_file(in);

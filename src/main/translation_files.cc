@@ -1,4 +1,4 @@
-#include "dictionary/translation_files.h"
+#include "main/translation_files.h"
 
 #include <array>
 #include <cerrno>
@@ -11,9 +11,9 @@ namespace keyswap {
 namespace {
 
 // Opens one dictionary, the run's `role`, for text reading; why it cannot
-// serve as one, or nothing. A worksheet's first record starts with two NUL bytes, which no
-// text dictionary does: that is a worksheet named where a dictionary
-// belongs.
+// serve as one, or nothing. A worksheet's first record starts with two NUL
+// bytes, which no text dictionary does: that is a worksheet named where a
+// dictionary belongs.
 std::optional<FileRefusal> open_dictionary(const char* name, const char* role, FilePtr& file,
                                            TextReader& reader) {
   file = open_input_file(name);
