@@ -79,12 +79,22 @@ bool take_over_attributes(int fd, const struct stat& existing) {
 
 // Makes a temporary file named `prefix` and a unique ending, to be removed
 // if the run ends early; its descriptor, or -1 with errno set.
-int make_pending_temp(const std::string& prefix, std::string& temp_name) {
+int make_pending_temp(const std::string& prefix, std::string& temp_name, ReplacedOutput& output) {
   temp_name = prefix + TEMP_PATTERN;
   const EndSignalsHeld held;
   const int fd = make_temp_file(temp_name);
-  if (fd >= 0) remove_if_run_ends(temp_name);
+  if (fd >= 0) output.pending_slot = remove_if_run_ends(temp_name);
   return fd;
+}
+
+// Removes the output's temporary file now and forgets it.
+void remove_temp(ReplacedOutput& output) {
+  remove_pending_file(output.pending_slot);
+  output.pending_slot = -1;
+}
+
+void mark_completed(const ReplacedOutput& output) {
+  if (output.completes_run) mark_output_committed();
 }
 
 // Makes the temporary file beside `target` with the permissions the output
@@ -93,7 +103,7 @@ int make_pending_temp(const std::string& prefix, std::string& temp_name) {
 bool open_temp_beside(const std::string& target, const struct stat* existing,
                       ReplacedOutput& output, std::string& why_not) {
   std::string temp_name;
-  const int fd = make_pending_temp(folder_prefix(target), temp_name);
+  const int fd = make_pending_temp(folder_prefix(target), temp_name, output);
   if (fd < 0) {
     why_not = "its folder takes no new file (" + system_reason(errno) + ")";
     return false;
@@ -104,7 +114,7 @@ bool open_temp_beside(const std::string& target, const struct stat* existing,
   if (!output.file) {
     why_not = "a new file cannot be given its owner and permissions";
     ::close(fd);
-    remove_pending_file();
+    remove_temp(output);
     return false;
   }
   output.target = target;
@@ -130,7 +140,7 @@ bool open_temp_elsewhere(ReplacedOutput& output) {
   int error = 0;
   for (const std::string& folder : temp_folders()) {
     std::string temp_name;
-    const int fd = make_pending_temp(folder, temp_name);
+    const int fd = make_pending_temp(folder, temp_name, output);
     if (fd >= 0) output.file = FilePtr(::fdopen(fd, "wb"));
     if (output.file) {
       output.temp_name = std::move(temp_name);
@@ -139,7 +149,7 @@ bool open_temp_elsewhere(ReplacedOutput& output) {
     error = errno;
     if (fd >= 0) {
       ::close(fd);
-      remove_pending_file();
+      remove_temp(output);
     }
   }
   errno = error;
@@ -213,8 +223,9 @@ bool put_in_place(ReplacedOutput& output) {
     const EndSignalsHeld held;
     while_putting_output_in_place();
     if (::rename(output.temp_name.c_str(), output.target.c_str()) != 0) return false;
-    forget_pending_file();
-    mark_output_committed();
+    forget_pending_file(output.pending_slot);
+    output.pending_slot = -1;
+    mark_completed(output);
     return true;
   }
   std::string block(COPY_BLOCK_SIZE, '\0');
@@ -222,10 +233,10 @@ bool put_in_place(ReplacedOutput& output) {
     const EndSignalsHeld held;
     while_putting_output_in_place();
     if (!copy_over_destination(output, block)) return false;
-    mark_output_committed();
+    mark_completed(output);
   }
   output.file.reset();
-  remove_pending_file();
+  remove_temp(output);
   write_diagnostic(output.name, "written in place, as " + output.in_place_reason);
   return true;
 }
@@ -235,7 +246,7 @@ bool put_in_place(ReplacedOutput& output) {
 ReplacedOutput::~ReplacedOutput() {
   if (committed || temp_name.empty()) return;
   file.reset();
-  remove_pending_file();
+  remove_temp(*this);
 }
 
 bool open_replaced_output(const char* name, ReplacedOutput& output) {
@@ -279,7 +290,7 @@ bool commit_output(ReplacedOutput& output) {
   if (output.temp_name.empty()) {
     errno = 0;
     if (close_file(output.file)) {
-      mark_output_committed();
+      mark_completed(output);
       return true;
     }
     if (errno == 0) errno = EIO;
@@ -294,7 +305,7 @@ bool commit_output(ReplacedOutput& output) {
   }
   if (written) return true;
   output.file.reset();
-  remove_pending_file();
+  remove_temp(output);
   errno = error != 0 ? error : EIO;
   return false;
 }

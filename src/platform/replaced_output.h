@@ -25,6 +25,11 @@ struct ReplacedOutput {
   FilePtr destination;
   std::string in_place_reason;  // why it is copied: "it has more than one hard link"
   bool committed = false;       // put in place (or closed, in place) already
+  // Whether putting this output in place completes the run, after which a
+  // signal no longer ends it. A batch writes many outputs and stays
+  // stoppable until the last.
+  bool completes_run = true;
+  int pending_slot = -1;  // the temporary file's slot for removal at an early end
   ReplacedOutput() = default;
   ReplacedOutput(const ReplacedOutput&) = delete;
   ReplacedOutput& operator=(const ReplacedOutput&) = delete;
