@@ -129,6 +129,7 @@ PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& f
   ErrorLines lines;
   std::size_t reported = 0;
   Clock::time_point drawn = start;
+  if (setting.show_progress) lines.draw(progress_text(0, files.size(), 0, bytes_total, 0));
   while (state.workers_running.load() > 0) {
     const timespec look{0, std::chrono::nanoseconds(LOOK_EVERY).count()};
     const int taken = ::sigtimedwait(&stopping, nullptr, &look);
