@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -52,11 +53,18 @@ std::string final_link_target(const std::string& name) {
   return path;
 }
 
-mode_t mode_of_new_file() {
+// The mask remember_file_mode_mask read, or -1.
+std::atomic<int> remembered_mask{-1};
+
+mode_t file_mode_mask() {
+  const int remembered = remembered_mask.load();
+  if (remembered >= 0) return static_cast<mode_t>(remembered);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+mode_t mode_of_new_file() { return 0666 & ~file_mode_mask(); }
 
 // Opens as an existing output has always been opened: in place.
 bool open_in_place(const char* name, ReplacedOutput& output) {
@@ -248,6 +256,8 @@ ReplacedOutput::~ReplacedOutput() {
   file.reset();
   remove_temp(*this);
 }
+
+void remember_file_mode_mask() { remembered_mask.store(static_cast<int>(file_mode_mask())); }
 
 bool open_replaced_output(const char* name, ReplacedOutput& output) {
   // A write past the file-size limit is a failed write like any other, not

@@ -37,6 +37,12 @@ struct ReplacedOutput {
   ~ReplacedOutput();
 };
 
+// Reads the process's file-mode mask once, for every output opened after.
+// The mask can only be read by setting it, for a moment, to something else:
+// a program that opens outputs on several threads calls this before it
+// starts them, so that no thread creates a file or folder in that moment.
+void remember_file_mode_mask();
+
 // Opens the output `name` for writing, as a temporary file beside it.
 // Devices and FIFOs are written in place as the run goes. Files with more
 // than one hard link, files of another owner (unless the run may give the

@@ -1,8 +1,8 @@
 // keyswap-batch while it runs: a stop signal ends it with the files done
 // kept and none half written, and the progress line shows on a terminal
 // only.
+#include <csignal>
 #include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>

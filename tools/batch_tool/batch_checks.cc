@@ -35,7 +35,8 @@ std::string resolved(const std::string& path) {
     }
     const std::size_t slash = existing.find_last_of('/');
     const std::string last = slash == std::string::npos ? existing : existing.substr(slash + 1);
-    missing = missing.empty() ? last : last + "/" + missing;
+    if (!missing.empty()) missing.insert(0, last + "/");
+    if (missing.empty()) missing = last;
     if (slash == std::string::npos) {
       existing.clear();
     } else {

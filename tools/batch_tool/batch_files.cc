@@ -85,7 +85,7 @@ void add_path(Lister& lister, const std::string& path) {
 }
 
 void add_names_read(Lister& lister, std::FILE* names) {
-  const int end = lister.options.nul_names ? '\0' : '\n';
+  const int end = lister.options.nul_names ? 0 : static_cast<unsigned char>('\n');
   std::string name;
   for (int c; (c = std::fgetc(names)) != EOF;) {
     if (c != end) {

@@ -16,9 +16,11 @@ namespace keyswap {
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-  auto operator<=>(const FileIdentity&) const = default;
 };
+
+inline bool operator<(const FileIdentity& a, const FileIdentity& b) {
+  return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+}
 
 struct BatchFile {
   std::string input;

@@ -49,7 +49,7 @@ bool starts_with_two_nuls(std::FILE* in) {
 
 // A dry run's output: bytes counted and dropped. ftell reports how many
 // were written, as it does for a file.
-ssize_t count_written(void* cookie, const char*, std::size_t size) {
+ssize_t count_written(void* cookie, const char* /*bytes*/, std::size_t size) {
   *static_cast<std::uint64_t*>(cookie) += size;
   return static_cast<ssize_t>(size);
 }

@@ -24,6 +24,7 @@
 #include "main/command_line.h"
 #include "main/translation_files.h"
 #include "platform/pending_removal.h"
+#include "platform/replaced_output.h"
 #include "search/search_engine.h"
 
 #ifndef KEYSWAP_VERSION
@@ -124,8 +125,9 @@ int run(int argc, char** argv) {
   Dictionary dictionary;
   SearchEngine search;
   if (!load_search(dictionaries, dictionary, search)) return EXIT_TROUBLE;
-  // Installed here, once, before any thread starts.
+  // Both here, once, before any thread starts.
   install_end_cleanup();
+  remember_file_mode_mask();
   const PoolSetting setting{options.mode, options.text, &search,
                             options.jobs != 0 ? options.jobs : available_cpus(),
                             show_progress(options)};
