@@ -95,8 +95,9 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
     line = report.find('\n', line) + 1;
   }
   // The bytes a dry run would have written are those keyswap writes.
-  const std::string sizes = "\t" + std::to_string(run.read("in/a.wsf").size()) + "\t" +
-                            std::to_string(translated.size()) + "\t\n";
+  std::string sizes = "\t";
+  sizes.append(std::to_string(run.read("in/a.wsf").size())).append("\t");
+  sizes.append(std::to_string(translated.size())).append("\t\n");
   EXPECT_NE(report.find(sizes), std::string::npos) << report;
 }
 
