@@ -27,6 +27,8 @@ TEST(BatchFailures, OnlyTheFilesThatFailAreLeftOut) {
   run.file("in/x.wsf/inside.wsf", generated_worksheet(VERSION_16, 50, 2));
   run.file("in/z.wsf", good);
   ASSERT_EQ(::chmod(run.dir.path("in/locked.wsf").c_str(), 0), 0);
+  // A symbolic link in a folder is not followed.
+  ASSERT_EQ(::symlink("a.wsf", run.dir.path("in/link.wsf").c_str()), 0);
   // As the superuser reads any file, the batch then runs as a user that
   // may write the outputs but not read the locked file.
   CommandOptions options;
@@ -41,7 +43,7 @@ TEST(BatchFailures, OnlyTheFilesThatFailAreLeftOut) {
   EXPECT_NE(result.err.find("; the worksheet is cut short\n"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("keyswap-batch: in/locked.wsf: Permission denied\n"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("keyswap-batch: 3 translated, 1 passed over, 2 failed; "),
+  EXPECT_NE(result.err.find("keyswap-batch: 3 translated, 2 passed over, 2 failed; "),
             std::string::npos)
       << result.err;
   // The failures come in the files' order, before the summary.
@@ -52,6 +54,7 @@ TEST(BatchFailures, OnlyTheFilesThatFailAreLeftOut) {
                    {"in/z.wsf", run.keyswap_output("in/z.wsf")}}));
   const std::string report = run.read("r.tsv");
   EXPECT_NE(report.find("\nin/letter.txt\tpassed-over\t"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nin/link.wsf\tpassed-over\t"), std::string::npos) << report;
   EXPECT_NE(report.find("\nin/locked.wsf\tfailed\t0\t0\t0\t"), std::string::npos) << report;
 }
 
