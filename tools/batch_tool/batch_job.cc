@@ -65,12 +65,19 @@ FilePtr open_discard(std::uint64_t& written) {
   return FilePtr(::fopencookie(&written, "wb", functions));
 }
 
-// Makes the folders `path` lies in, as far as they are missing.
-void make_folders_for(const std::string& path) {
+// Makes the folders `path` lies in, as far as they are missing. A folder
+// this thread made or met already is not made again: making one that
+// exists still takes its parent's lock, which the jobs would wait for.
+void make_folders_for(const std::string& path, JobScratch& scratch) {
+  const std::size_t last = path.rfind('/');
+  if (last == std::string::npos || last == 0) return;
+  const std::string folder = path.substr(0, last);
+  if (scratch.folders_made.contains(folder)) return;
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     ::mkdir(path.substr(0, slash).c_str(), 0777);
   }
+  scratch.folders_made.insert(folder);
 }
 
 // Opens where the translation goes: the discard stream of a dry run, or the
@@ -87,7 +94,7 @@ std::string open_destination(const BatchSetting& setting, const BatchFile& file,
     const std::string refusal = existing_output_refusal(
         file.output.c_str(), setting.text ? OutputKind::text : OutputKind::worksheet);
     if (!refusal.empty()) return file_failure("use", "output", file.output) + ": " + refusal;
-    make_folders_for(file.output);
+    make_folders_for(file.output, scratch);
   }
   if (!open_replaced_output(file.output.c_str(), output)) {
     return file_failure("create", "output", file.output) + ": " + open_failure_reason(errno);

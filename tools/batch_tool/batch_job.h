@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "batch_tool/batch_files.h"
@@ -36,8 +37,9 @@ struct BatchSetting {
 // What one thread keeps from job to job.
 struct JobScratch {
   SearchScratch search;
-  FilePtr discard;              // where a dry run writes
-  std::uint64_t discarded = 0;  // bytes written to it
+  FilePtr discard;                     // where a dry run writes
+  std::uint64_t discarded = 0;         // bytes written to it
+  std::set<std::string> folders_made;  // output folders known to exist
 };
 
 FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, JobScratch& scratch);

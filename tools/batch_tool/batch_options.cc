@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "fatal/diagnostic.h"
+#include "platform/pending_removal.h"
 #include "tool_options/tool_options.h"
 
 namespace keyswap {
@@ -61,7 +62,7 @@ constexpr option LONG_OPTIONS[] = {{"output-dir", required_argument, nullptr, 'o
 
 // The most jobs that make sense on any machine; more would only hold more
 // temporary files at once.
-constexpr unsigned MAX_JOBS = 1024;
+constexpr auto MAX_JOBS = static_cast<unsigned>(PENDING_SLOTS);
 
 bool read_jobs(const std::string& value, unsigned& jobs) {
   const char* end = value.data() + value.size();

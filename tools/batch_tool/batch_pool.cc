@@ -14,6 +14,7 @@
 
 #include "batch_tool/batch_report.h"
 #include "fatal/diagnostic.h"
+#include "platform/pending_removal.h"
 
 namespace keyswap {
 
@@ -102,7 +103,8 @@ unsigned available_cpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
+  // No more jobs than temporary files can be pending at once.
+  return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, PENDING_SLOTS));
 }
 
 PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files) {
