@@ -101,5 +101,36 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   EXPECT_NE(report.find(sizes), std::string::npos) << report;
 }
 
+TEST(BatchOutput, TheReportCountsLabelsAndReplacements) {
+  struct Case {
+    const char* what;
+    std::string input;
+    bool text;
+    std::string counts;  // labels, labels changed, replacements
+  };
+  const std::vector<Case> cases = {
+      {"version 4",
+       version_record(VERSION_4) + label_record(LABEL_V4, "copy and let") +
+           label_record(LABEL_V4, "nothing here") + label_record(LABEL_V4, "{copy}") + end_record(),
+       false, "3\t2\t3"},
+      {"version 16",
+       version_record(VERSION_16) + label_record(LABEL_V16, "range") +
+           label_record(LABEL_V16, "@sum #name x") + end_record(),
+       false, "2\t2\t3"},
+      {"text", "copy let\r\nno keyword\r\nrange\r\n", true, "0\t0\t3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchRun run;
+    run.file("in.wsf", c.input);
+    std::vector<std::string> args = {"-n", "--report=r.tsv", "en.dic", "de.dic", "in.wsf"};
+    if (c.text) args.insert(args.begin(), "--text");
+    const CommandResult result = run.batch(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string row = "\nin.wsf\ttranslated\t" + c.counts + "\t";
+    EXPECT_NE(run.read("r.tsv").find(row), std::string::npos) << run.read("r.tsv");
+  }
+}
+
 }  // namespace
 }  // namespace keyswap::testing
