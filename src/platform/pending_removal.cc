@@ -35,16 +35,6 @@ std::atomic<bool> cleanup_installed{false};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-sigset_t end_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : END_SIGNALS) sigaddset(&set, signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    sigaddset(&set, signal_number);
-  }
-  return set;
-}
-
 // Only async-signal-safe calls.
 void remove_every_pending_file() {
   for (PendingSlot& slot : pending) {
@@ -82,6 +72,16 @@ void install_handler(int signal_number, const sigset_t& all) {
 }
 
 }  // namespace
+
+sigset_t end_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : END_SIGNALS) sigaddset(&set, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&set, signal_number);
+  }
+  return set;
+}
 
 void install_end_cleanup() {
   if (cleanup_installed.exchange(true)) return;

@@ -40,6 +40,10 @@ void remove_pending_file(int slot);
 // a request to stop but a reader gone.
 void mark_output_committed();
 
+// Every signal the cleanup handles: those whose default action ends the
+// process, but for the faults of the program itself.
+sigset_t end_signal_set();
+
 // Holds back every signal the cleanup handles while it lives, so that
 // creating or putting in place the temporary file and recording that happen
 // as one step: a signal arrives before or after, never in between.

@@ -30,14 +30,16 @@ std::vector<std::string> names_of(int count) {
   return names;
 }
 
+// A signal that ends a process stops the batch, which reports and then
+// ends by the signal.
 TEST(BatchSignal, AStopSignalKeepsTheFilesDoneAndRemovesThoseInProgress) {
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     BatchRun run;
     const std::string sheet = large_worksheet(std::size_t{4} << 20);
     for (const std::string& name : names_of(FILES)) run.file(name, sheet);
     const std::string translated = run.keyswap_output(names_of(1)[0]);
-    StartedCommand batch = run.start_batch({"-o", "out", "-j", "2", "en.dic", "de.dic", "in"});
+    StartedCommand batch = run.start_batch({"-o", "out", "-j", "3", "en.dic", "de.dic", "in"});
     // Stopped once the first file is in place.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!file_exists(run.dir.path("out/in/100.wsf")) &&

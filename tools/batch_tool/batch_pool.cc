@@ -53,14 +53,6 @@ void work(PoolState& state, const BatchSetting& setting) {
   state.workers_running.fetch_sub(1);
 }
 
-sigset_t stop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
-
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -113,9 +105,10 @@ PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& f
   const BatchSetting job_setting{setting.mode, setting.text, setting.search, &state.stop};
   std::uint64_t bytes_total = 0;
   for (const BatchFile& file : files) bytes_total += file.size;
-  // Held back before the workers start, so that they inherit the mask and
-  // only this thread takes the signals.
-  const sigset_t stopping = stop_signals();
+  // Every signal that ends a process is held back before the workers start,
+  // so that they inherit the mask and only this thread takes the signals,
+  // between files: no handler runs while a job makes its temporary file.
+  const sigset_t stopping = end_signal_set();
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &stopping, &previous);
   const Clock::time_point start = Clock::now();

@@ -1,7 +1,7 @@
 // The batch's threads: a pool of workers that take the files in order, each
 // with its own scratch, over one engine they share read-only; the calling
-// thread meanwhile waits for SIGINT and SIGTERM, reports failed files in
-// order and draws the progress line.
+// thread meanwhile waits for the signals that stop the batch, reports failed
+// files in order and draws the progress line.
 #pragma once
 
 #include <vector>
@@ -25,10 +25,11 @@ struct PoolOutcome {
   double seconds = 0;
 };
 
-// Runs every file of `files` (to its end, or until SIGINT or SIGTERM).
-// Those signals are held back on every thread of the batch and taken by the
-// calling thread, which stops the workers after their current files; the
-// caller re-raises the signal once it has reported. A failed file's line
+// Runs every file of `files` (to its end, or until a signal that would end
+// the process: SIGINT, SIGTERM, SIGHUP, ...). Those signals are held back
+// on every thread of the batch and taken by the calling thread, which stops
+// the workers before they put another output in place; the caller re-raises
+// the signal once it has reported. A failed file's line
 // goes to standard error as soon as every file before it is done.
 PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files);
 
