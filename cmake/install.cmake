@@ -1,5 +1,6 @@
 # Installed layout:
-#   bin/                          keyswap, keyswap-catalogue, keyswap-dict (programs only)
+#   bin/                          keyswap, keyswap-catalogue, keyswap-dict, keyswap-batch
+#                                 (programs only)
 #   share/keyswap/Keyswap.ri      the default (English) message catalogue
 #   share/keyswap/LANG/Keyswap.ri the catalogue of language LANG (de)
 #   share/man/man1/               the manual pages, gzip -9n compressed
@@ -90,3 +91,8 @@ install(FILES ${KEYSWAP_MESSAGE_SOURCES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/mes
 # its manual page, beside keyswap's.
 keyswap_install_program(keyswap-dict)
 keyswap_install_man_page(man/keyswap-dict.1)
+
+# keyswap-batch, which translates a folder of worksheets in one run, and its
+# manual page.
+keyswap_install_program(keyswap-batch)
+keyswap_install_man_page(man/keyswap-batch.1)

@@ -25,8 +25,8 @@ int run_text_mode(char** argv) {
   FilePtr in = open_run_input(argv[1] + 1, TEXT_ROLE);
   if (!in) return 1;
   use_large_buffer(in.get());  // before the first read, as setvbuf requires
-  const bool done =
-      translate_file(TranslationKind::text, std::move(in), argv[1] + 1, argv[2], argv[3], argv[4]);
+  const bool done = translate_file(TranslationKind::text, WorksheetSettings{}, std::move(in),
+                                   argv[1] + 1, argv[2], argv[3], argv[4]);
   return done ? 0 : 1;
 }
 

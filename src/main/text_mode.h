@@ -3,6 +3,7 @@
 // are replaced.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -15,5 +16,10 @@ namespace keyswap {
 // the run, naming the file on standard error.
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                      std::string_view out_name, const SearchEngine& search);
+
+// The same with the caller's scratch; returns how many keywords it replaced.
+std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
+                              std::string_view out_name, const SearchEngine& search,
+                              SearchScratch& scratch);
 
 }  // namespace keyswap

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
@@ -25,6 +26,7 @@ constexpr std::size_t OUTPUT_LIMIT = 2 * READ_BLOCK_SIZE;
 // order.
 struct TranslatedBlock {
   std::array<std::string, MAX_TOGETHER> parts;
+  std::array<std::vector<Replacement>, MAX_TOGETHER> replacements;  // made in each part
   std::size_t stop = 0;  // where translation stopped, as substitute_span says
   bool full = false;     // stopped because the output reached its limit
 };
@@ -57,11 +59,13 @@ std::size_t cut_pieces(const SearchEngine& search, std::string_view text, std::s
 void translate_block(const SearchEngine& search, SearchScratch& scratch, std::string_view text,
                      std::size_t begin, bool more_follows, TranslatedBlock& translated) {
   for (std::string& part : translated.parts) part.clear();
+  for (std::vector<Replacement>& made : translated.replacements) made.clear();
   std::array<std::size_t, MAX_TOGETHER + 1> starts{};
   const std::size_t count = cut_pieces(search, text, begin, starts);
   std::array<SubstitutionText, MAX_TOGETHER> texts{};
   for (std::size_t i = 0; i < count; ++i) {
     texts[i] = plain_text(text.substr(starts[i], starts[i + 1] - starts[i]));
+    texts[i].replacements = &translated.replacements[i];
   }
   // Only the last piece may have more text behind it.
   auto job = [&](std::size_t i) {
@@ -78,7 +82,10 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, std::st
       translated.full = translated.parts[i].size() > OUTPUT_LIMIT;
       translated.stop = starts[i] + stops[i];
       // The pieces after a full one are translated again once it is done.
-      for (std::size_t later = i + 1; later < count; ++later) translated.parts[later].clear();
+      for (std::size_t later = i + 1; later < count; ++later) {
+        translated.parts[later].clear();
+        translated.replacements[later].clear();
+      }
       return;
     }
   }
@@ -95,6 +102,13 @@ void write_or_fail(std::FILE* out, std::string_view out_name, const std::string&
 
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                      std::string_view out_name, const SearchEngine& search) {
+  SearchScratch scratch;
+  translate_lines(in, in_name, out, out_name, search, scratch);
+}
+
+std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
+                              std::string_view out_name, const SearchEngine& search,
+                              SearchScratch& scratch) {
   // `window` holds, from `kept`, the bytes not yet translated, behind the
   // one byte of context the next word boundary needs; each block read goes
   // after them, on a page boundary. It only grows when the bytes kept back
@@ -105,7 +119,7 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
   std::size_t kept = 0;
   std::size_t filled = 0;
   TranslatedBlock translated;
-  SearchScratch scratch;
+  std::uint64_t replaced = 0;
   std::size_t begin = 0;
   bool at_end = false;
   for (;;) {
@@ -124,7 +138,8 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
     std::string_view text(window.data() + kept, filled);
     translate_block(search, scratch, text, begin, !at_end, translated);
     for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
-    if (at_end && !translated.full) return;
+    for (const std::vector<Replacement>& made : translated.replacements) replaced += made.size();
+    if (at_end && !translated.full) return replaced;
     std::size_t context = translated.stop > 0 ? translated.stop - 1 : 0;
     filled -= context;
     kept += context;

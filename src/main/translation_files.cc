@@ -39,14 +39,7 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
   };
   std::string reason = output_refusal(names.out, read_by_the_run);
   if (!reason.empty()) return FileRefusal{names.out, reason};
-  if (auto refusal =
-          open_dictionary(names.from, "from dictionary", files.from, files.from_reader)) {
-    return refusal;
-  }
-  if (auto refusal = open_dictionary(names.to, "to dictionary", files.to, files.to_reader)) {
-    files.from.reset();
-    return refusal;
-  }
+  if (auto refusal = open_dictionary_pair(names.from, names.to, files)) return refusal;
   reason = existing_output_refusal(names.out, names.out_kind);
   if (!reason.empty()) {
     close_dictionaries(files);
@@ -56,6 +49,18 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
     reason = open_failure_reason(errno);
     close_dictionaries(files);
     return FileRefusal{file_failure("create", "output", names.out), reason};
+  }
+  return std::nullopt;
+}
+
+std::optional<FileRefusal> open_dictionary_pair(const char* from, const char* to,
+                                                TranslationFiles& files) {
+  if (auto refusal = open_dictionary(from, "from dictionary", files.from, files.from_reader)) {
+    return refusal;
+  }
+  if (auto refusal = open_dictionary(to, "to dictionary", files.to, files.to_reader)) {
+    files.from.reset();
+    return refusal;
   }
   return std::nullopt;
 }

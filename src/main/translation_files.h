@@ -49,6 +49,11 @@ struct FileRefusal {
 std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
                                                   TranslationFiles& files);
 
+// Opens the from and then the to dictionary, as open_translation_files
+// does; on a refusal neither is left open.
+std::optional<FileRefusal> open_dictionary_pair(const char* from, const char* to,
+                                                TranslationFiles& files);
+
 // Closes both dictionaries once they have been read.
 void close_dictionaries(TranslationFiles& files);
 

@@ -3,15 +3,15 @@
 #include "catalogue/message_output.h"
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
-#include "main/text_mode.h"
+#include "main/file_translation.h"
 #include "main/translation_files.h"
 #include "search/search_engine.h"
-#include "worksheet/worksheet.h"
 
 namespace keyswap {
 
-bool translate_file(TranslationKind kind, FilePtr in, const char* in_name, const char* out_name,
-                    const char* from_name, const char* to_name) {
+bool translate_file(TranslationKind kind, const WorksheetSettings& settings, FilePtr in,
+                    const char* in_name, const char* out_name, const char* from_name,
+                    const char* to_name) {
   const bool worksheet = kind == TranslationKind::worksheet;
   const TranslationNames names{.in = in.get(),
                                .input_role = worksheet ? "the input worksheet" : "the input text",
@@ -33,11 +33,18 @@ bool translate_file(TranslationKind kind, FilePtr in, const char* in_name, const
   SearchEngine search;
   build_search(search, dictionary);
   close_dictionaries(files);
-  if (worksheet) {
-    translate_labels(in.get(), in_name, out, files.out.name, search);
-  } else {
-    translate_lines(in.get(), in_name, out, files.out.name, search);
-  }
+  SearchScratch scratch;
+  const FileJob job{.kind = kind,
+                    .settings = settings,
+                    .in = in.get(),
+                    .in_name = in_name,
+                    .out = out,
+                    .out_name = files.out.name,
+                    .size_hint = file_size_hint(in.get())};
+  const FileTranslation done = translate_stream(job, search, scratch);
+  // The process ends as it would have where the failure arose; the exit
+  // removes the temporary file.
+  if (done.failure) end_with_failure(*done.failure);
   free_search(search);
   free_dictionary(dictionary);
   close_file(in);

@@ -4,18 +4,20 @@
 #pragma once
 
 #include "platform/file.h"
+#include "worksheet/worksheet.h"
 
 namespace keyswap {
 
 enum class TranslationKind { text, worksheet };
 
-// Translates `in` (named `in_name`), a text or a worksheet whose run
-// settings are set, into `out_name` through the dictionary pair; the output
+// Translates `in` (named `in_name`), a text or a worksheet with the
+// settings `settings`, into `out_name` through the dictionary pair; the output
 // replaces `out_name` once it is complete. Reports an output or dictionary
 // that cannot be used ("\n" and MSG_NO_FILE, and a line on standard error)
 // and returns false; returns true once the translation is complete. Every
 // stream is closed on return; failures in the middle of the run end it.
-bool translate_file(TranslationKind kind, FilePtr in, const char* in_name, const char* out_name,
-                    const char* from_name, const char* to_name);
+bool translate_file(TranslationKind kind, const WorksheetSettings& settings, FilePtr in,
+                    const char* in_name, const char* out_name, const char* from_name,
+                    const char* to_name);
 
 }  // namespace keyswap

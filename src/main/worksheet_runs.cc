@@ -11,9 +11,9 @@ namespace keyswap {
 
 namespace {
 
-// Opens and classifies the worksheet and sets the run settings; null when
-// it cannot be opened or is of a version that is refused (both reported).
-FilePtr open_worksheet(const char* worksheet) {
+// Opens and classifies the worksheet and gives its settings; null when it
+// cannot be opened or is of a version that is refused (both reported).
+FilePtr open_worksheet(const char* worksheet, WorksheetSettings& settings) {
   FilePtr in = open_run_input(worksheet, WORKSHEET_ROLE);
   if (!in) return in;
   use_large_buffer(in.get());  // before the first read, as setvbuf requires
@@ -24,14 +24,14 @@ FilePtr open_worksheet(const char* worksheet) {
     close_file(in);
     return in;
   }
-  worksheet_settings = settings_for_kind(kind);
+  settings = settings_for_kind(kind);
   return in;
 }
 
 }  // namespace
 
 int list_worksheet(const char* worksheet) {
-  FilePtr in = open_worksheet(worksheet);
+  FilePtr in = open_worksheet(worksheet, worksheet_settings);
   if (!in) return 1;
   list_labels(std::move(in), worksheet);
   return 0;
@@ -39,10 +39,11 @@ int list_worksheet(const char* worksheet) {
 
 int translate_worksheet_file(const char* worksheet, const char* out_name, const char* from_name,
                              const char* to_name) {
-  FilePtr in = open_worksheet(worksheet);
+  WorksheetSettings settings;
+  FilePtr in = open_worksheet(worksheet, settings);
   if (!in) return 1;
-  const bool done = translate_file(TranslationKind::worksheet, std::move(in), worksheet, out_name,
-                                   from_name, to_name);
+  const bool done = translate_file(TranslationKind::worksheet, settings, std::move(in), worksheet,
+                                   out_name, from_name, to_name);
   return done ? 0 : 1;
 }
 

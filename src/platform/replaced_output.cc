@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -52,11 +53,18 @@ std::string final_link_target(const std::string& name) {
   return path;
 }
 
-mode_t mode_of_new_file() {
+// The mask remember_file_mode_mask read, or -1.
+std::atomic<int> remembered_mask{-1};
+
+mode_t file_mode_mask() {
+  const int remembered = remembered_mask.load();
+  if (remembered >= 0) return static_cast<mode_t>(remembered);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+mode_t mode_of_new_file() { return 0666 & ~file_mode_mask(); }
 
 // Opens as an existing output has always been opened: in place.
 bool open_in_place(const char* name, ReplacedOutput& output) {
@@ -79,12 +87,22 @@ bool take_over_attributes(int fd, const struct stat& existing) {
 
 // Makes a temporary file named `prefix` and a unique ending, to be removed
 // if the run ends early; its descriptor, or -1 with errno set.
-int make_pending_temp(const std::string& prefix, std::string& temp_name) {
+int make_pending_temp(const std::string& prefix, std::string& temp_name, ReplacedOutput& output) {
   temp_name = prefix + TEMP_PATTERN;
   const EndSignalsHeld held;
   const int fd = make_temp_file(temp_name);
-  if (fd >= 0) remove_if_run_ends(temp_name);
+  if (fd >= 0) output.pending_slot = remove_if_run_ends(temp_name);
   return fd;
+}
+
+// Removes the output's temporary file now and forgets it.
+void remove_temp(ReplacedOutput& output) {
+  remove_pending_file(output.pending_slot);
+  output.pending_slot = -1;
+}
+
+void mark_completed(const ReplacedOutput& output) {
+  if (output.completes_run) mark_output_committed();
 }
 
 // Makes the temporary file beside `target` with the permissions the output
@@ -93,7 +111,7 @@ int make_pending_temp(const std::string& prefix, std::string& temp_name) {
 bool open_temp_beside(const std::string& target, const struct stat* existing,
                       ReplacedOutput& output, std::string& why_not) {
   std::string temp_name;
-  const int fd = make_pending_temp(folder_prefix(target), temp_name);
+  const int fd = make_pending_temp(folder_prefix(target), temp_name, output);
   if (fd < 0) {
     why_not = "its folder takes no new file (" + system_reason(errno) + ")";
     return false;
@@ -104,7 +122,7 @@ bool open_temp_beside(const std::string& target, const struct stat* existing,
   if (!output.file) {
     why_not = "a new file cannot be given its owner and permissions";
     ::close(fd);
-    remove_pending_file();
+    remove_temp(output);
     return false;
   }
   output.target = target;
@@ -130,7 +148,7 @@ bool open_temp_elsewhere(ReplacedOutput& output) {
   int error = 0;
   for (const std::string& folder : temp_folders()) {
     std::string temp_name;
-    const int fd = make_pending_temp(folder, temp_name);
+    const int fd = make_pending_temp(folder, temp_name, output);
     if (fd >= 0) output.file = FilePtr(::fdopen(fd, "wb"));
     if (output.file) {
       output.temp_name = std::move(temp_name);
@@ -139,7 +157,7 @@ bool open_temp_elsewhere(ReplacedOutput& output) {
     error = errno;
     if (fd >= 0) {
       ::close(fd);
-      remove_pending_file();
+      remove_temp(output);
     }
   }
   errno = error;
@@ -213,8 +231,9 @@ bool put_in_place(ReplacedOutput& output) {
     const EndSignalsHeld held;
     while_putting_output_in_place();
     if (::rename(output.temp_name.c_str(), output.target.c_str()) != 0) return false;
-    forget_pending_file();
-    mark_output_committed();
+    forget_pending_file(output.pending_slot);
+    output.pending_slot = -1;
+    mark_completed(output);
     return true;
   }
   std::string block(COPY_BLOCK_SIZE, '\0');
@@ -222,10 +241,10 @@ bool put_in_place(ReplacedOutput& output) {
     const EndSignalsHeld held;
     while_putting_output_in_place();
     if (!copy_over_destination(output, block)) return false;
-    mark_output_committed();
+    mark_completed(output);
   }
   output.file.reset();
-  remove_pending_file();
+  remove_temp(output);
   write_diagnostic(output.name, "written in place, as " + output.in_place_reason);
   return true;
 }
@@ -235,8 +254,10 @@ bool put_in_place(ReplacedOutput& output) {
 ReplacedOutput::~ReplacedOutput() {
   if (committed || temp_name.empty()) return;
   file.reset();
-  remove_pending_file();
+  remove_temp(*this);
 }
+
+void remember_file_mode_mask() { remembered_mask.store(static_cast<int>(file_mode_mask())); }
 
 bool open_replaced_output(const char* name, ReplacedOutput& output) {
   // A write past the file-size limit is a failed write like any other, not
@@ -279,7 +300,7 @@ bool commit_output(ReplacedOutput& output) {
   if (output.temp_name.empty()) {
     errno = 0;
     if (close_file(output.file)) {
-      mark_output_committed();
+      mark_completed(output);
       return true;
     }
     if (errno == 0) errno = EIO;
@@ -294,7 +315,7 @@ bool commit_output(ReplacedOutput& output) {
   }
   if (written) return true;
   output.file.reset();
-  remove_pending_file();
+  remove_temp(output);
   errno = error != 0 ? error : EIO;
   return false;
 }

@@ -25,12 +25,23 @@ struct ReplacedOutput {
   FilePtr destination;
   std::string in_place_reason;  // why it is copied: "it has more than one hard link"
   bool committed = false;       // put in place (or closed, in place) already
+  // Whether putting this output in place completes the run, after which a
+  // signal no longer ends it. A batch writes many outputs and stays
+  // stoppable until the last.
+  bool completes_run = true;
+  int pending_slot = -1;  // the temporary file's slot for removal at an early end
   ReplacedOutput() = default;
   ReplacedOutput(const ReplacedOutput&) = delete;
   ReplacedOutput& operator=(const ReplacedOutput&) = delete;
   // A temporary file never committed is removed.
   ~ReplacedOutput();
 };
+
+// Reads the process's file-mode mask once, for every output opened after.
+// The mask can only be read by setting it, for a moment, to something else:
+// a program that opens outputs on several threads calls this before it
+// starts them, so that no thread creates a file or folder in that moment.
+void remember_file_mode_mask();
 
 // Opens the output `name` for writing, as a temporary file beside it.
 // Devices and FIFOs are written in place as the run goes. Files with more

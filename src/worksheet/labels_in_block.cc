@@ -33,10 +33,6 @@ namespace {
 
 constexpr std::size_t HEADER_SIZE = 4;
 
-// Whether the worksheet's texts are in another character set than the
-// dictionary's.
-bool converts() { return worksheet_settings.convert_charset == 1; }
-
 // A label with text to translate, by offsets in the walk's block.
 struct TextSpot {
   std::uint32_t header = 0;
@@ -67,8 +63,15 @@ struct BlockBatch {
   // The replacements laid out by index_replacements.
   std::vector<std::int32_t> starts;
   std::vector<std::ptrdiff_t> grown_before;
-  SearchScratch scratch;
+  SearchScratch* scratch = nullptr;
+  WorksheetSettings settings;
+  std::vector<Replacement> one_label;  // made in a label translated alone
+  LabelCounts counts;                  // labels changed and replacements made
 };
+
+// Whether the worksheet's texts are in another character set than the
+// dictionary's.
+bool converts(const BlockBatch& batch) { return batch.settings.convert_charset == 1; }
 
 std::string_view body_at(const char* block, const LabelSpot& spot) {
   return std::string_view(block + spot.at + HEADER_SIZE, spot.length);
@@ -236,6 +239,7 @@ void patch_lengths(BlockBatch& batch, std::string& out, std::size_t header_at) {
     const std::size_t text = spot.end - spot.text;
     const auto translated = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text) + grown);
     if (translated > spot.room) fail_label_too_long();
+    if (next > first) ++batch.counts.changed;
     const std::size_t length = spot.length - text + translated;
     bytes[header_at + 2] = static_cast<char>(length & 0xFF);
     bytes[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
@@ -257,7 +261,8 @@ SubstitutionText stretch_text(const BlockBatch& batch, const char* block, std::s
   const std::size_t size = batch.texts[last].end - begin;
   const std::string_view match(batch.masked.data() + begin, size);
   SubstitutionText text{match, std::string_view(block + begin, size),
-                        converts() ? &pc_to_sheet : nullptr, converts() ? &sheet_to_pc : nullptr};
+                        converts(batch) ? &pc_to_sheet : nullptr,
+                        converts(batch) ? &sheet_to_pc : nullptr};
   text.output_limit = out_at + size + MAX_RECORD_LENGTH;
   text.replacements = &found;
   return text;
@@ -277,7 +282,7 @@ bool translate_stretch(BlockBatch& batch, const char* block, const SearchEngine&
   if (texts.size() < 2 || streams_for(search, texts.back().end - from) < 2) {
     const SubstitutionText whole =
         stretch_text(batch, block, 0, texts.size() - 1, out.size(), batch.replacements);
-    substitute_span(search, batch.scratch, whole, 0, false, out);
+    substitute_span(search, *batch.scratch, whole, 0, false, out);
     return out.size() <= whole.output_limit;
   }
   const std::size_t middle = texts.size() / 2;  // the first text of the second half
@@ -290,7 +295,7 @@ bool translate_stretch(BlockBatch& batch, const char* block, const SearchEngine&
       SubstitutionJob{halves[0], 0, false, out},
       SubstitutionJob{halves[1], 0, false, batch.second_half}};
   std::array<std::size_t, 2> stops{};
-  substitute_together(search, batch.scratch, jobs, stops);
+  substitute_together(search, *batch.scratch, jobs, stops);
   if (out.size() > halves[0].output_limit || batch.second_half.size() > halves[1].output_limit) {
     return false;
   }
@@ -330,6 +335,7 @@ bool translate_in_block(BlockBatch& batch, const char* block, const SearchEngine
     }
     out.append(block + batch.texts.back().end, block + batch_end);
     patch_lengths(batch, out, out_at + (batch.texts.front().header - batch_begin));
+    batch.counts.replacements += batch.replacements.size();
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
@@ -342,7 +348,11 @@ void translate_batch(BlockBatch& batch, const char* block, const SearchEngine& s
   std::uint32_t copied = batch.spots.front().at;
   for (const LabelSpot& spot : batch.spots) {
     out.append(block + copied, block + spot.at);
-    append_rewritten_label(body_at(block, spot), search, batch.scratch, out);
+    batch.one_label.clear();
+    append_rewritten_label(body_at(block, spot), batch.settings, search, *batch.scratch, out,
+                           &batch.one_label);
+    batch.counts.changed += batch.one_label.empty() ? 0 : 1;
+    batch.counts.replacements += batch.one_label.size();
     copied = spot.at + HEADER_SIZE + spot.length;
   }
 }
@@ -351,8 +361,17 @@ void translate_batch(BlockBatch& batch, const char* block, const SearchEngine& s
 
 void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name, const SearchEngine& search) {
-  RecordWalk walk = start_walk(in, name, out, out_name);
+  translate_labels(in, name, out, out_name, search, LabelRun{.settings = worksheet_settings});
+}
+
+LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                             std::string_view out_name, const SearchEngine& search,
+                             const LabelRun& run) {
+  RecordWalk walk = start_walk(in, name, out, out_name, &run.settings, run.size_hint);
   BlockBatch batch;
+  SearchScratch own_scratch;
+  batch.scratch = run.scratch != nullptr ? run.scratch : &own_scratch;
+  batch.settings = run.settings;
   try {
     batch.spots.reserve(BATCH_LABELS);
     batch.texts.reserve(BATCH_LABELS);
@@ -374,6 +393,8 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
     take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
     translate_batch(batch, block, search, walk.output);
   }
+  batch.counts.seen = walk.labels_seen;
+  return batch.counts;
 }
 
 }  // namespace keyswap

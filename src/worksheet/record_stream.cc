@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -77,14 +78,14 @@ bool read_more(RecordWalk& walk) {
   std::memmove(walk.block.data(), walk.block.data() + walk.position, rest);
   walk.block_offset += walk.position;
   walk.position = 0;
-  const std::size_t got = std::fread(walk.block.data() + rest, 1, BLOCK_CAPACITY - rest, walk.in);
+  const std::size_t got = std::fread(walk.block.data() + rest, 1, walk.capacity - rest, walk.in);
   walk.filled = rest + got;
   if (walk.block_offset == 0 && walk.filled >= RECORD_HEADER_SIZE) {
     const RecordHeader first = read_record_header(walk.block.data());
     walk.starts_like_worksheet =
         first.type == VERSION_RECORD_TYPE && first.length == VERSION_RECORD_LENGTH;
   }
-  if (got < BLOCK_CAPACITY - rest) {
+  if (got < walk.capacity - rest) {
     if (std::ferror(walk.in) != 0) {
       fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
                         system_reason(errno));
@@ -102,7 +103,7 @@ enum class Met { label, end_record, block_end };
 // end record (left unwalked) or the end of the block; `label_at` is where
 // the label's header begins.
 Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) {
-  const std::uint16_t label_type = worksheet_settings.label_record_type;
+  const std::uint16_t label_type = walk.settings->label_record_type;
   const char* bytes = walk.block.data();
   while (walk.filled - walk.position >= RECORD_HEADER_SIZE) {
     const RecordHeader header = read_record_header(bytes + walk.position);
@@ -113,6 +114,7 @@ Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) 
       label_at = walk.position;
       body = std::string_view(bytes + walk.position + RECORD_HEADER_SIZE, header.length);
       walk.position = record_end;
+      ++walk.labels_seen;
       return Met::label;
     }
     walk.position = record_end;
@@ -120,10 +122,21 @@ Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) 
   return Met::block_end;
 }
 
+// The input bytes a block holds for an input of `size_hint` bytes: the
+// whole input in one read where it is small, and never less than one
+// record, so that the unwalked rest of a block (at most one record) always
+// leaves room to read more.
+std::size_t block_capacity(std::uint64_t size_hint) {
+  constexpr std::size_t LEAST = RECORD_HEADER_SIZE + MAX_RECORD_LENGTH + 1;
+  if (size_hint >= BLOCK_CAPACITY) return BLOCK_CAPACITY;
+  return std::max(LEAST, static_cast<std::size_t>(size_hint) + 1);
+}
+
 }  // namespace
 
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name) {
+                      std::string_view out_name, const WorksheetSettings* settings,
+                      std::uint64_t size_hint) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
     fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
                       "a worksheet must be a file that can be read twice");
@@ -133,9 +146,13 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
   walk.name = name;
   walk.out = out;
   walk.out_name = out_name;
+  walk.settings = settings;
+  walk.capacity = block_capacity(size_hint);
   try {
-    walk.block.resize(BLOCK_CAPACITY + WALK_BLOCK_SLACK);
-    if (out != nullptr) walk.output.reserve(2 * WALK_BLOCK_SIZE + 2 * BLOCK_CAPACITY);
+    walk.block.resize(walk.capacity + WALK_BLOCK_SLACK);
+    if (out != nullptr) {
+      walk.output.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);
+    }
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
@@ -155,7 +172,7 @@ bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_v
 
 void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
                           std::size_t max_bytes) {
-  const std::uint16_t label_type = worksheet_settings.label_record_type;
+  const std::uint16_t label_type = walk.settings->label_record_type;
   const char* bytes = walk.block.data();
   std::size_t at = walk.position;
   std::size_t taken = 0;
@@ -167,6 +184,7 @@ void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::
       spots.push_back(LabelSpot{static_cast<std::uint32_t>(at), header.length});
       taken += header.length;
       walk.position = record_end;
+      ++walk.labels_seen;
     }
     at = record_end;
   }

@@ -22,17 +22,22 @@ void fail_label_too_long() {
 void append_rewritten_label(std::string_view body, const SearchEngine& search,
                             SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements) {
+  append_rewritten_label(body, worksheet_settings, search, scratch, out, replacements);
+}
+
+void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
+                            const SearchEngine& search, SearchScratch& scratch, std::string& out,
+                            std::vector<Replacement>* replacements) {
   const LabelBody label = split_label_body(body);
   if (!translatable(label)) {
     // Nothing to translate: the record goes back exactly as it was read.
-    append_record_header(out, worksheet_settings.label_record_type,
-                         static_cast<std::uint16_t>(body.size()));
+    append_record_header(out, settings.label_record_type, static_cast<std::uint16_t>(body.size()));
     out.append(body);
     return;
   }
-  const bool convert = worksheet_settings.convert_charset == 1;
+  const bool convert = settings.convert_charset == 1;
   const std::size_t record_start = out.size();
-  append_record_header(out, worksheet_settings.label_record_type, 0);
+  append_record_header(out, settings.label_record_type, 0);
   out.append(label.leading);
   // Keywords are found in the PC form of the text, but every byte that is
   // not replaced comes from the label as stored, so an untouched label is

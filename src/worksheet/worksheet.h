@@ -32,7 +32,9 @@ struct WorksheetSettings {
   std::uint16_t max_label_length = 239;  // held per kind; nothing consults it
 };
 
-// The run settings, written once by the worksheet run after detection.
+// The settings of the tools that walk one worksheet per process (the
+// listing run, keyswap-dict), written once after detection. A translation
+// takes the settings of its own file instead.
 extern WorksheetSettings worksheet_settings;
 
 // The settings a worksheet of `kind` runs with (not meaningful for
@@ -55,11 +57,14 @@ inline constexpr std::size_t WALK_BLOCK_SLACK = 64;
 // written in large pieces. Nothing is read, written or allocated per record.
 struct RecordWalk {
   std::FILE* in = nullptr;
-  std::string_view name;           // the worksheet as named on the command line
+  std::string_view name;  // the worksheet as named on the command line
+  // The worksheet's settings, read as the walk goes; they outlive the walk.
+  const WorksheetSettings* settings = &worksheet_settings;
   std::FILE* out = nullptr;        // null: records that are not labels are dropped
   std::string_view out_name;       // the output as named, for a failed write
   std::string block;               // input bytes; capacity fixed for the walk, and
                                    // WALK_BLOCK_SLACK bytes behind it never filled
+  std::size_t capacity = 0;        // input bytes `block` holds at most
   std::size_t position = 0;        // first byte of `block` not walked yet
   std::size_t filled = 0;          // bytes of `block` that hold input
   std::uint64_t block_offset = 0;  // file offset of block[0]
@@ -67,14 +72,22 @@ struct RecordWalk {
   // The file begins with the record a worksheet begins with (type 0, two
   // body bytes): a cut-short file is then a worksheet cut short, not a text.
   bool starts_like_worksheet = false;
-  std::string output;  // bytes for `out` not written yet
+  std::string output;             // bytes for `out` not written yet
+  std::uint64_t labels_seen = 0;  // label records walked past or taken
 };
 
+// A start_walk size hint for an input whose size is not known.
+inline constexpr std::uint64_t UNKNOWN_SIZE = UINT64_MAX;
+
 // Rewinds `in` (detection has read past its first record's header) and
-// makes the walk's buffers. An input that cannot be rewound ends the run with
-// "File Read Error", running out of memory with "Out of memory".
+// makes the walk's buffers, no larger than an input of `size_hint` bytes
+// needs (any input is walked right whatever the hint). An input that cannot
+// be rewound ends the run with "File Read Error", running out of memory with
+// "Out of memory".
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name = {});
+                      std::string_view out_name = {},
+                      const WorksheetSettings* settings = &worksheet_settings,
+                      std::uint64_t size_hint = UNKNOWN_SIZE);
 
 // Walks to the next label record: every other record goes to the output
 // byte for byte. Returns true with `body` the label's body, valid until the
@@ -116,16 +129,41 @@ void append_rewritten_label(std::string_view body, const SearchEngine& search,
                             SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements = nullptr);
 
+// The same for a label of a worksheet with the settings `settings`.
+void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
+                            const SearchEngine& search, SearchScratch& scratch, std::string& out,
+                            std::vector<Replacement>* replacements);
+
 // The same into `record` alone, which keeps its capacity from one label to
 // the next, so a walk allocates only when a label outgrows every earlier one.
 void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
                    std::string& record, std::vector<Replacement>* replacements = nullptr);
+
+// What a translation of a worksheet's labels met.
+struct LabelCounts {
+  std::uint64_t seen = 0;     // label records
+  std::uint64_t changed = 0;  // labels in which a keyword was replaced
+  std::uint64_t replacements = 0;
+};
+
+// How one worksheet is translated: its settings, a size hint for the walk's
+// buffers (start_walk) and the scratch of the caller's searches.
+struct LabelRun {
+  WorksheetSettings settings;
+  std::uint64_t size_hint = UNKNOWN_SIZE;
+  SearchScratch* scratch = nullptr;  // null: one of the run's own
+};
 
 // Rewinds `in` and walks it to its end record, copying every record to
 // `out` and writing each label record anew with its text translated. `name`
 // is the worksheet's name for diagnostics.
 void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name, const SearchEngine& search);
+
+// The same with the worksheet's own settings and the caller's scratch.
+LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                             std::string_view out_name, const SearchEngine& search,
+                             const LabelRun& run);
 
 // The listing run: writes every label text, followed by two line ends, to
 // the worksheet's name with the extension ".lst". Returns once the listing

@@ -48,9 +48,9 @@ struct WorksheetRun {
     return testing::run_in_child([&] {
       if (load_catalogue(path("Keyswap.ri").c_str()) != CATALOGUE_OK) std::exit(3);
       FilePtr in = open_file(path(in_name).c_str(), "rb");
-      worksheet_settings = settings_for_kind(detect_worksheet_kind(in.get()));
+      const WorksheetSettings settings = settings_for_kind(detect_worksheet_kind(in.get()));
       bool done =
-          translate_file(TranslationKind::worksheet, std::move(in), path(in_name).c_str(),
+          translate_file(TranslationKind::worksheet, settings, std::move(in), path(in_name).c_str(),
                          path(out_name).c_str(), path(from_name).c_str(), path(to_name).c_str());
       std::exit(done ? 0 : 2);
     });

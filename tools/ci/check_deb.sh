@@ -61,7 +61,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 
 contents="$(dpkg-deb --contents "$deb")"
 for path in ./usr/bin/keyswap ./usr/bin/keyswap-catalogue ./usr/bin/keyswap-dict \
-  ./usr/share/keyswap/Keyswap.ri ./usr/share/keyswap/de/Keyswap.ri ./usr/share/man/man1/keyswap.1.gz \
+  ./usr/bin/keyswap-batch ./usr/share/man/man1/keyswap-batch.1.gz ./usr/share/keyswap/Keyswap.ri ./usr/share/keyswap/de/Keyswap.ri ./usr/share/man/man1/keyswap.1.gz \
   ./usr/share/man/man1/keyswap-catalogue.1.gz ./usr/share/man/man1/keyswap-dict.1.gz \
   ./usr/share/doc/keyswap/copyright ./usr/share/doc/keyswap/changelog.gz \
   ./usr/share/doc/keyswap/examples/try-keyswap; do
@@ -93,7 +93,7 @@ hardened() {
   grep -qE 'FLAGS.*\bNOW\b' <<<"$dynamic" || fail "$program: not bound at load time (-z now)"
   grep -q __stack_chk_fail <<<"$symbols" || fail "$program: no stack protector"
 }
-for program in keyswap keyswap-catalogue keyswap-dict; do
+for program in keyswap keyswap-catalogue keyswap-dict keyswap-batch; do
   hardened "$root/usr/bin/$program"
   hardened "$build/bin/$program"
   # The compilers' version strings are not shipped.

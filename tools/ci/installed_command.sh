@@ -45,11 +45,11 @@ check_installed_command() {
   local bin="$prefix/bin" doc="$prefix/share/doc/keyswap" data="$prefix/share/keyswap"
   local installed="$scratch/installed" expected="$scratch/expected"
 
-  for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$bin/keyswap-dict" "$data/Keyswap.ri" "$data/de/Keyswap.ri" \
+  for file in "$bin/keyswap" "$bin/keyswap-catalogue" "$bin/keyswap-dict" "$bin/keyswap-batch" "$data/Keyswap.ri" "$data/de/Keyswap.ri" \
     "$doc/copyright" "$doc/changelog.gz" "$doc/examples/try-keyswap" \
     "$doc/messages/keyswap.en.msg" "$doc/messages/keyswap.de.msg" \
     "$prefix/share/man/man1/keyswap.1.gz" "$prefix/share/man/man1/keyswap-catalogue.1.gz" \
-    "$prefix/share/man/man1/keyswap-dict.1.gz"; do
+    "$prefix/share/man/man1/keyswap-dict.1.gz" "$prefix/share/man/man1/keyswap-batch.1.gz"; do
     [[ -f "$file" ]] || fail "not installed: $file"
   done
   # The README is compressed in the package, as Debian compresses every
@@ -130,6 +130,16 @@ check_installed_command() {
   # The dictionary tool runs from the install and finds the bundled pair clean.
   "$bin/keyswap-dict" check "$doc/examples/english.dic" "$doc/examples/german.dic" >&2 ||
     fail "keyswap-dict check reports the bundled dictionaries"
+
+  # keyswap-batch runs from the install and writes what keyswap writes.
+  local batch="$scratch/batch"
+  mkdir -p "$batch/sheets"
+  cp "$doc/examples/macros.wsf" "$batch/sheets/"
+  (cd "$batch" && "$bin/keyswap-batch" -q -o out "$doc/examples/english.dic" "$doc/examples/german.dic" sheets &&
+    "$bin/keyswap" sheets/macros.wsf expected.wsf "$doc/examples/english.dic" "$doc/examples/german.dic" >/dev/null) ||
+    fail "keyswap-batch failed on the bundled worksheet"
+  cmp -s "$batch/out/sheets/macros.wsf" "$batch/expected.wsf" ||
+    fail "keyswap-batch wrote other bytes than keyswap for the bundled worksheet"
 
   # The shipped catalogues hold every message keyswap prints.
   "$bin/keyswap-catalogue" check "$data/Keyswap.ri" >&2 || fail "share/keyswap/Keyswap.ri lacks messages"

@@ -1,0 +1,175 @@
+#include "batch_tool/batch_options.h"
+
+#include <charconv>
+
+#include "fatal/diagnostic.h"
+#include "platform/pending_removal.h"
+#include "tool_options/tool_options.h"
+
+namespace keyswap {
+
+const std::string_view BATCH_USAGE =
+    "usage: keyswap-batch (-o DIR | -i | -n) [OPTIONS] FROM TO PATH...\n"
+    "       keyswap-batch --help | --version\n"
+    "\n"
+    "Translates many worksheets (or, with --text, text files) with the dictionary\n"
+    "FROM and TO, loaded once and shared by every job; each file gets exactly the\n"
+    "bytes keyswap IN OUT FROM TO would write for it. A PATH is a file, a folder\n"
+    "(walked in sorted order, symbolic links not followed; its files whose first\n"
+    "two bytes are NUL are the worksheets, the others are passed over) or - for\n"
+    "names read from standard input, one a line.\n"
+    "\n"
+    "Exactly one of:\n"
+    "  -o, --output-dir=DIR  write each translation to DIR under its path as\n"
+    "                        given, making folders as needed\n"
+    "  -i, --in-place        replace each input once its translation is complete\n"
+    "  -n, --dry-run         read and translate everything, write nothing\n"
+    "Options:\n"
+    "  -j, --jobs=N          translate N files at once (default: one per CPU)\n"
+    "      --text            the inputs are text files, translated as keyswap -IN\n"
+    "                        does; folders give every regular file\n"
+    "  -0, --null            names on standard input end with NUL, as find -print0\n"
+    "                        writes them\n"
+    "  -q, --quiet           no summary line\n"
+    "      --progress=WHEN   a progress line: auto (on a terminal), always, never\n"
+    "      --report=FILE     write a tab-separated row per file to FILE\n"
+    "      --help            show this help\n"
+    "      --version         show the version\n"
+    "\n"
+    "A file that fails is named on standard error with the reason and left as it\n"
+    "was; the others go on. SIGINT or SIGTERM stop the batch: completed files\n"
+    "stay, those in progress are left as they were. Exit status 0 when every file\n"
+    "was translated, 1 when any failed, 2 for a usage error.\n";
+
+namespace {
+
+constexpr const char* PROGRAM = "keyswap-batch";
+
+enum LongOnly { OPTION_TEXT = 256, OPTION_PROGRESS, OPTION_REPORT, OPTION_HELP, OPTION_VERSION };
+
+constexpr option LONG_OPTIONS[] = {{"output-dir", required_argument, nullptr, 'o'},
+                                   {"in-place", no_argument, nullptr, 'i'},
+                                   {"dry-run", no_argument, nullptr, 'n'},
+                                   {"jobs", required_argument, nullptr, 'j'},
+                                   {"text", no_argument, nullptr, OPTION_TEXT},
+                                   {"null", no_argument, nullptr, '0'},
+                                   {"quiet", no_argument, nullptr, 'q'},
+                                   {"progress", required_argument, nullptr, OPTION_PROGRESS},
+                                   {"report", required_argument, nullptr, OPTION_REPORT},
+                                   {"help", no_argument, nullptr, OPTION_HELP},
+                                   {"version", no_argument, nullptr, OPTION_VERSION},
+                                   {nullptr, 0, nullptr, 0}};
+
+// The most jobs that make sense on any machine; more would only hold more
+// temporary files at once.
+constexpr auto MAX_JOBS = static_cast<unsigned>(PENDING_SLOTS);
+
+bool read_jobs(const std::string& value, unsigned& jobs) {
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, jobs);
+  return error == std::errc() && stop == end && jobs >= 1 && jobs <= MAX_JOBS;
+}
+
+bool read_progress(const std::string& value, ProgressChoice& choice) {
+  if (value == "auto") {
+    choice = ProgressChoice::automatic;
+  } else if (value == "always") {
+    choice = ProgressChoice::always;
+  } else if (value == "never") {
+    choice = ProgressChoice::never;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool set_mode(BatchOptions& options, BatchMode mode) {
+  if (options.mode != BatchMode::none && options.mode != mode) {
+    batch_usage_error("only one of -o, -i and -n may be given");
+    return false;
+  }
+  options.mode = mode;
+  return true;
+}
+
+// Applies one option; false after a usage error.
+bool apply_option(const GivenOption& given, BatchOptions& options) {
+  switch (given.id) {
+    case 'o':
+      if (given.value.empty()) {
+        batch_usage_error("the output folder of -o is empty");
+        return false;
+      }
+      options.output_dir = given.value;
+      return set_mode(options, BatchMode::output_dir);
+    case 'i': return set_mode(options, BatchMode::in_place);
+    case 'n': return set_mode(options, BatchMode::dry_run);
+    case 'j':
+      if (!read_jobs(given.value, options.jobs)) {
+        batch_usage_error("invalid number of jobs '" + given.value + "' (1 to 1024)");
+        return false;
+      }
+      return true;
+    case OPTION_TEXT: options.text = true; return true;
+    case '0': options.nul_names = true; return true;
+    case 'q': options.quiet = true; return true;
+    case OPTION_PROGRESS:
+      if (!read_progress(given.value, options.progress)) {
+        batch_usage_error("invalid argument '" + given.value +
+                          "' for '--progress' (auto, always or never)");
+        return false;
+      }
+      return true;
+    case OPTION_REPORT:
+      if (given.value.empty()) {
+        batch_usage_error("the report file of --report is empty");
+        return false;
+      }
+      options.report = given.value;
+      return true;
+    case OPTION_HELP: options.help = true; return true;
+    case OPTION_VERSION: options.version = true; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void batch_usage_error(std::string_view complaint) {
+  write_diagnostic(complaint);
+  point_to_help(PROGRAM);
+}
+
+bool read_batch_options(const std::vector<std::string>& arguments, BatchOptions& options) {
+  const ToolArguments read =
+      read_tool_arguments(PROGRAM, arguments, "o:inj:0q", LONG_OPTIONS, false);
+  if (read.failed) {
+    point_to_help(PROGRAM);
+    return false;
+  }
+  for (const GivenOption& given : read.options) {
+    if (!apply_option(given, options)) return false;
+  }
+  if (options.help || options.version) return true;
+  if (read.operands.size() < 3) {
+    batch_usage_error(read.operands.size() < 2 ? "the dictionaries FROM and TO are missing"
+                                               : "no PATH to translate");
+    return false;
+  }
+  if (options.mode == BatchMode::none) {
+    batch_usage_error("one of -o DIR, -i and -n is needed");
+    return false;
+  }
+  options.from = read.operands[0];
+  options.to = read.operands[1];
+  options.paths.assign(read.operands.begin() + 2, read.operands.end());
+  int dashes = 0;
+  for (const std::string& path : options.paths) dashes += path == "-" ? 1 : 0;
+  if (dashes > 1) {
+    batch_usage_error("standard input may be named once");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace keyswap

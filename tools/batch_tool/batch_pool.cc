@@ -1,0 +1,157 @@
+#include "batch_tool/batch_pool.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "batch_tool/batch_report.h"
+#include "fatal/diagnostic.h"
+#include "platform/pending_removal.h"
+
+namespace keyswap {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the waiting thread sleeps at most between looks, and how often
+// the progress line is drawn.
+constexpr auto LOOK_EVERY = std::chrono::milliseconds(10);
+constexpr auto DRAW_EVERY = std::chrono::milliseconds(250);
+
+// What the workers and the waiting thread share while the batch runs.
+struct PoolState {
+  const std::vector<BatchFile>& files;
+  std::vector<FileResult> results;
+  std::unique_ptr<std::atomic<bool>[]> finished;  // per file: its result is written
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> files_done{0};
+  std::atomic<std::uint64_t> bytes_done{0};
+  std::atomic<unsigned> workers_running{0};
+  std::atomic<bool> stop{false};
+};
+
+void work(PoolState& state, const BatchSetting& setting) {
+  JobScratch scratch;
+  for (;;) {
+    if (state.stop.load()) break;
+    const std::size_t index = state.next.fetch_add(1);
+    if (index >= state.files.size()) break;
+    state.results[index] = run_batch_job(setting, state.files[index], scratch);
+    state.finished[index].store(true, std::memory_order_release);
+    state.bytes_done.fetch_add(state.files[index].size);
+    state.files_done.fetch_add(1);
+  }
+  state.workers_running.fetch_sub(1);
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Standard error as the waiting thread writes it: the progress line drawn
+// over itself, and cleared before any other line.
+struct ErrorLines {
+  bool progress_shown = false;
+  void clear_progress() {
+    if (progress_shown) std::fputs("\r\033[K", stderr);
+    progress_shown = false;
+  }
+  void draw(const std::string& text) {
+    const std::string line = "\rkeyswap-batch: " + text + "\033[K";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    progress_shown = true;
+  }
+};
+
+// Writes the lines of the failed files whose turn has come: those after
+// which every file is done, or with `all` every one left once the workers
+// have ended. Returns the first file not reported yet.
+std::size_t report_failures(PoolState& state, std::size_t from, ErrorLines& lines, bool all) {
+  while (from < state.files.size() &&
+         (all || state.finished[from].load(std::memory_order_acquire))) {
+    const FileResult& result = state.results[from];
+    if (result.outcome == FileOutcome::failed) {
+      lines.clear_progress();
+      write_diagnostic(state.files[from].input, result.error);
+    }
+    ++from;
+  }
+  return from;
+}
+
+}  // namespace
+
+unsigned available_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  // No more jobs than temporary files can be pending at once.
+  return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, PENDING_SLOTS));
+}
+
+PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files) {
+  PoolState state{files, std::vector<FileResult>(files.size()),
+                  std::make_unique<std::atomic<bool>[]>(files.size())};
+  const BatchSetting job_setting{setting.mode, setting.text, setting.search, &state.stop};
+  std::uint64_t bytes_total = 0;
+  for (const BatchFile& file : files) bytes_total += file.size;
+  // Every signal that ends a process is held back before the workers start,
+  // so that they inherit the mask and only this thread takes the signals,
+  // between files: no handler runs while a job makes its temporary file.
+  const sigset_t stopping = end_signal_set();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &stopping, &previous);
+  const Clock::time_point start = Clock::now();
+  const unsigned count = static_cast<unsigned>(
+      std::min<std::size_t>(setting.jobs, std::max<std::size_t>(files.size(), 1)));
+  state.workers_running.store(count);
+  std::vector<std::thread> workers;
+  workers.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    workers.emplace_back(work, std::ref(state), std::cref(job_setting));
+  }
+  PoolOutcome outcome;
+  ErrorLines lines;
+  std::size_t reported = 0;
+  Clock::time_point drawn = start;
+  if (setting.show_progress) lines.draw(progress_text(0, files.size(), 0, bytes_total, 0));
+  while (state.workers_running.load() > 0) {
+    const timespec look{0, std::chrono::nanoseconds(LOOK_EVERY).count()};
+    const int taken = ::sigtimedwait(&stopping, nullptr, &look);
+    if (taken > 0 && outcome.stop_signal == 0) {
+      outcome.stop_signal = taken;
+      state.stop.store(true);
+    }
+    reported = report_failures(state, reported, lines, false);
+    if (setting.show_progress && Clock::now() - drawn >= DRAW_EVERY) {
+      drawn = Clock::now();
+      lines.draw(progress_text(state.files_done.load(), files.size(), state.bytes_done.load(),
+                               bytes_total, seconds_since(start)));
+    }
+  }
+  for (std::thread& worker : workers) worker.join();
+  report_failures(state, reported, lines, true);
+  lines.clear_progress();
+  outcome.seconds = seconds_since(start);
+  // A stop signal that arrived as the last file ended is still a stop.
+  if (outcome.stop_signal == 0) {
+    const timespec none{0, 0};
+    const int taken = ::sigtimedwait(&stopping, nullptr, &none);
+    if (taken > 0) outcome.stop_signal = taken;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  outcome.results = std::move(state.results);
+  return outcome;
+}
+
+}  // namespace keyswap

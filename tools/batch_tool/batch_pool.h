@@ -1,0 +1,39 @@
+// The batch's threads: a pool of workers that take the files in order, each
+// with its own scratch, over one engine they share read-only; the calling
+// thread meanwhile waits for the signals that stop the batch, reports failed
+// files in order and draws the progress line.
+#pragma once
+
+#include <vector>
+
+#include "batch_tool/batch_files.h"
+#include "batch_tool/batch_job.h"
+
+namespace keyswap {
+
+struct PoolSetting {
+  BatchMode mode = BatchMode::dry_run;
+  bool text = false;
+  const SearchEngine* search = nullptr;
+  unsigned jobs = 1;
+  bool show_progress = false;
+};
+
+struct PoolOutcome {
+  std::vector<FileResult> results;  // per file, in the list's order
+  int stop_signal = 0;              // the signal that stopped the batch, or 0
+  double seconds = 0;
+};
+
+// Runs every file of `files` (to its end, or until a signal that would end
+// the process: SIGINT, SIGTERM, SIGHUP, ...). Those signals are held back
+// on every thread of the batch and taken by the calling thread, which stops
+// the workers before they put another output in place; the caller re-raises
+// the signal once it has reported. A failed file's line
+// goes to standard error as soon as every file before it is done.
+PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files);
+
+// The CPUs this process may run on.
+unsigned available_cpus();
+
+}  // namespace keyswap

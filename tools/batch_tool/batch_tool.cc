@@ -1,0 +1,149 @@
+// keyswap-batch: translates a batch of worksheets, or text files, with one
+// dictionary loaded and its search built once, on as many threads as the
+// machine gives; each file gets exactly the bytes keyswap writes for it.
+// Exit status 0 when every file was translated, 1 when any failed, 2 for a
+// usage error or a dictionary that cannot be used; a batch stopped by
+// SIGINT or SIGTERM ends by that signal.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "batch_tool/batch_checks.h"
+#include "batch_tool/batch_files.h"
+#include "batch_tool/batch_options.h"
+#include "batch_tool/batch_pool.h"
+#include "batch_tool/batch_report.h"
+#include "catalogue/catalogue.h"
+#include "dictionary/dictionary.h"
+#include "fatal/diagnostic.h"
+#include "fatal/run_failure.h"
+#include "main/command_line.h"
+#include "main/translation_files.h"
+#include "platform/pending_removal.h"
+#include "platform/replaced_output.h"
+#include "search/search_engine.h"
+
+#ifndef KEYSWAP_VERSION
+#define KEYSWAP_VERSION "unknown"
+#endif
+
+namespace keyswap {
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_TROUBLE = 2;
+
+int write_stdout_or_fail(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    write_diagnostic("standard output", "cannot be written");
+    return EXIT_TROUBLE;
+  }
+  return 0;
+}
+
+// The dictionary loaded and its search built, once for every file. A
+// dictionary that cannot be read is reported as keyswap reports it, on
+// standard error only.
+bool load_search(TranslationFiles& files, Dictionary& dictionary, SearchEngine& search) {
+  try {
+    const FailuresReturned returned;
+    load_dictionary(dictionary, files.from_reader, files.to_reader);
+    build_search(search, dictionary);
+  } catch (const RunFailure& failure) {
+    if (failure.lines == FailureLines::subject_and_reason) {
+      write_diagnostic(failure.subject, failure.reason);
+    } else {
+      write_diagnostic(failure.reason.empty() ? failure.text : failure.reason);
+    }
+    return false;
+  }
+  close_dictionaries(files);
+  return true;
+}
+
+bool show_progress(const BatchOptions& options) {
+  if (options.progress == ProgressChoice::always) return true;
+  if (options.progress == ProgressChoice::never || options.quiet) return false;
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+// Every file besides the inputs that the batch reads: no input or output
+// may be one of them.
+std::vector<ReadFile> files_read(const BatchOptions& options) {
+  std::vector<ReadFile> read{{options.from, "the from dictionary"},
+                             {options.to, "the to dictionary"}};
+  if (load_catalogue(CATALOGUE_NAME) == CATALOGUE_OK && !loaded_catalogue_file().empty()) {
+    read.push_back({loaded_catalogue_file(), "the message catalogue"});
+  }
+  if (!options.report.empty()) read.push_back({options.report, "the report"});
+  return read;
+}
+
+int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome& outcome) {
+  BatchTotals totals;
+  for (const FileResult& result : outcome.results) add_to_totals(totals, result);
+  if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
+  int status = totals.failed > 0 ? EXIT_FAILED : 0;
+  if (!options.report.empty()) {
+    FilePtr report = open_file(options.report.c_str(), "w");
+    if (!report || !write_report(report.get(), list.files, outcome.results) ||
+        !close_file(report)) {
+      write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
+      status = EXIT_TROUBLE;
+    }
+  }
+  if (outcome.stop_signal != 0) {
+    std::signal(outcome.stop_signal, SIG_DFL);
+    std::raise(outcome.stop_signal);
+  }
+  return status;
+}
+
+int run(int argc, char** argv) {
+  BatchOptions options;
+  if (!read_batch_options(std::vector<std::string>(argv + 1, argv + argc), options)) {
+    return EXIT_TROUBLE;
+  }
+  if (options.help) return write_stdout_or_fail(BATCH_USAGE);
+  if (options.version) return write_stdout_or_fail("keyswap-batch " KEYSWAP_VERSION "\n");
+  TranslationFiles dictionaries;
+  if (auto refusal = open_dictionary_pair(options.from.c_str(), options.to.c_str(), dictionaries)) {
+    write_diagnostic(refusal->subject, refusal->reason);
+    return EXIT_TROUBLE;
+  }
+  const BatchList list = list_batch_files(options, stdin);
+  const std::string conflict = batch_conflict(options, list, files_read(options));
+  if (!conflict.empty()) {
+    batch_usage_error(conflict);
+    return EXIT_TROUBLE;
+  }
+  Dictionary dictionary;
+  SearchEngine search;
+  if (!load_search(dictionaries, dictionary, search)) return EXIT_TROUBLE;
+  // Both here, once, before any thread starts.
+  install_end_cleanup();
+  remember_file_mode_mask();
+  const PoolSetting setting{options.mode, options.text, &search,
+                            options.jobs != 0 ? options.jobs : available_cpus(),
+                            show_progress(options)};
+  const PoolOutcome outcome = run_pool(setting, list.files);
+  return finish(options, list, outcome);
+}
+
+}  // namespace
+}  // namespace keyswap
+
+int main(int argc, char** argv) {
+  keyswap::set_diagnostic_program("keyswap-batch");
+  try {
+    return keyswap::run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    keyswap::write_diagnostic("out of memory");
+    return 2;
+  }
+}
