@@ -45,9 +45,8 @@ std::vector<std::uint32_t> list_order(std::size_t count, LengthOf length_of) {
   for (std::size_t i = 0; i < count; ++i) longest = std::max(longest, length_of(i));
   if (longest > COUNTING_SORT_LONGEST) {
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return length_of(a) > length_of(b);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return length_of(a) > length_of(b); });
     return order;
   }
   // Each line is placed once, whatever their number.
@@ -151,8 +150,8 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   try {
     DictionaryLines lines;
     read_dictionary_lines(from, to, lines);
-    const std::vector<std::uint32_t> order = list_order(
-        lines.from_end.size(), [&](std::size_t i) { return lines.from_line(i).size(); });
+    const std::vector<std::uint32_t> order =
+        list_order(lines.from_end.size(), [&](std::size_t i) { return lines.from_line(i).size(); });
     // Each entry's strings are made once, in their list place.
     dictionary.entries.resize(order.size());
     for (std::size_t place = 0; place < order.size(); ++place) {

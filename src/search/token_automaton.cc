@@ -46,7 +46,7 @@ struct WordNumbers {
   // By number: the word's first SHORT_WORD bytes as the word table keeps
   // them, so that short words are compared and stored without their bytes.
   std::vector<TokenAutomaton::WordHead> heads;
-  std::vector<std::uint32_t> slots;     // number + 1; 0: empty
+  std::vector<std::uint32_t> slots;  // number + 1; 0: empty
   std::size_t mask = 0;
 };
 
@@ -118,8 +118,8 @@ void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
   }
 }
 
-void add_short_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head,
-                    std::uint64_t hash, std::uint32_t symbol) {
+void add_short_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head, std::uint64_t hash,
+                    std::uint32_t symbol) {
   const std::size_t home = hash & index.bucket_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.bucket_mask) {
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
