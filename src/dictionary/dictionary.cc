@@ -31,8 +31,13 @@ LineRead read_line_or_fail(TextReader& reader, std::string& line) {
 // which takes a counter per length; longer ones by a sort.
 constexpr std::size_t COUNTING_SORT_LONGEST = 4096;
 
+// Without a branch per byte, so that the compiler makes it a vector loop.
 void lowercase(std::string& text) {
-  for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool upper = static_cast<unsigned char>(byte - 'A') < 26;
+    c = static_cast<char>(byte + (upper ? 'a' - 'A' : 0));
+  }
 }
 
 // The list order of entries given in dictionary-line order by their
@@ -110,10 +115,10 @@ void read_dictionary_lines(TextReader& from, TextReader& to, DictionaryLines& li
       lines.to_text += to_line.empty() ? from_line : to_line;
     }
     lines.to_end.push_back(lines.to_text.size());
-    lowercase(from_line);
     lines.from_text += from_line;
     lines.from_end.push_back(lines.from_text.size());
   }
+  lowercase(lines.from_text);
 }
 
 }  // namespace
@@ -152,16 +157,24 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     read_dictionary_lines(from, to, lines);
     const std::vector<std::uint32_t> order =
         list_order(lines.from_end.size(), [&](std::size_t i) { return lines.from_line(i).size(); });
-    // Each entry's strings are made once, in their list place.
+    // Each entry's strings are made once, in their list place, and its
+    // replacement laid out in the same pass (as lay_out_to_words does).
     dictionary.entries.resize(order.size());
+    dictionary.to_text.reserve(lines.to_text.size() + COPY_BLOCK);
+    dictionary.to_spans.resize(order.size());
     for (std::size_t place = 0; place < order.size(); ++place) {
       DictEntry& entry = dictionary.entries[place];
       const std::uint32_t line = order[place];
+      const std::string_view to_word = lines.to_line(line);
       entry.from_word = lines.from_line(line);
       entry.keeps_occurrence = line >= lines.to_lines;
-      entry.to_word = lines.to_line(line);
+      entry.to_word = to_word;
+      const std::size_t offset =
+          entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
+      dictionary.to_spans[place] = ToWordSpan{offset, to_word.size()};
+      dictionary.to_text += to_word;
     }
-    lay_out_to_words(dictionary);
+    dictionary.to_text.append(COPY_BLOCK, '\0');
   } catch (const std::bad_alloc&) {
     fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }
