@@ -48,13 +48,13 @@ KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
     ++shape.count;
     shape.after_starters += ALPHANUMERIC[static_cast<unsigned char>(keyword[0])] ? 0 : 1;
     // A token begins at each byte outside words and at each word's first.
-    bool in_word = false;
+    unsigned in_word = 0;
     std::size_t tokens = 0;
     for (char c : keyword) {
       const auto byte = static_cast<unsigned char>(c);
       used[byte] = true;
-      const bool alphanumeric = ALPHANUMERIC[byte];
-      tokens += alphanumeric && in_word ? 0 : 1;
+      const unsigned alphanumeric = ALPHANUMERIC[byte] ? 1 : 0;
+      tokens += 1 - (alphanumeric & in_word);
       in_word = alphanumeric;
     }
     shape.tokens += tokens;

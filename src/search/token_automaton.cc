@@ -40,12 +40,17 @@ std::size_t power_of_two_above(std::size_t count) {
 // open-addressing table of views into the keywords themselves, sized once
 // for every word the keywords hold, so that numbering them allocates
 // nothing per keyword.
+struct NumberedWord {
+  // The word's first SHORT_WORD bytes as the word table keeps them, so
+  // that short words are compared and stored without reading their bytes.
+  TokenAutomaton::WordHead head;
+  std::uint64_t hash = 0;  // in the word table
+  std::string_view word;
+};
+// A probe of a lookup reads one NumberedWord, mostly one cache line: the
+// table outgrows the cache, and each probe is a miss.
 struct WordNumbers {
-  std::vector<std::string_view> words;  // by number
-  std::vector<std::uint64_t> hashes;    // by number: the word's hash in the word table
-  // By number: the word's first SHORT_WORD bytes as the word table keeps
-  // them, so that short words are compared and stored without their bytes.
-  std::vector<TokenAutomaton::WordHead> heads;
+  std::vector<NumberedWord> words;   // by number
   std::vector<std::uint32_t> slots;  // number + 1; 0: empty
   std::size_t mask = 0;
 };
@@ -66,8 +71,6 @@ WordNumbers start_word_numbers(const std::vector<std::string_view>& keywords) {
   numbers.slots.assign(power_of_two_above(2 * words + 2), 0);
   numbers.mask = numbers.slots.size() - 1;
   numbers.words.reserve(words);
-  numbers.hashes.reserve(words);
-  numbers.heads.reserve(words);
   return numbers;
 }
 
@@ -80,20 +83,18 @@ std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
   for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
     const std::uint32_t slot = numbers.slots[at];
     if (slot == 0) {
-      numbers.words.push_back(word);
-      numbers.hashes.push_back(hash);
-      numbers.heads.push_back(head);
+      numbers.words.push_back(NumberedWord{head, hash, word});
       numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
       return static_cast<std::uint32_t>(numbers.words.size() - 1);
     }
     // Two short words of one length are equal when their heads are.
     const std::uint32_t number = slot - 1;
-    const TokenAutomaton::WordHead& other = numbers.heads[number];
-    if (numbers.words[number].size() != word.size() || other.low != head.low ||
-        other.high != head.high) {
+    const NumberedWord& other = numbers.words[number];
+    if (other.word.size() != word.size() || other.head.low != head.low ||
+        other.head.high != head.high) {
       continue;
     }
-    if (short_word || numbers.words[number] == word) return number;
+    if (short_word || other.word == word) return number;
   }
 }
 
@@ -146,10 +147,10 @@ void add_long_word(TokenAutomaton& index, std::string_view word, std::uint64_t h
 constexpr std::size_t FETCH_AHEAD = 16;
 
 void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
-  const std::vector<std::string_view>& words = numbers.words;
+  const std::vector<NumberedWord>& words = numbers.words;
   std::size_t long_count = 0;
-  for (std::string_view word : words)
-    long_count += word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
+  for (const NumberedWord& word : words)
+    long_count += word.word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
   const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
   index.word_symbol.assign(2 * buckets, 0);
@@ -159,17 +160,17 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
   index.long_mask = long_slots - 1;
   for (std::size_t number = 0; number < words.size(); ++number) {
     if (number + FETCH_AHEAD < words.size()) {
-      const std::size_t ahead = numbers.hashes[number + FETCH_AHEAD] & index.bucket_mask;
+      const std::size_t ahead = words[number + FETCH_AHEAD].hash & index.bucket_mask;
       __builtin_prefetch(index.heads.data() + 2 * ahead, 1);
       __builtin_prefetch(index.word_symbol.data() + 2 * ahead, 1);
     }
-    const std::string_view word = words[number];
-    const std::uint64_t hash = numbers.hashes[number];
+    const std::string_view word = words[number].word;
+    const std::uint64_t hash = words[number].hash;
     const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
     if (word.size() > TokenAutomaton::SHORT_WORD) {
       add_long_word(index, word, hash, symbol);
     } else {
-      add_short_word(index, numbers.heads[number], hash, symbol);
+      add_short_word(index, words[number].head, hash, symbol);
     }
     index.longest_word = std::max(index.longest_word, word.size());
   }
@@ -180,8 +181,7 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
 // one before it, so no lookup of children is needed, and each state's
 // children come out in the order of their symbols.
 void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols,
-                const std::vector<std::size_t>& starts,
-                const std::vector<std::string_view>& words) {
+                const std::vector<std::size_t>& starts, const std::vector<NumberedWord>& words) {
   const std::size_t symbol_count = TokenAutomaton::FIRST_WORD + words.size();
   const std::size_t keywords = starts.size() - 1;
   auto sequence = [&](std::size_t k) {
@@ -232,7 +232,7 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
       in_symbol.push_back(word[i]);
       index.entry.push_back(TokenAutomaton::NO_ENTRY);
       const std::size_t bytes = word[i] >= TokenAutomaton::FIRST_WORD
-                                    ? words[word[i] - TokenAutomaton::FIRST_WORD].size()
+                                    ? words[word[i] - TokenAutomaton::FIRST_WORD].word.size()
                                     : 1;
       index.depth.push_back(index.depth[path.back()] + static_cast<std::uint32_t>(bytes));
       path.push_back(state);
@@ -282,7 +282,7 @@ void add_root_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head, 
 }
 
 bool begins_keyword(const TokenAutomaton& index, const WordNumbers& numbers, std::size_t number) {
-  return numbers.words[number].size() <= TokenAutomaton::SHORT_WORD &&
+  return numbers.words[number].word.size() <= TokenAutomaton::SHORT_WORD &&
          index.root_next[TokenAutomaton::FIRST_WORD + number] != 0;
 }
 
@@ -317,8 +317,8 @@ void fill_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
   for (std::size_t number = 0; number < words; ++number) {
     if (!begins_keyword(index, numbers, number)) continue;
-    const TokenAutomaton::WordHead& head = numbers.heads[number];
-    add_root_word(index, head, numbers.hashes[number],
+    const TokenAutomaton::WordHead& head = numbers.words[number].head;
+    add_root_word(index, head, numbers.words[number].hash,
                   static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number));
     sieve_word(index, head);
   }
