@@ -64,21 +64,24 @@ std::vector<std::uint32_t> list_order(std::size_t count, LengthOf length_of) {
   return order;
 }
 
-void lay_out_to_words(Dictionary& dictionary) {
-  std::size_t total = 0;
-  for (const DictEntry& entry : dictionary.entries) total += entry.to_word.size();
-  dictionary.to_text.clear();
-  dictionary.to_text.reserve(total + COPY_BLOCK);
-  dictionary.to_spans.clear();
-  dictionary.to_spans.reserve(dictionary.entries.size());
-  for (const DictEntry& entry : dictionary.entries) {
-    const std::size_t offset =
-        entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
-    dictionary.to_spans.push_back(ToWordSpan{offset, entry.to_word.size()});
-    dictionary.to_text += entry.to_word;
-  }
-  dictionary.to_text.append(COPY_BLOCK, '\0');
+// Lays out the replacement of the entry in list place `place`, after those
+// of every entry before it.
+void lay_out_to_word(Dictionary& dictionary, std::size_t place, std::string_view to_word,
+                     bool keeps_occurrence) {
+  const std::size_t offset =
+      keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
+  dictionary.to_spans[place] = ToWordSpan{offset, to_word.size()};
+  dictionary.to_text += to_word;
 }
+
+// Room for every replacement, `bytes` in all, and the padding after them.
+void start_to_words(Dictionary& dictionary, std::size_t bytes) {
+  dictionary.to_text.clear();
+  dictionary.to_text.reserve(bytes + COPY_BLOCK);
+  dictionary.to_spans.assign(dictionary.entries.size(), ToWordSpan{});
+}
+
+void end_to_words(Dictionary& dictionary) { dictionary.to_text.append(COPY_BLOCK, '\0'); }
 
 // Both dictionaries' lines as read, each file's one after another, with
 // where each line ends: the from-lines lowercased, and for each the
@@ -146,8 +149,17 @@ void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
       list_order(entries.size(), [&](std::size_t i) { return entries[i].from_word.size(); });
   dictionary.entries.clear();
   dictionary.entries.reserve(entries.size());
-  for (std::uint32_t line : order) dictionary.entries.push_back(std::move(entries[line]));
-  lay_out_to_words(dictionary);
+  std::size_t bytes = 0;
+  for (std::uint32_t line : order) {
+    bytes += entries[line].to_word.size();
+    dictionary.entries.push_back(std::move(entries[line]));
+  }
+  start_to_words(dictionary, bytes);
+  for (std::size_t place = 0; place < dictionary.entries.size(); ++place) {
+    const DictEntry& entry = dictionary.entries[place];
+    lay_out_to_word(dictionary, place, entry.to_word, entry.keeps_occurrence);
+  }
+  end_to_words(dictionary);
 }
 
 void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
@@ -158,10 +170,9 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     const std::vector<std::uint32_t> order =
         list_order(lines.from_end.size(), [&](std::size_t i) { return lines.from_line(i).size(); });
     // Each entry's strings are made once, in their list place, and its
-    // replacement laid out in the same pass (as lay_out_to_words does).
+    // replacement laid out in the same pass.
     dictionary.entries.resize(order.size());
-    dictionary.to_text.reserve(lines.to_text.size() + COPY_BLOCK);
-    dictionary.to_spans.resize(order.size());
+    start_to_words(dictionary, lines.to_text.size());
     for (std::size_t place = 0; place < order.size(); ++place) {
       DictEntry& entry = dictionary.entries[place];
       const std::uint32_t line = order[place];
@@ -169,12 +180,9 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
       entry.from_word = lines.from_line(line);
       entry.keeps_occurrence = line >= lines.to_lines;
       entry.to_word = to_word;
-      const std::size_t offset =
-          entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
-      dictionary.to_spans[place] = ToWordSpan{offset, to_word.size()};
-      dictionary.to_text += to_word;
+      lay_out_to_word(dictionary, place, to_word, entry.keeps_occurrence);
     }
-    dictionary.to_text.append(COPY_BLOCK, '\0');
+    end_to_words(dictionary);
   } catch (const std::bad_alloc&) {
     fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }
