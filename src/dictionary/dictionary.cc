@@ -1,5 +1,7 @@
 #include "dictionary/dictionary.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -103,9 +105,26 @@ struct DictionaryLines {
   }
 };
 
+// The size of a regular file, or 0 when it has none to tell.
+std::size_t file_size(std::FILE* file) {
+  struct stat status {};
+  if (file == nullptr || ::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return 0;
+  }
+  return static_cast<std::size_t>(status.st_size);
+}
+
 // Reads the lines of both dictionaries in one pass: one line buffer each,
-// no allocation per entry.
+// no allocation per entry. The buffers are sized once from the files'
+// sizes where they have one (a line holds at most its file's bytes, and
+// lines of a dictionary take about eight bytes or more), so that growing
+// them neither copies them nor touches fresh pages again.
 void read_dictionary_lines(TextReader& from, TextReader& to, DictionaryLines& lines) {
+  const std::size_t from_size = file_size(from.file);
+  lines.from_text.reserve(from_size);
+  lines.to_text.reserve(file_size(to.file));
+  lines.from_end.reserve(from_size / 8);
+  lines.to_end.reserve(from_size / 8);
   std::string from_line;
   std::string to_line;
   bool to_ended = false;
