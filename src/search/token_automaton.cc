@@ -55,23 +55,24 @@ struct WordNumbers {
   std::size_t mask = 0;
 };
 
-WordNumbers start_word_numbers(const std::vector<std::string_view>& keywords) {
-  std::size_t words = 0;
-  for (std::string_view keyword : keywords) {
-    bool in_word = false;
-    std::size_t starts = 0;
-    for (char c : keyword) {
-      const bool alphanumeric = ALPHANUMERIC[static_cast<unsigned char>(c)];
-      starts += alphanumeric && !in_word ? 1 : 0;
-      in_word = alphanumeric;
-    }
-    words += starts;
-  }
+// Room for about as many distinct words as there are keywords to begin
+// with; the table doubles whenever it is half full.
+WordNumbers start_word_numbers(std::size_t keywords) {
   WordNumbers numbers;
-  numbers.slots.assign(power_of_two_above(2 * words + 2), 0);
+  numbers.slots.assign(power_of_two_above(2 * keywords + 2), 0);
   numbers.mask = numbers.slots.size() - 1;
-  numbers.words.reserve(words);
+  numbers.words.reserve(keywords);
   return numbers;
+}
+
+void grow_word_numbers(WordNumbers& numbers) {
+  numbers.slots.assign(2 * numbers.slots.size(), 0);
+  numbers.mask = numbers.slots.size() - 1;
+  for (std::size_t number = 0; number < numbers.words.size(); ++number) {
+    std::size_t at = numbers.words[number].hash & numbers.mask;
+    while (numbers.slots[at] != 0) at = (at + 1) & numbers.mask;
+    numbers.slots[at] = static_cast<std::uint32_t>(number + 1);
+  }
 }
 
 std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
@@ -85,6 +86,7 @@ std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
     if (slot == 0) {
       numbers.words.push_back(NumberedWord{head, hash, word});
       numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
+      if (2 * numbers.words.size() + 2 > numbers.slots.size()) grow_word_numbers(numbers);
       return static_cast<std::uint32_t>(numbers.words.size() - 1);
     }
     // Two short words of one length are equal when their heads are.
@@ -350,7 +352,7 @@ void link_failures(TokenAutomaton& index) {
 
 TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
   TokenAutomaton index;
-  WordNumbers numbers = start_word_numbers(keywords);
+  WordNumbers numbers = start_word_numbers(keywords.size());
   std::vector<std::uint32_t> symbols;
   std::vector<std::size_t> starts{0};
   starts.reserve(keywords.size() + 1);
