@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <span>
+#include <utility>
 
 #include "dictionary/ascii.h"
 #include "search/token_words.h"
@@ -178,6 +179,40 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
   }
 }
 
+// A keyword by the number its first two symbols make.
+struct SortKey {
+  std::uint64_t head;
+  std::uint32_t keyword;
+};
+
+// Puts `keys` in order of their heads, which use the low `bits` bits, by
+// counting on SORT_DIGIT bits at a time from the lowest: a few passes over
+// the keys instead of a comparison sort's log n.
+constexpr unsigned SORT_DIGIT = 11;
+
+// Fewer keys than this are sorted by comparing them: the counters of a
+// pass would outnumber them.
+constexpr std::size_t COUNTING_SORT_LEAST = 4096;
+
+void sort_by_head(std::vector<SortKey>& keys, unsigned bits) {
+  if (keys.size() < COUNTING_SORT_LEAST) {
+    std::sort(keys.begin(), keys.end(),
+              [](const SortKey& a, const SortKey& b) { return a.head < b.head; });
+    return;
+  }
+  std::vector<SortKey> sorted(keys.size());
+  std::vector<std::size_t> place(std::size_t{1} << SORT_DIGIT);
+  for (unsigned shift = 0; shift < bits; shift += SORT_DIGIT) {
+    std::fill(place.begin(), place.end(), 0);
+    const std::uint64_t mask = place.size() - 1;
+    for (const SortKey& key : keys) ++place[(key.head >> shift) & mask];
+    std::size_t total = 0;
+    for (std::size_t& count : place) total += std::exchange(count, total);
+    for (const SortKey& key : keys) sorted[place[(key.head >> shift) & mask]++] = key;
+    keys.swap(sorted);
+  }
+}
+
 // The trie of the keywords' symbol sequences, built from the sequences in
 // sorted order: each keyword shares the path of its common prefix with the
 // one before it, so no lookup of children is needed, and each state's
@@ -191,26 +226,33 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
   };
   // Sorted by their first two symbols packed in one number (the second
   // counted from 1, so that a keyword of one symbol comes before those it
-  // begins), and only keywords that agree in both by the rest: most differ
-  // in the first.
-  struct SortKey {
-    std::uint64_t head;
-    std::uint32_t keyword;
-  };
+  // begins), by counting on a few bits of it at a time, and only runs of
+  // keywords that agree in both by the rest: most differ in the first.
+  const auto symbol_bits = static_cast<unsigned>(std::bit_width(symbol_count + 1));
   std::vector<SortKey> order(keywords);
   for (std::size_t k = 0; k < keywords; ++k) {
     const auto x = sequence(k);
     const std::uint64_t first = x.empty() ? 0 : x[0];
     const std::uint64_t second = x.size() < 2 ? 0 : std::uint64_t{x[1]} + 1;
-    order[k] = {first << 32 | second, static_cast<std::uint32_t>(k)};
+    order[k] = {first << symbol_bits | second, static_cast<std::uint32_t>(k)};
   }
-  std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const auto x = sequence(a.keyword);
-    const auto y = sequence(b.keyword);
-    if (x.size() <= 2 || y.size() <= 2) return x.size() < y.size();
-    return std::lexicographical_compare(x.begin() + 2, x.end(), y.begin() + 2, y.end());
-  });
+  sort_by_head(order, 2 * symbol_bits);
+  for (std::size_t run = 0; run < order.size();) {
+    std::size_t end = run + 1;
+    while (end < order.size() && order[end].head == order[run].head) ++end;
+    if (end - run > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(run),
+                order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](const SortKey& a, const SortKey& b) {
+                  const auto x = sequence(a.keyword);
+                  const auto y = sequence(b.keyword);
+                  if (x.size() <= 2 || y.size() <= 2) return x.size() < y.size();
+                  return std::lexicographical_compare(x.begin() + 2, x.end(), y.begin() + 2,
+                                                      y.end());
+                });
+    }
+    run = end;
+  }
   // At most a state per symbol, and the root.
   std::vector<std::uint32_t> parent{0};
   std::vector<std::uint32_t> in_symbol{0};
