@@ -9,7 +9,6 @@
 // `cat` and `cp`.
 //
 //   keyswap_bench_floor FROM IN OUT
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,7 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "search/simd.h"
+
 namespace {
+
+namespace simd = keyswap::simd;
 
 constexpr std::size_t BLOCK = std::size_t{1} << 20;
 constexpr std::size_t PAGE = 4096;
@@ -53,22 +56,20 @@ bool in_word(unsigned char byte) {
 }
 
 // Bit i set where byte i of `bytes` is an ASCII letter or digit.
-unsigned word_bits(__m128i bytes) {
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const __m128i letter = _mm_cmplt_epi8(
-      _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')), flip), _mm_set1_epi8(-128 + 26));
-  const __m128i digit = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), flip),
-                                       _mm_set1_epi8(-128 + 10));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+unsigned word_bits(simd::Bytes bytes) {
+  const simd::Bytes flip = simd::splat8(0x80);
+  const simd::Bytes lower = simd::bit_or(bytes, simd::splat8(0x20));
+  const simd::Bytes letter = simd::less8(simd::bit_xor(simd::sub8(lower, simd::splat8('a')), flip),
+                                         simd::splat8(-128 + 26));
+  const simd::Bytes digit = simd::less8(simd::bit_xor(simd::sub8(bytes, simd::splat8('0')), flip),
+                                        simd::splat8(-128 + 10));
+  return simd::mask8(simd::bit_or(letter, digit));
 }
 
 std::uint64_t chunk_bits(const unsigned char* at) {
   std::uint64_t bits = 0;
   for (std::size_t part = 0; part < 4; ++part) {
-    bits |=
-        std::uint64_t{word_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part)))}
-        << (16 * part);
+    bits |= std::uint64_t{word_bits(simd::load(at + 16 * part))} << (16 * part);
   }
   return bits;
 }
@@ -78,15 +79,15 @@ alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // A word of at most 16 bytes, folded to lower case, zero after its end.
-__m128i folded(const unsigned char* word, std::size_t length) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP + 16 - length));
-  return _mm_and_si128(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), keep);
+simd::Bytes folded(const unsigned char* word, std::size_t length) {
+  const simd::Bytes bytes = simd::load(word);
+  const simd::Bytes keep = simd::load(KEEP + 16 - length);
+  return simd::bit_and(simd::bit_or(bytes, simd::splat8(0x20)), keep);
 }
 
-std::uint64_t hash_of(__m128i key) {
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+std::uint64_t hash_of(simd::Bytes key) {
+  const std::uint64_t low = simd::low64(key);
+  const std::uint64_t high = simd::high64(key);
   const std::uint64_t x = (low * 0x9E3779B97F4A7C15ULL) ^ (high * 0xC2B2AE3D27D4EB4FULL);
   return x ^ (x >> 29);
 }
@@ -144,12 +145,11 @@ Table first_words(const char* from) {
 }
 
 // 1 where the word's print is in its home bucket.
-std::uint64_t found(const Table& table, __m128i key) {
+std::uint64_t found(const Table& table, simd::Bytes key) {
   const std::uint64_t hash = hash_of(key);
-  const __m128i prints = _mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(table.prints.data() + SLOTS * (hash & table.mask)));
-  const __m128i same = _mm_cmpeq_epi16(prints, _mm_set1_epi16(static_cast<short>(print_of(hash))));
-  return _mm_movemask_epi8(same) != 0 ? 1 : 0;
+  const simd::Bytes prints = simd::load(table.prints.data() + SLOTS * (hash & table.mask));
+  const simd::Bytes same = simd::eq16(prints, simd::splat16(print_of(hash)));
+  return simd::mask8(same) != 0 ? 1 : 0;
 }
 
 // Every word of block[0, size) looked up; the bytes from `size` on are

@@ -1,7 +1,11 @@
 #include "dictionary/dictionary.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <numeric>
 #include <string_view>
 
 #include "dictionary/ascii.h"
@@ -29,24 +33,114 @@ LineRead read_line_or_fail(TextReader& reader, std::string& line) {
 // which takes a counter per length; longer ones by a sort.
 constexpr std::size_t COUNTING_SORT_LONGEST = 4096;
 
+// Without a branch per byte, so that the compiler makes it a vector loop.
 void lowercase(std::string& text) {
-  for (char& c : text) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool upper = static_cast<unsigned char>(byte - 'A') < 26;
+    c = static_cast<char>(byte + (upper ? 'a' - 'A' : 0));
+  }
 }
 
-void lay_out_to_words(Dictionary& dictionary) {
-  std::size_t total = 0;
-  for (const DictEntry& entry : dictionary.entries) total += entry.to_word.size();
-  dictionary.to_text.clear();
-  dictionary.to_text.reserve(total + COPY_BLOCK);
-  dictionary.to_spans.clear();
-  dictionary.to_spans.reserve(dictionary.entries.size());
-  for (const DictEntry& entry : dictionary.entries) {
-    const std::size_t offset =
-        entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
-    dictionary.to_spans.push_back(ToWordSpan{offset, entry.to_word.size()});
-    dictionary.to_text += entry.to_word;
+// The list order of entries given in dictionary-line order by their
+// keywords' lengths: per list position, the line it comes from. Longest
+// first; equal lengths keep their line order.
+template <typename LengthOf>
+std::vector<std::uint32_t> list_order(std::size_t count, LengthOf length_of) {
+  std::vector<std::uint32_t> order(count);
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < count; ++i) longest = std::max(longest, length_of(i));
+  if (longest > COUNTING_SORT_LONGEST) {
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return length_of(a) > length_of(b); });
+    return order;
   }
-  dictionary.to_text.append(COPY_BLOCK, '\0');
+  // Each line is placed once, whatever their number.
+  std::vector<std::size_t> place(longest + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++place[longest - length_of(i) + 1];
+  for (std::size_t i = 1; i < place.size(); ++i) place[i] += place[i - 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    order[place[longest - length_of(i)]++] = static_cast<std::uint32_t>(i);
+  }
+  return order;
+}
+
+// Lays out the replacement of the entry in list place `place`, after those
+// of every entry before it.
+void lay_out_to_word(Dictionary& dictionary, std::size_t place, std::string_view to_word,
+                     bool keeps_occurrence) {
+  const std::size_t offset =
+      keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
+  dictionary.to_spans[place] = ToWordSpan{offset, to_word.size()};
+  dictionary.to_text += to_word;
+}
+
+// Room for every replacement, `bytes` in all, and the padding after them.
+void start_to_words(Dictionary& dictionary, std::size_t bytes) {
+  dictionary.to_text.clear();
+  dictionary.to_text.reserve(bytes + COPY_BLOCK);
+  dictionary.to_spans.assign(dictionary.entries.size(), ToWordSpan{});
+}
+
+void end_to_words(Dictionary& dictionary) { dictionary.to_text.append(COPY_BLOCK, '\0'); }
+
+// Both dictionaries' lines as read, each file's one after another, with
+// where each line ends: the from-lines lowercased, and for each the
+// replacement its entry takes. Entries from `to_lines` on had no to-line.
+struct DictionaryLines {
+  std::string from_text;
+  std::string to_text;
+  std::vector<std::size_t> from_end;
+  std::vector<std::size_t> to_end;
+  std::size_t to_lines = 0;
+
+  std::string_view from_line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : from_end[i - 1];
+    return std::string_view(from_text).substr(begin, from_end[i] - begin);
+  }
+  std::string_view to_line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : to_end[i - 1];
+    return std::string_view(to_text).substr(begin, to_end[i] - begin);
+  }
+};
+
+// The size of a regular file, or 0 when it has none to tell.
+std::size_t file_size(std::FILE* file) {
+  struct stat status {};
+  if (file == nullptr || ::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return 0;
+  }
+  return static_cast<std::size_t>(status.st_size);
+}
+
+// Reads the lines of both dictionaries in one pass: one line buffer each,
+// no allocation per entry. The buffers are sized once from the files'
+// sizes where they have one (a line holds at most its file's bytes, and
+// lines of a dictionary take about eight bytes or more), so that growing
+// them neither copies them nor touches fresh pages again.
+void read_dictionary_lines(TextReader& from, TextReader& to, DictionaryLines& lines) {
+  const std::size_t from_size = file_size(from.file);
+  lines.from_text.reserve(from_size);
+  lines.to_text.reserve(file_size(to.file));
+  lines.from_end.reserve(from_size / 8);
+  lines.to_end.reserve(from_size / 8);
+  std::string from_line;
+  std::string to_line;
+  bool to_ended = false;
+  while (read_line_or_fail(from, from_line) != LineRead::end) {
+    if (!to_ended) to_ended = read_line_or_fail(to, to_line) == LineRead::end;
+    if (!to_ended) {
+      ++lines.to_lines;
+      // An empty to-line stands for the keyword exactly as the from
+      // dictionary writes it.
+      lines.to_text += to_line.empty() ? from_line : to_line;
+    }
+    lines.to_end.push_back(lines.to_text.size());
+    lines.from_text += from_line;
+    lines.from_end.push_back(lines.from_text.size());
+  }
+  lowercase(lines.from_text);
 }
 
 }  // namespace
@@ -70,35 +164,44 @@ bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
 }
 
 void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
-  std::size_t longest = 0;
-  for (const DictEntry& entry : entries) longest = std::max(longest, entry.from_word.size());
-  if (longest > COUNTING_SORT_LONGEST) {
-    // A stable sort keeps equal lengths in dictionary-line order.
-    std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
-      return a.from_word.size() > b.from_word.size();
-    });
-    dictionary.entries = std::move(entries);
-  } else {
-    // The same by counting: each entry is moved once, whatever their number.
-    std::vector<std::size_t> place(longest + 2, 0);
-    for (const DictEntry& entry : entries) ++place[longest - entry.from_word.size() + 1];
-    for (std::size_t i = 1; i < place.size(); ++i) place[i] += place[i - 1];
-    dictionary.entries.clear();
-    dictionary.entries.resize(entries.size());
-    for (DictEntry& entry : entries) {
-      dictionary.entries[place[longest - entry.from_word.size()]++] = std::move(entry);
-    }
+  const std::vector<std::uint32_t> order =
+      list_order(entries.size(), [&](std::size_t i) { return entries[i].from_word.size(); });
+  dictionary.entries.clear();
+  dictionary.entries.reserve(entries.size());
+  std::size_t bytes = 0;
+  for (std::uint32_t line : order) {
+    bytes += entries[line].to_word.size();
+    dictionary.entries.push_back(std::move(entries[line]));
   }
-  lay_out_to_words(dictionary);
+  start_to_words(dictionary, bytes);
+  for (std::size_t place = 0; place < dictionary.entries.size(); ++place) {
+    const DictEntry& entry = dictionary.entries[place];
+    lay_out_to_word(dictionary, place, entry.to_word, entry.keeps_occurrence);
+  }
+  end_to_words(dictionary);
 }
 
 void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   free_dictionary(dictionary);
   try {
-    std::vector<DictEntry> entries;
-    DictEntry entry;
-    while (read_dict_entry(from, to, entry)) entries.push_back(std::move(entry));
-    build_dictionary(dictionary, std::move(entries));
+    DictionaryLines lines;
+    read_dictionary_lines(from, to, lines);
+    const std::vector<std::uint32_t> order =
+        list_order(lines.from_end.size(), [&](std::size_t i) { return lines.from_line(i).size(); });
+    // Each entry's strings are made once, in their list place, and its
+    // replacement laid out in the same pass.
+    dictionary.entries.resize(order.size());
+    start_to_words(dictionary, lines.to_text.size());
+    for (std::size_t place = 0; place < order.size(); ++place) {
+      DictEntry& entry = dictionary.entries[place];
+      const std::uint32_t line = order[place];
+      const std::string_view to_word = lines.to_line(line);
+      entry.from_word = lines.from_line(line);
+      entry.keeps_occurrence = line >= lines.to_lines;
+      entry.to_word = to_word;
+      lay_out_to_word(dictionary, place, to_word, entry.keeps_occurrence);
+    }
+    end_to_words(dictionary);
   } catch (const std::bad_alloc&) {
     fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }

@@ -44,18 +44,20 @@ KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
   std::array<bool, 256> used{};
   for (std::string_view keyword : keywords) {
     shape.bytes += keyword.size();
-    if (!keyword.empty()) {
-      ++shape.count;
-      shape.after_starters += is_alphanumeric(static_cast<unsigned char>(keyword[0])) ? 0 : 1;
-    }
-    bool in_word = false;
+    if (keyword.empty()) continue;
+    ++shape.count;
+    shape.after_starters += ALPHANUMERIC[static_cast<unsigned char>(keyword[0])] ? 0 : 1;
+    // A token begins at each byte outside words and at each word's first.
+    unsigned in_word = 0;
+    std::size_t tokens = 0;
     for (char c : keyword) {
       const auto byte = static_cast<unsigned char>(c);
       used[byte] = true;
-      // A token begins at each byte outside words and at each word's first.
-      shape.tokens += !is_alphanumeric(byte) || !in_word ? 1 : 0;
-      in_word = is_alphanumeric(byte);
+      const unsigned alphanumeric = ALPHANUMERIC[byte] ? 1 : 0;
+      tokens += 1 - (alphanumeric & in_word);
+      in_word = alphanumeric;
     }
+    shape.tokens += tokens;
   }
   for (unsigned byte = 0; byte < 256; ++byte) shape.classes += used[byte] ? 1 : 0;
   return shape;

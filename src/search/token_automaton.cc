@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <span>
+#include <utility>
 
 #include "dictionary/ascii.h"
 #include "search/token_words.h"
@@ -40,77 +41,89 @@ std::size_t power_of_two_above(std::size_t count) {
 // open-addressing table of views into the keywords themselves, sized once
 // for every word the keywords hold, so that numbering them allocates
 // nothing per keyword.
+struct NumberedWord {
+  // The word's first SHORT_WORD bytes as the word table keeps them, so
+  // that short words are compared and stored without reading their bytes.
+  TokenAutomaton::WordHead head;
+  std::uint64_t hash = 0;  // in the word table
+  std::string_view word;
+};
+// A probe of a lookup reads one NumberedWord, mostly one cache line: the
+// table outgrows the cache, and each probe is a miss.
 struct WordNumbers {
-  std::vector<std::string_view> words;  // by number
-  std::vector<std::uint64_t> hashes;    // by number: the word's hash in the word table
-  std::vector<std::uint32_t> slots;     // number + 1; 0: empty
+  std::vector<NumberedWord> words;   // by number
+  std::vector<std::uint32_t> slots;  // number + 1; 0: empty
   std::size_t mask = 0;
 };
 
-WordNumbers start_word_numbers(const std::vector<std::string_view>& keywords) {
-  std::size_t words = 0;
-  for (std::string_view keyword : keywords) {
-    bool in_word = false;
-    for (char c : keyword) {
-      const bool alphanumeric = is_alphanumeric(static_cast<unsigned char>(c));
-      words += alphanumeric && !in_word ? 1 : 0;
-      in_word = alphanumeric;
-    }
-  }
+// Room for about as many distinct words as there are keywords to begin
+// with; the table doubles whenever it is half full.
+WordNumbers start_word_numbers(std::size_t keywords) {
   WordNumbers numbers;
-  numbers.slots.assign(power_of_two_above(2 * words + 2), 0);
+  numbers.slots.assign(power_of_two_above(2 * keywords + 2), 0);
   numbers.mask = numbers.slots.size() - 1;
-  numbers.words.reserve(words);
-  numbers.hashes.reserve(words);
+  numbers.words.reserve(keywords);
   return numbers;
 }
 
-std::uint64_t any_word_hash(std::string_view word) {
-  if (word.size() > TokenAutomaton::SHORT_WORD) return word_hash(word);
-  std::uint64_t head[2];
-  word_head(word, head);
-  return short_hash(head[0], head[1]);
-}
-
-std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
-  const std::uint64_t hash = any_word_hash(word);
-  for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
-    const std::uint32_t slot = numbers.slots[at];
-    if (slot == 0) {
-      numbers.words.push_back(word);
-      numbers.hashes.push_back(hash);
-      numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
-      return static_cast<std::uint32_t>(numbers.words.size() - 1);
-    }
-    if (numbers.words[slot - 1] == word) return slot - 1;
+void grow_word_numbers(WordNumbers& numbers) {
+  numbers.slots.assign(2 * numbers.slots.size(), 0);
+  numbers.mask = numbers.slots.size() - 1;
+  for (std::size_t number = 0; number < numbers.words.size(); ++number) {
+    std::size_t at = numbers.words[number].hash & numbers.mask;
+    while (numbers.slots[at] != 0) at = (at + 1) & numbers.mask;
+    numbers.slots[at] = static_cast<std::uint32_t>(number + 1);
   }
 }
 
-// The symbols of a keyword: one per word, one per other byte.
+std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
+  std::uint64_t halves[2];
+  word_head(word, halves);
+  const TokenAutomaton::WordHead head{halves[0], halves[1]};
+  const bool short_word = word.size() <= TokenAutomaton::SHORT_WORD;
+  const std::uint64_t hash = short_word ? short_hash(head.low, head.high) : word_hash(word);
+  for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
+    const std::uint32_t slot = numbers.slots[at];
+    if (slot == 0) {
+      numbers.words.push_back(NumberedWord{head, hash, word});
+      numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
+      if (2 * numbers.words.size() + 2 > numbers.slots.size()) grow_word_numbers(numbers);
+      return static_cast<std::uint32_t>(numbers.words.size() - 1);
+    }
+    // Two short words of one length are equal when their heads are.
+    const std::uint32_t number = slot - 1;
+    const NumberedWord& other = numbers.words[number];
+    if (other.word.size() != word.size() || other.head.low != head.low ||
+        other.head.high != head.high) {
+      continue;
+    }
+    if (short_word || other.word == word) return number;
+  }
+}
+
+// The symbols of a keyword: one per word, one per other byte, which also
+// gets its symbol in `byte_symbol`.
 void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
-                     std::vector<std::uint32_t>& symbols) {
+                     std::vector<std::uint32_t>& symbols,
+                     std::array<std::uint8_t, 256>& byte_symbol) {
   for (std::size_t at = 0; at < keyword.size();) {
     const auto byte = static_cast<unsigned char>(keyword[at]);
-    if (!is_alphanumeric(byte)) {
+    if (!ALPHANUMERIC[byte]) {
       symbols.push_back(byte);
+      byte_symbol[byte] = byte;
       ++at;
       continue;
     }
-    std::size_t end = at;
-    while (end < keyword.size() && is_alphanumeric(static_cast<unsigned char>(keyword[end]))) ++end;
+    std::size_t end = at + 1;
+    while (end < keyword.size() && ALPHANUMERIC[static_cast<unsigned char>(keyword[end])]) ++end;
     symbols.push_back(TokenAutomaton::FIRST_WORD +
                       word_number(numbers, keyword.substr(at, end - at)));
     at = end;
   }
 }
 
-void add_short_word(TokenAutomaton& index, std::string_view word, std::uint64_t hash,
+void add_short_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head, std::uint64_t hash,
                     std::uint32_t symbol) {
-  TokenAutomaton::WordHead head;
-  std::uint64_t halves[2];
-  word_head(word, halves);
-  head.low = halves[0];
-  head.high = halves[1];
   const std::size_t home = hash & index.bucket_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.bucket_mask) {
     for (std::size_t slot = 2 * bucket; slot < 2 * bucket + 2; ++slot) {
@@ -137,10 +150,10 @@ void add_long_word(TokenAutomaton& index, std::string_view word, std::uint64_t h
 constexpr std::size_t FETCH_AHEAD = 16;
 
 void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
-  const std::vector<std::string_view>& words = numbers.words;
+  const std::vector<NumberedWord>& words = numbers.words;
   std::size_t long_count = 0;
-  for (std::string_view word : words)
-    long_count += word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
+  for (const NumberedWord& word : words)
+    long_count += word.word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
   const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
   index.word_symbol.assign(2 * buckets, 0);
@@ -150,19 +163,53 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
   index.long_mask = long_slots - 1;
   for (std::size_t number = 0; number < words.size(); ++number) {
     if (number + FETCH_AHEAD < words.size()) {
-      const std::size_t ahead = numbers.hashes[number + FETCH_AHEAD] & index.bucket_mask;
+      const std::size_t ahead = words[number + FETCH_AHEAD].hash & index.bucket_mask;
       __builtin_prefetch(index.heads.data() + 2 * ahead, 1);
       __builtin_prefetch(index.word_symbol.data() + 2 * ahead, 1);
     }
-    const std::string_view word = words[number];
-    const std::uint64_t hash = numbers.hashes[number];
+    const std::string_view word = words[number].word;
+    const std::uint64_t hash = words[number].hash;
     const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
     if (word.size() > TokenAutomaton::SHORT_WORD) {
       add_long_word(index, word, hash, symbol);
     } else {
-      add_short_word(index, word, hash, symbol);
+      add_short_word(index, words[number].head, hash, symbol);
     }
     index.longest_word = std::max(index.longest_word, word.size());
+  }
+}
+
+// A keyword by the number its first two symbols make.
+struct SortKey {
+  std::uint64_t head;
+  std::uint32_t keyword;
+};
+
+// Puts `keys` in order of their heads, which use the low `bits` bits, by
+// counting on SORT_DIGIT bits at a time from the lowest: a few passes over
+// the keys instead of a comparison sort's log n.
+constexpr unsigned SORT_DIGIT = 11;
+
+// Fewer keys than this are sorted by comparing them: the counters of a
+// pass would outnumber them.
+constexpr std::size_t COUNTING_SORT_LEAST = 4096;
+
+void sort_by_head(std::vector<SortKey>& keys, unsigned bits) {
+  if (keys.size() < COUNTING_SORT_LEAST) {
+    std::sort(keys.begin(), keys.end(),
+              [](const SortKey& a, const SortKey& b) { return a.head < b.head; });
+    return;
+  }
+  std::vector<SortKey> sorted(keys.size());
+  std::vector<std::size_t> place(std::size_t{1} << SORT_DIGIT);
+  for (unsigned shift = 0; shift < bits; shift += SORT_DIGIT) {
+    std::fill(place.begin(), place.end(), 0);
+    const std::uint64_t mask = place.size() - 1;
+    for (const SortKey& key : keys) ++place[(key.head >> shift) & mask];
+    std::size_t total = 0;
+    for (std::size_t& count : place) total += std::exchange(count, total);
+    for (const SortKey& key : keys) sorted[place[(key.head >> shift) & mask]++] = key;
+    keys.swap(sorted);
   }
 }
 
@@ -171,27 +218,53 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
 // one before it, so no lookup of children is needed, and each state's
 // children come out in the order of their symbols.
 void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols,
-                const std::vector<std::size_t>& starts,
-                const std::vector<std::string_view>& words) {
+                const std::vector<std::size_t>& starts, const std::vector<NumberedWord>& words) {
   const std::size_t symbol_count = TokenAutomaton::FIRST_WORD + words.size();
   const std::size_t keywords = starts.size() - 1;
   auto sequence = [&](std::size_t k) {
     return std::span(symbols.data() + starts[k], starts[k + 1] - starts[k]);
   };
-  std::vector<std::uint32_t> order(keywords);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const auto x = sequence(a);
-    const auto y = sequence(b);
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
-  });
+  // Sorted by their first two symbols packed in one number (the second
+  // counted from 1, so that a keyword of one symbol comes before those it
+  // begins), by counting on a few bits of it at a time, and only runs of
+  // keywords that agree in both by the rest: most differ in the first.
+  const auto symbol_bits = static_cast<unsigned>(std::bit_width(symbol_count + 1));
+  std::vector<SortKey> order(keywords);
+  for (std::size_t k = 0; k < keywords; ++k) {
+    const auto x = sequence(k);
+    const std::uint64_t first = x.empty() ? 0 : x[0];
+    const std::uint64_t second = x.size() < 2 ? 0 : std::uint64_t{x[1]} + 1;
+    order[k] = {first << symbol_bits | second, static_cast<std::uint32_t>(k)};
+  }
+  sort_by_head(order, 2 * symbol_bits);
+  for (std::size_t run = 0; run < order.size();) {
+    std::size_t end = run + 1;
+    while (end < order.size() && order[end].head == order[run].head) ++end;
+    if (end - run > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(run),
+                order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](const SortKey& a, const SortKey& b) {
+                  const auto x = sequence(a.keyword);
+                  const auto y = sequence(b.keyword);
+                  if (x.size() <= 2 || y.size() <= 2) return x.size() < y.size();
+                  return std::lexicographical_compare(x.begin() + 2, x.end(), y.begin() + 2,
+                                                      y.end());
+                });
+    }
+    run = end;
+  }
+  // At most a state per symbol, and the root.
   std::vector<std::uint32_t> parent{0};
   std::vector<std::uint32_t> in_symbol{0};
+  parent.reserve(symbols.size() + 1);
+  in_symbol.reserve(symbols.size() + 1);
   std::vector<std::uint32_t> path{0};  // the states along the last keyword
   std::span<const std::uint32_t> last;
   index.entry.assign(1, TokenAutomaton::NO_ENTRY);
   index.depth.assign(1, 0);
-  for (std::uint32_t k : order) {
+  index.entry.reserve(symbols.size() + 1);
+  index.depth.reserve(symbols.size() + 1);
+  for (const auto [head, k] : order) {
     const auto word = sequence(k);
     if (word.empty()) continue;
     std::size_t common = 0;
@@ -203,7 +276,7 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
       in_symbol.push_back(word[i]);
       index.entry.push_back(TokenAutomaton::NO_ENTRY);
       const std::size_t bytes = word[i] >= TokenAutomaton::FIRST_WORD
-                                    ? words[word[i] - TokenAutomaton::FIRST_WORD].size()
+                                    ? words[word[i] - TokenAutomaton::FIRST_WORD].word.size()
                                     : 1;
       index.depth.push_back(index.depth[path.back()] + static_cast<std::uint32_t>(bytes));
       path.push_back(state);
@@ -228,17 +301,15 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
 // leads to from the root, or the entry of its keyword marked LEAF where no
 // edge leaves that state (so the word is a keyword and no other goes on
 // from it) and the entry's number leaves the mark free.
-std::uint32_t root_state_of(const TokenAutomaton& index, std::size_t word) {
-  const std::uint32_t state =
-      index.root_next[index.word_symbol[word] & ~TokenAutomaton::OVERFLOWED];
+std::uint32_t root_state_of(const TokenAutomaton& index, std::uint32_t symbol) {
+  const std::uint32_t state = index.root_next[symbol];
   const bool leaf = index.edge_begin[state] == index.edge_begin[state + 1];
   const std::uint32_t entry = index.entry[state];
   return leaf && entry < TokenAutomaton::LEAF ? entry | TokenAutomaton::LEAF : state;
 }
 
-void add_root_word(TokenAutomaton& index, std::size_t word) {
-  const TokenAutomaton::WordHead& head = index.heads[word];
-  const std::uint64_t hash = short_hash(head.low, head.high);
+void add_root_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head, std::uint64_t hash,
+                   std::uint32_t symbol) {
   const std::size_t home = hash & index.root_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.root_mask) {
     for (std::size_t slot = TokenAutomaton::ROOT_SLOTS * bucket;
@@ -247,16 +318,16 @@ void add_root_word(TokenAutomaton& index, std::size_t word) {
       index.root_print[slot] = root_print(hash);
       index.root_word[slot] = static_cast<std::uint32_t>(index.root_key.size());
       index.root_key.push_back(head);
-      index.root_state.push_back(root_state_of(index, word));
+      index.root_state.push_back(root_state_of(index, symbol));
       if (bucket != home) index.root_spilled[home] = 1;
       return;
     }
   }
 }
 
-bool begins_keyword(const TokenAutomaton& index, std::size_t word) {
-  const std::uint32_t symbol = index.word_symbol[word] & ~TokenAutomaton::OVERFLOWED;
-  return index.heads[word].low != 0 && index.root_next[symbol] != 0;
+bool begins_keyword(const TokenAutomaton& index, const WordNumbers& numbers, std::size_t number) {
+  return numbers.words[number].word.size() <= TokenAutomaton::SHORT_WORD &&
+         index.root_next[TokenAutomaton::FIRST_WORD + number] != 0;
 }
 
 // Marks in the sieve the cell and length of a short word that begins a
@@ -271,12 +342,13 @@ void sieve_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
   index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
 }
 
-// The table of the short words that begin keywords, from the word table
-// and the root's row, and its sieve.
-void fill_root_words(TokenAutomaton& index) {
+// The table of the short words that begin keywords, from the words and the
+// root's row, and its sieve.
+void fill_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
+  const std::size_t words = numbers.words.size();
   std::size_t count = 0;
-  for (std::size_t word = 0; word < index.heads.size(); ++word) {
-    count += begins_keyword(index, word) ? 1 : 0;
+  for (std::size_t number = 0; number < words; ++number) {
+    count += begins_keyword(index, numbers, number) ? 1 : 0;
   }
   // Two to four words a bucket of eight.
   const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
@@ -287,10 +359,12 @@ void fill_root_words(TokenAutomaton& index) {
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
   index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
-  for (std::size_t word = 0; word < index.heads.size(); ++word) {
-    if (!begins_keyword(index, word)) continue;
-    add_root_word(index, word);
-    sieve_word(index, index.heads[word]);
+  for (std::size_t number = 0; number < words; ++number) {
+    if (!begins_keyword(index, numbers, number)) continue;
+    const TokenAutomaton::WordHead& head = numbers.words[number].head;
+    add_root_word(index, head, numbers.words[number].hash,
+                  static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number));
+    sieve_word(index, head);
   }
 }
 
@@ -320,25 +394,21 @@ void link_failures(TokenAutomaton& index) {
 
 TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
   TokenAutomaton index;
-  WordNumbers numbers = start_word_numbers(keywords);
+  WordNumbers numbers = start_word_numbers(keywords.size());
   std::vector<std::uint32_t> symbols;
   std::vector<std::size_t> starts{0};
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
   for (std::size_t k = 0; k < keywords.size(); ++k) {
-    keyword_symbols(keywords[k], numbers, symbols);
+    keyword_symbols(keywords[k], numbers, symbols, index.byte_symbol);
     starts.push_back(symbols.size());
     index.entry_length[k] = static_cast<std::uint32_t>(keywords[k].size());
     index.longest = std::max(index.longest, keywords[k].size());
-    for (char c : keywords[k]) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (!is_alphanumeric(byte)) index.byte_symbol[byte] = byte;
-    }
   }
   fill_word_table(index, numbers);
   build_trie(index, symbols, starts, numbers.words);
-  fill_root_words(index);
+  fill_root_words(index, numbers);
   link_failures(index);
   return index;
 }
