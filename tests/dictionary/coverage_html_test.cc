@@ -23,26 +23,6 @@ using testing::CommandResult;
 using testing::DictToolRun;
 using Rows = std::vector<std::vector<std::string>>;
 
-// The rows of the tab-separated table whose header line is `header`.
-Rows tsv_rows(const std::string& out, const std::string& header) {
-  Rows rows;
-  std::istringstream lines(out);
-  std::string line;
-  bool inside = false;
-  while (std::getline(lines, line)) {
-    if (!inside) {
-      inside = line == header;
-      continue;
-    }
-    if (line.empty()) break;
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
 // The bundled example, a keyword no file uses, one whose bytes are not
 // UTF-8 and one that needs escaping, and a worksheet whose label grows
 // past its limit.
@@ -197,7 +177,7 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
   std::uint64_t seen = 0;
   std::uint64_t changed = 0;
   std::vector<std::pair<std::uint64_t, std::string>> by_left;
-  Rows files = tsv_rows(report.out, "file\tlabels\tchanged\treplacements");
+  Rows files = testing::tsv_table(report.out, "file\tlabels\tchanged\treplacements");
   // Three files and the total row, which the page's summary must agree with.
   ASSERT_EQ(files.size(), 4u);
   const std::vector<std::string> total = files.back();
@@ -227,7 +207,7 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
   }
   EXPECT_EQ(shown_order, order);
 
-  for (const auto& row : tsv_rows(report.out, "line\tkeyword")) {
+  for (const auto& row : testing::tsv_table(report.out, "line\tkeyword")) {
     // A byte that is not UTF-8 is shown as \xHH, set apart.
     std::string keyword = row[1];
     if (const std::size_t at = keyword.find('\x84'); at != std::string::npos) {
@@ -235,10 +215,10 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
     }
     shows(keyword + " line " + row[0]);
   }
-  const Rows words = tsv_rows(report.out, "word\tcount");
+  const Rows words = testing::tsv_table(report.out, "word\tcount");
   ASSERT_FALSE(words.empty());
   for (const auto& row : words) shows(" " + row[0] + " " + row[1] + " ");
-  const Rows long_labels = tsv_rows(report.out, "file\trecord\tcell\tlength\tlimit");
+  const Rows long_labels = testing::tsv_table(report.out, "file\trecord\tcell\tlength\tlimit");
   ASSERT_EQ(long_labels.size(), 1u);
   const auto& label = long_labels[0];
   shows(label[0] + " " + label[1] + " " + label[2] + " " + label[3] + " " + label[4] + " " +

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/tool_run.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "support/files.h"
@@ -66,30 +67,6 @@ std::vector<std::string> label_bodies(const std::string& sheet, std::uint16_t la
     if (type == 1) break;
   }
   return labels;
-}
-
-// Tab-separated tables as keyswap-dict --tsv writes them: the rows of the
-// table whose header line is `header`.
-std::vector<std::vector<std::string>> tsv_table(const std::string& out, const std::string& header) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(out);
-  std::string line;
-  bool inside = false;
-  while (std::getline(lines, line)) {
-    if (!inside) {
-      inside = line == header;
-      continue;
-    }
-    if (line.empty()) break;
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-      fields.push_back(line.substr(start, tab - start));
-    }
-    fields.push_back(line.substr(start));
-    rows.push_back(fields);
-  }
-  return rows;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
@@ -147,13 +124,13 @@ Translated compare_texts(const std::vector<std::string>& before,
 // The coverage report of one file, as keyswap-dict --tsv gives it.
 Translated reported(const std::string& out, const std::string& name) {
   Translated result;
-  for (const auto& row : tsv_table(out, "file\tlabels\tchanged\treplacements")) {
+  for (const auto& row : testing::tsv_table(out, "file\tlabels\tchanged\treplacements")) {
     if (row.size() != 4 || row[0] != name) continue;
     result.labels = std::stoul(row[1]);
     result.changed = std::stoul(row[2]);
     result.replacements = std::stoul(row[3]);
   }
-  for (const auto& row : tsv_table(out, "line\tkeyword\treplaced")) {
+  for (const auto& row : testing::tsv_table(out, "line\tkeyword\treplaced")) {
     if (row.size() == 3) result.replaced[std::stoul(row[0])] = std::stoul(row[2]);
   }
   return result;
@@ -319,7 +296,7 @@ TEST(DictionaryTool, CoverageAgreesWithKeyswapOnGeneratedWorksheets) {
     }
     // The per-keyword table counts over every file.
     EXPECT_EQ(reported(tsv.out, "").replaced, all.replaced);
-    const auto unused = tsv_table(tsv.out, "line\tkeyword");
+    const auto unused = testing::tsv_table(tsv.out, "line\tkeyword");
     ASSERT_EQ(unused.size(), 2u);
     EXPECT_EQ(unused[0], (std::vector<std::string>{"8", "total"}));
     EXPECT_EQ(unused[1], (std::vector<std::string>{"10", "name"}));
@@ -400,7 +377,7 @@ TEST(DictionaryTool, CoverageOfLongAndHugelyExpandingLinesAgreesWithKeyswap) {
     Translated keyswap = compare_texts(lines_of(c.text), lines_of(out), GENERATED_TO_LINES);
     EXPECT_GT(keyswap.replacements, 40u);
     expect_same(reported(tsv.out, "-lines.txt"), keyswap);
-    auto words = tsv_table(tsv.out, "word\tcount");
+    auto words = testing::tsv_table(tsv.out, "word\tcount");
     std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
       return std::stoul(a[1]) > std::stoul(b[1]);
     });
@@ -447,7 +424,7 @@ TEST(DictionaryTool, UncoveredWordsOfWorksheetsAreTheWordsKeyswapLeaves) {
          label_bodies(testing::read_file(tool.path("out.wsf")), label_type)) {
       left += body.substr(5, body.find('\0', 5) - 5) + "\n";
     }
-    auto words = tsv_table(tsv.out, "word\tcount");
+    auto words = testing::tsv_table(tsv.out, "word\tcount");
     std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
       return std::stoul(a[1]) > std::stoul(b[1]);
     });
@@ -476,15 +453,16 @@ TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "v4.wsf", "v16.wsf"});
   ASSERT_EQ(tsv.status, 0) << tsv.err;
   using Rows = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(tsv_table(tsv.out, "word\tcount"), (Rows{{"copy", "2"}, {"a1", "1"}, {"z", "1"}}));
+  EXPECT_EQ(testing::tsv_table(tsv.out, "word\tcount"),
+            (Rows{{"copy", "2"}, {"a1", "1"}, {"z", "1"}}));
   // Record 3 of v4.wsf grows from 232 to 251 characters; record 4 stays
   // below the limit; an untranslated label already too long is listed too.
-  EXPECT_EQ(tsv_table(tsv.out, "file\trecord\tcell\tlength\tlimit"),
+  EXPECT_EQ(testing::tsv_table(tsv.out, "file\trecord\tcell\tlength\tlimit"),
             (Rows{{"v4.wsf", "4", "B3", "251", "239"},
                   {"v16.wsf", "2", "B3", "521", "511"},
                   {"v16.wsf", "3", "B3", "600", "511"}}));
   EXPECT_EQ(
-      tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
+      testing::tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
       (Rows{{"v4.wsf", "3", "2", "2"}, {"v16.wsf", "2", "1", "1"}, {"total", "5", "3", "3"}}));
 }
 

@@ -1,6 +1,7 @@
 // The built keyswap-dict run in a temporary directory of its own.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,31 @@ struct DictToolRun {
     return run_command(KEYSWAP_DICT_TOOL, args, options);
   }
 };
+
+// The rows of the tab-separated table whose header line is `header`, as
+// keyswap-dict --tsv writes its tables: each row's fields, up to the empty
+// line that ends the table.
+inline std::vector<std::vector<std::string>> tsv_table(const std::string& out,
+                                                       const std::string& header) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (!inside) {
+      inside = line == header;
+      continue;
+    }
+    if (line.empty()) break;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
 
 }  // namespace keyswap::testing
