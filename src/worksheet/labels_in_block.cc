@@ -25,13 +25,12 @@
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
+#include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
 
 namespace {
-
-constexpr std::size_t HEADER_SIZE = 4;
 
 // A label with text to translate, by offsets in the walk's block.
 struct TextSpot {
@@ -74,7 +73,7 @@ struct BlockBatch {
 bool converts(const BlockBatch& batch) { return batch.settings.convert_charset == 1; }
 
 std::string_view body_at(const char* block, const LabelSpot& spot) {
-  return std::string_view(block + spot.at + HEADER_SIZE, spot.length);
+  return std::string_view(block + spot.at + RECORD_HEADER_SIZE, spot.length);
 }
 
 // Bytes copied and looked at for NULs at once: one bit each in a word of
@@ -153,9 +152,9 @@ void find_texts(BlockBatch& batch, const char* block) {
   char* masked = batch.masked.data();
   std::uint64_t* nuls = batch.nuls.data();
   copy_marking_nuls(block, masked, nuls, batch.spots.front().at,
-                    batch.spots.back().at + HEADER_SIZE + batch.spots.back().length);
+                    batch.spots.back().at + RECORD_HEADER_SIZE + batch.spots.back().length);
   for (const LabelSpot& spot : batch.spots) {
-    const std::size_t body = spot.at + HEADER_SIZE;
+    const std::size_t body = spot.at + RECORD_HEADER_SIZE;
     const std::size_t text = body + LABEL_TEXT_OFFSET;
     const std::size_t end = body + spot.length;
     const std::size_t nul = first_nul(nuls, text, end);
@@ -241,8 +240,7 @@ void patch_lengths(BlockBatch& batch, std::string& out, std::size_t header_at) {
     if (translated > spot.room) fail_label_too_long();
     if (next > first) ++batch.counts.changed;
     const std::size_t length = spot.length - text + translated;
-    bytes[header_at + 2] = static_cast<char>(length & 0xFF);
-    bytes[header_at + 3] = static_cast<char>((length >> 8) & 0xFF);
+    patch_record_length(bytes + header_at, static_cast<std::uint16_t>(length));
     if (j + 1 == batch.texts.size()) return;
     // The next header is as far on as in the block, and this label's growth.
     header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) +
@@ -320,7 +318,8 @@ bool translate_stretch(BlockBatch& batch, const char* block, const SearchEngine&
 bool translate_in_block(BlockBatch& batch, const char* block, const SearchEngine& search,
                         std::string& out) {
   const std::uint32_t batch_begin = batch.spots.front().at;
-  const std::uint32_t batch_end = batch.spots.back().at + HEADER_SIZE + batch.spots.back().length;
+  const std::uint32_t batch_end =
+      batch.spots.back().at + RECORD_HEADER_SIZE + batch.spots.back().length;
   find_texts(batch, block);
   if (batch.texts.empty()) {
     out.append(block + batch_begin, block + batch_end);
@@ -353,7 +352,7 @@ void translate_batch(BlockBatch& batch, const char* block, const SearchEngine& s
                            &batch.one_label);
     batch.counts.changed += batch.one_label.empty() ? 0 : 1;
     batch.counts.replacements += batch.one_label.size();
-    copied = spot.at + HEADER_SIZE + spot.length;
+    copied = spot.at + RECORD_HEADER_SIZE + spot.length;
   }
 }
 
@@ -388,8 +387,9 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
   // in the block.
   while (next_label_record(walk, body)) {
     const char* block = walk.block.data();
-    batch.spots.assign(1, LabelSpot{static_cast<std::uint32_t>(body.data() - HEADER_SIZE - block),
-                                    static_cast<std::uint32_t>(body.size())});
+    batch.spots.assign(
+        1, LabelSpot{static_cast<std::uint32_t>(body.data() - RECORD_HEADER_SIZE - block),
+                     static_cast<std::uint32_t>(body.size())});
     take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
     translate_batch(batch, block, search, walk.output);
   }
