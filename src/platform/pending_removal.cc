@@ -1,5 +1,6 @@
 #include "platform/pending_removal.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -124,9 +125,9 @@ void mark_output_committed() { output_committed.store(true); }
 
 EndSignalsHeld::EndSignalsHeld() {
   const sigset_t held = end_signal_set();
-  ::sigprocmask(SIG_BLOCK, &held, &previous);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous);
 }
 
-EndSignalsHeld::~EndSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+EndSignalsHeld::~EndSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
 }  // namespace keyswap

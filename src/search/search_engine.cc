@@ -95,13 +95,12 @@ void build_engine(SearchEngine& search, const std::vector<std::string_view>& key
 
 // The token automaton takes a step per token and looks its words up in a
 // hash table; the byte automaton takes a lookup per byte in its complete
-// table, which is as fast while the table is a few pages (the two even at
-// 30 to 50 keywords of the benchmarks' kind) and slower beyond (13 % at 100
-// keywords, a quarter at 1,000, nearly half at 10,000) as the rows the text
-// visits leave the cache. Where most keywords begin with a byte outside
-// words, each occurrence costs the token automaton a step off the root and
-// a lookup in its whole word table: at 100 keywords of sixteen such bytes
-// the byte table is 40 % faster, at 1,000 the token automaton 13 %. So the
+// table, which is as fast while the table is a few pages and slower beyond,
+// more so the larger it grows, as the rows the text visits leave the cache.
+// Where most keywords begin with a byte outside words, each occurrence
+// costs the token automaton a step off the root and a lookup in its whole
+// word table, so there the byte table stays ahead up to a larger size
+// (bench/README.md has the measurements behind both thresholds). So the
 // token automaton serves unless
 // - the byte table would be small (MIN_BYTE_TABLE, or
 //   MIN_BYTE_TABLE_AFTER_STARTERS for keywords mostly after such bytes);

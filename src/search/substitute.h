@@ -80,8 +80,8 @@ struct SubstitutionJob {
 };
 
 // The most texts substitute_together scans at once: one per text of a
-// scratch. (Four at once measured slower than two: with four texts a
-// keyword ends in one of them every few steps, and each end stalls all.)
+// scratch. Two, not more: with more texts a keyword ends in one of them
+// every few steps, and each end stalls all.
 inline constexpr std::size_t MAX_TOGETHER = std::tuple_size_v<decltype(SearchScratch::texts)>;
 
 // Up to MAX_TOGETHER independent substitute_span calls at once, with the
