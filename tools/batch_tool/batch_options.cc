@@ -70,19 +70,6 @@ bool read_jobs(const std::string& value, unsigned& jobs) {
   return error == std::errc() && stop == end && jobs >= 1 && jobs <= MAX_JOBS;
 }
 
-bool read_progress(const std::string& value, ProgressChoice& choice) {
-  if (value == "auto") {
-    choice = ProgressChoice::automatic;
-  } else if (value == "always") {
-    choice = ProgressChoice::always;
-  } else if (value == "never") {
-    choice = ProgressChoice::never;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool set_mode(BatchOptions& options, BatchMode mode) {
   if (options.mode != BatchMode::none && options.mode != mode) {
     batch_usage_error("only one of -o, -i and -n may be given");
@@ -114,7 +101,7 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
     case '0': options.nul_names = true; return true;
     case 'q': options.quiet = true; return true;
     case OPTION_PROGRESS:
-      if (!read_progress(given.value, options.progress)) {
+      if (!read_when(given.value, options.progress)) {
         batch_usage_error("invalid argument '" + given.value +
                           "' for '--progress' (auto, always or never)");
         return false;

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tool_options/tool_options.h"
+
 namespace keyswap {
 
 enum class BatchMode { none, output_dir, in_place, dry_run };
-enum class ProgressChoice { automatic, always, never };
 
 struct BatchOptions {
   BatchMode mode = BatchMode::none;
@@ -17,7 +18,7 @@ struct BatchOptions {
   unsigned jobs = 0;       // 0: as many as the CPUs the process may run on
   bool text = false;       // the inputs are text files
   bool quiet = false;
-  ProgressChoice progress = ProgressChoice::automatic;
+  WhenChoice progress = WhenChoice::automatic;
   bool nul_names = false;  // names on standard input end with NUL, not LF
   std::string report;      // --report=FILE: the table to write, or empty
   bool help = false;

@@ -67,8 +67,8 @@ bool load_search(TranslationFiles& files, Dictionary& dictionary, SearchEngine& 
 }
 
 bool show_progress(const BatchOptions& options) {
-  if (options.progress == ProgressChoice::always) return true;
-  if (options.progress == ProgressChoice::never || options.quiet) return false;
+  if (options.progress == WhenChoice::always) return true;
+  if (options.progress == WhenChoice::never || options.quiet) return false;
   return ::isatty(STDERR_FILENO) == 1;
 }
 

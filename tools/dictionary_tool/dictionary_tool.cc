@@ -85,23 +85,6 @@ constexpr std::string_view USAGE =
     "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
     "most 64 MiB. Only import, export and --html write files.\n";
 
-// Which preview marks to use: colours on a terminal that shows them, or
-// what --color says.
-enum class ColourChoice { automatic, always, never };
-
-bool colour_choice(std::string_view word, ColourChoice& choice) {
-  if (word == "auto") {
-    choice = ColourChoice::automatic;
-  } else if (word == "always") {
-    choice = ColourChoice::always;
-  } else if (word == "never") {
-    choice = ColourChoice::never;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 void say(std::string_view subject, std::string_view reason) {
   if (subject.empty()) {
     write_diagnostic(reason);
@@ -129,7 +112,7 @@ struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
-  ColourChoice colour = ColourChoice::automatic;
+  WhenChoice colour = WhenChoice::automatic;  // --color: which preview marks to use
   bool help = false;
   std::string html;  // coverage --html=FILE: the page to write, or empty
   std::vector<std::string> operands;
@@ -184,7 +167,7 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
         parsed.charset = DictionaryCharset::pc850;
         break;
       case OPTION_COLOR:
-        if (!colour_choice(option.has_value ? option.value : "always", parsed.colour)) {
+        if (!read_when(option.has_value ? option.value : "always", parsed.colour)) {
           usage_error("--color takes auto, always or never, not '" + option.value + "'");
           return false;
         }
@@ -298,8 +281,8 @@ int preview_command(const Arguments& arguments) {
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
     PreviewStyle style =
-        arguments.colour == ColourChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
-    if (arguments.colour == ColourChoice::automatic) {
+        arguments.colour == WhenChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
+    if (arguments.colour == WhenChoice::automatic) {
       style =
           preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
     }

@@ -66,4 +66,17 @@ void point_to_help(std::string_view program) {
                static_cast<int>(program.size()), program.data());
 }
 
+bool read_when(std::string_view word, WhenChoice& choice) {
+  if (word == "auto") {
+    choice = WhenChoice::automatic;
+  } else if (word == "always") {
+    choice = WhenChoice::always;
+  } else if (word == "never") {
+    choice = WhenChoice::never;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace keyswap

@@ -36,4 +36,10 @@ ToolArguments read_tool_arguments(const char* program, const std::vector<std::st
 // Writes the second line of a usage error: where the full help is.
 void point_to_help(std::string_view program);
 
+// The answer to an option such as --color=WHEN or --progress=WHEN.
+enum class WhenChoice { automatic, always, never };
+
+// Reads "auto", "always" or "never"; false for anything else.
+bool read_when(std::string_view word, WhenChoice& choice);
+
 }  // namespace keyswap
