@@ -28,7 +28,7 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
       if (job.kind == TranslationKind::worksheet) {
         const LabelCounts labels =
             translate_labels(job.in, job.in_name, job.out, job.out_name, search,
-                             LabelRun{job.settings, job.size_hint, &scratch});
+                             LabelRun{job.settings, job.size_hint, &scratch, job.rules});
         result.counts.labels = labels.seen;
         result.counts.labels_changed = labels.changed;
         result.counts.replacements = labels.replacements;

@@ -9,6 +9,7 @@
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
+#include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
@@ -27,7 +28,7 @@ void append_rewritten_label(std::string_view body, const SearchEngine& search,
 
 void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
                             const SearchEngine& search, SearchScratch& scratch, std::string& out,
-                            std::vector<Replacement>* replacements) {
+                            std::vector<Replacement>* replacements, const TranslationRules& rules) {
   const LabelBody label = split_label_body(body);
   if (!translatable(label)) {
     // Nothing to translate: the record goes back exactly as it was read.
@@ -44,6 +45,13 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
   // unchanged; only inserted replacements are brought into the worksheet set.
   SubstitutionText text{label.text, label.text, convert ? &pc_to_sheet : nullptr,
                         convert ? &sheet_to_pc : nullptr};
+  text.case_rule = label_case_rule(settings, rules);
+  std::string masked;
+  if (rules.skip_quoted) {
+    masked.assign(label.text);
+    mask_label_quotes(masked.data(), masked.size(), settings);
+    text.match = masked;
+  }
   // The record may not pass the largest body with the NUL and the trailing
   // bytes still to come: a label stops growing there, however much its
   // replacements would expand it.
