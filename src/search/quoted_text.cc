@@ -2,19 +2,35 @@
 
 namespace keyswap {
 
-void mask_quoted(char* match, std::size_t size, QuoteState& state, const ByteMap* map, bool lines) {
+namespace {
+
+// Walks text[0, size) from `state`, setting to NUL in `masked` (when given)
+// each byte that is a quote or lies between a pair.
+void walk_quotes(const char* text, char* masked, std::size_t size, QuoteState& state,
+                 const ByteMap* map, bool lines) {
   bool open = state.open;
   for (std::size_t i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(match[i]);
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (lines && byte == '\n') {
       open = false;
       continue;
     }
     const bool quote = (map == nullptr ? byte : (*map)[byte]) == '"';
     if (quote) open = !open;
-    if (quote || open) match[i] = '\0';
+    if ((quote || open) && masked != nullptr) masked[i] = '\0';
   }
   state.open = open;
+}
+
+}  // namespace
+
+void mask_quoted(char* match, std::size_t size, QuoteState& state, const ByteMap* map, bool lines) {
+  walk_quotes(match, match, size, state, map, lines);
+}
+
+void pass_quoted(const char* text, std::size_t size, QuoteState& state, const ByteMap* map,
+                 bool lines) {
+  walk_quotes(text, nullptr, size, state, map, lines);
 }
 
 }  // namespace keyswap

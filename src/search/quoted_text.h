@@ -26,4 +26,9 @@ struct QuoteState {
 // text.
 void mask_quoted(char* match, std::size_t size, QuoteState& state, const ByteMap* map, bool lines);
 
+// Moves `state` over text[0, size) as mask_quoted would, changing nothing:
+// for a text masked again from a later position.
+void pass_quoted(const char* text, std::size_t size, QuoteState& state, const ByteMap* map,
+                 bool lines);
+
 }  // namespace keyswap

@@ -71,9 +71,10 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
 }
 
 void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements) {
+                   std::string& record, std::vector<Replacement>* replacements,
+                   const TranslationRules& rules) {
   record.clear();
-  append_rewritten_label(body, search, scratch, record, replacements);
+  append_rewritten_label(body, worksheet_settings, search, scratch, record, replacements, rules);
 }
 
 }  // namespace keyswap

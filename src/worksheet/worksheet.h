@@ -140,7 +140,8 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
 // The same into `record` alone, which keeps its capacity from one label to
 // the next, so a walk allocates only when a label outgrows every earlier one.
 void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements = nullptr);
+                   std::string& record, std::vector<Replacement>* replacements = nullptr,
+                   const TranslationRules& rules = TranslationRules{});
 
 // What a translation of a worksheet's labels met.
 struct LabelCounts {

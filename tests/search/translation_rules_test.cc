@@ -109,6 +109,9 @@ TEST(SkipQuoted, AQuoteStaysOpenFromOnePieceToTheNext) {
     std::string pieces = text;
     QuoteState carried;
     mask_quoted(pieces.data(), cut, carried, nullptr, true);
+    QuoteState passed;
+    pass_quoted(text.data(), cut, passed, nullptr, true);
+    EXPECT_EQ(passed.open, carried.open) << "cut at " << cut;
     mask_quoted(pieces.data() + cut, text.size() - cut, carried, nullptr, true);
     EXPECT_EQ(pieces, whole) << "cut at " << cut;
   }
