@@ -33,4 +33,15 @@ void pass_quoted(const char* text, std::size_t size, QuoteState& state, const By
   walk_quotes(text, nullptr, size, state, map, lines);
 }
 
+std::string_view mask_window(QuotedWindow& quoted, std::string_view held) {
+  quoted.match.assign(held);
+  QuoteState state = quoted.at_first;
+  mask_quoted(quoted.match.data(), quoted.match.size(), state, nullptr, true);
+  return quoted.match;
+}
+
+void drop_from_window(QuotedWindow& quoted, std::string_view held, std::size_t dropped) {
+  pass_quoted(held.data(), dropped, quoted.at_first, nullptr, true);
+}
+
 }  // namespace keyswap

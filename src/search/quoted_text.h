@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "search/substitute.h"
 
@@ -30,5 +32,21 @@ void mask_quoted(char* match, std::size_t size, QuoteState& state, const ByteMap
 // for a text masked again from a later position.
 void pass_quoted(const char* text, std::size_t size, QuoteState& state, const ByteMap* map,
                  bool lines);
+
+// The match view of a text file read in windows: the bytes a window holds,
+// copied and masked from the quote state at the first of them. A line end
+// closes a quote, and a quote open at a window's end stays open into the
+// next.
+struct QuotedWindow {
+  QuoteState at_first;  // at the first byte the window holds
+  std::string match;
+};
+
+// The match view of `held`, the bytes the window holds.
+std::string_view mask_window(QuotedWindow& quoted, std::string_view held);
+
+// Moves the state past the first `dropped` bytes of `held`, which the
+// window drops before it holds the next.
+void drop_from_window(QuotedWindow& quoted, std::string_view held, std::size_t dropped);
 
 }  // namespace keyswap
