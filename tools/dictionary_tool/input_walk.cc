@@ -27,8 +27,6 @@ std::string open_worksheet_walk(InputWalk& walk) {
   if (!fault.empty()) return fault;
   walk.settings = settings_for_kind(kind);
   walk.records = start_walk(walk.in.get(), walk.name, nullptr);
-  reserve_label_batch(walk.batch);
-  walk.batch.keep_replacements = true;
   return "";
 }
 
@@ -57,7 +55,7 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
   text.output_limit = text_room(label);
-  substitute_span(search, walk.batch.scratch, text, 0, false, out);
+  substitute_span(search, walk.scratch, text, 0, false, out);
   return out.size() > text.output_limit;
 }
 
@@ -74,64 +72,57 @@ void stop_at_overgrown_label(InputWalk& walk) {
 // its record ends the batch before it, and the walk stops once the labels
 // before it are handed out.
 bool next_batch(InputWalk& walk, const SearchEngine& search) {
-  if (walk.overgrown || !next_label_batch(walk.records, walk.batch)) return false;
+  std::string_view body;
+  if (walk.overgrown || !next_label_record(walk.records, body)) return false;
   LabelBatch& batch = walk.batch;
-  for (std::size_t i = 0; i < batch.labels.size(); ++i) {
-    if (!outgrows_record(walk, search, batch.labels[i])) continue;
+  if (!walk.batch_started) {
+    start_label_batch(batch, walk.records, search, walk.settings, walk.scratch);
+    batch.keep_labels = true;
+    walk.batch_started = true;
+  }
+  take_label_batch(batch, walk.records, body);
+  const char* block = walk.records.block.data();
+  for (std::size_t i = 0; i < batch.spots.size(); ++i) {
+    if (!outgrows_record(walk, search, split_label_body(body_at(block, batch.spots[i])))) continue;
     walk.overgrown = true;
-    batch.before.resize(i);
-    batch.bodies.resize(i);
-    batch.labels.resize(i);
+    batch.spots.resize(i);
     break;
   }
   walk.batch_next = 0;
-  walk.batch_together = translate_label_batch(batch, search);
-  walk.reader = BatchReader{};
-  walk.joined_at = 0;
-  // The labels are handed out as they stand in the joined text, which the
-  // slack then follows.
-  if (walk.batch_together) batch.joined.append(TEXT_SLACK, '\0');
+  walk.label_next = 0;
+  walk.batch_output.clear();
+  batch.labels.clear();
+  if (!batch.spots.empty()) translate_label_batch(batch, block, search, walk.batch_output);
   return true;
-}
-
-void translate_alone(InputWalk& walk, const SearchEngine& search, std::string_view body,
-                     const LabelBody& label, TranslatedText& text) {
-  walk.replacements.clear();
-  rewrite_label(body, search, walk.batch.scratch, walk.record, &walk.replacements);
-  text.replacements = walk.replacements;
-  const std::string_view rewritten = std::string_view(walk.record).substr(RECORD_HEADER_SIZE);
-  text.changed = rewritten != body;
-  text.after = rewritten.substr(LABEL_TEXT_OFFSET,
-                                rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
 }
 
 bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
   worksheet_settings = walk.settings;
-  while (walk.batch_next == walk.batch.labels.size()) {
+  while (walk.batch_next == walk.batch.spots.size()) {
     if (!next_batch(walk, search)) {
       if (walk.overgrown) stop_at_overgrown_label(walk);
       return false;
     }
   }
-  const std::size_t i = walk.batch_next++;
-  const LabelBody& label = walk.batch.labels[i];
+  const std::string_view block = walk.records.block;
+  const LabelBody label =
+      split_label_body(body_at(block.data(), walk.batch.spots[walk.batch_next++]));
   text.number = walk.texts++;
   text.before = label.text;
-  text.readable = 0;
   if (!translatable(label)) {
     text.replacements = {};
     text.after = text.before;
     text.changed = false;
-  } else if (walk.batch_together) {
-    const std::string_view joined = walk.batch.joined;
-    text.before = joined.substr(walk.joined_at, label.text.size());
-    walk.joined_at += label.text.size() + 1;
-    text.readable = joined.size() - walk.joined_at + 1;
-    text.after = next_batch_translation(walk.batch, walk.reader, label, text.replacements);
-    text.changed = text.after != text.before;
-  } else {
-    translate_alone(walk, search, walk.batch.bodies[i], label, text);
+    text.readable = 0;
+    return true;
   }
+  const TranslatedLabel& translated = walk.batch.labels[walk.label_next++];
+  text.after = std::string_view(walk.batch_output).substr(translated.text, translated.size);
+  text.replacements = label_replacements(walk.batch, translated);
+  text.changed = text.after != text.before;
+  // The text lies in the walk's block, which has slack behind its end.
+  text.readable =
+      block.size() - static_cast<std::size_t>(label.text.data() + label.text.size() - block.data());
   return true;
 }
 
@@ -204,8 +195,8 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   SubstitutionText substitution{span, span};
   substitution.output_limit = TEXT_OUTPUT_LIMIT;
   substitution.replacements = &walk.replacements;
-  const std::size_t stop = substitute_span(search, walk.batch.scratch, substitution, begin,
-                                           more_follows, walk.translated);
+  const std::size_t stop =
+      substitute_span(search, walk.scratch, substitution, begin, more_follows, walk.translated);
   for (Replacement& replacement : walk.replacements) replacement.start -= begin;
   text.replacements = walk.replacements;
   text.before = span.substr(begin, stop - begin);
