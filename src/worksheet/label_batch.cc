@@ -207,7 +207,9 @@ void note_label_alone(LabelBatch& batch, std::string_view body, const std::strin
 // In `out`, the batch's records stand as read but for their translated
 // texts, which the replacements made in the stretch tell the lengths of.
 // Gives each label's header its new length; `header_at` is where the first
-// text's header is in `out`.
+// text's header is in `out`. With KEEP_LABELS each label is noted too; the
+// loop is made twice so that keyswap's own takes no test for it per label.
+template <bool KEEP_LABELS>
 void patch_lengths(LabelBatch& batch, std::string& out, std::size_t header_at) {
   index_replacements(batch);
   const std::uint32_t from = batch.texts.front().text;
@@ -224,7 +226,7 @@ void patch_lengths(LabelBatch& batch, std::string& out, std::size_t header_at) {
     if (next > first) ++batch.counts.changed;
     const std::size_t length = spot.length - text + translated;
     patch_record_length(bytes + header_at, static_cast<std::uint16_t>(length));
-    if (batch.keep_labels) note_label(batch, spot, header_at, translated, first, next);
+    if constexpr (KEEP_LABELS) note_label(batch, spot, header_at, translated, first, next);
     if (j + 1 == batch.texts.size()) return;
     // The next header is as far on as in the block, and this label's growth.
     header_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header_at) +
@@ -317,7 +319,12 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
       return false;
     }
     out.append(block + batch.texts.back().end, block + batch_end);
-    patch_lengths(batch, out, out_at + (batch.texts.front().header - batch_begin));
+    const std::size_t header_at = out_at + (batch.texts.front().header - batch_begin);
+    if (batch.keep_labels) {
+      patch_lengths<true>(batch, out, header_at);
+    } else {
+      patch_lengths<false>(batch, out, header_at);
+    }
     batch.counts.replacements += batch.replacements.size();
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
