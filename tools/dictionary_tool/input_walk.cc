@@ -14,11 +14,6 @@ namespace keyswap {
 
 namespace {
 
-constexpr std::size_t TEXT_BLOCK_SIZE = std::size_t{1} << 20;
-// Once a piece's translation passes this, the rest of its line goes into
-// the next piece: twice a block, so that ordinary expansion never reaches it.
-constexpr std::size_t TEXT_OUTPUT_LIMIT = 2 * TEXT_BLOCK_SIZE;
-
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
   const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
@@ -126,51 +121,33 @@ bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& tex
   return true;
 }
 
-// Reads the next block behind what the window holds, dropping the bytes
-// handed out but the one before `next`; false when it fails.
-bool read_block(InputWalk& walk) {
-  if (walk.next > 1) {
-    const std::size_t dropped = walk.next - 1;
-    walk.window.erase(0, dropped);
-    walk.next -= dropped;
-    walk.searched -= dropped;
-  }
-  const std::size_t kept = walk.window.size();
-  walk.window.resize(kept + TEXT_BLOCK_SIZE);
-  const std::size_t got = std::fread(walk.window.data() + kept, 1, TEXT_BLOCK_SIZE, walk.in.get());
-  walk.window.resize(kept + got);
-  if (got < TEXT_BLOCK_SIZE) {
-    if (std::ferror(walk.in.get()) != 0) {
-      walk.fault = std::string("cannot be read: ") + std::strerror(errno);
-      return false;
-    }
-    walk.at_end = true;
-  }
-  return true;
-}
-
-// Where the line starting at or continuing from `next` ends (after its line
-// end, or at the end of the file), or npos when the window does not hold
-// its end. Reads until the window holds one of them, or a block and a
-// keyword of the line; false when a read fails.
+// Where the line starting at or continuing from the window's `begin` ends
+// (after its line end, or at the end of the file), or npos when the window
+// does not hold its end. Reads until the window holds one of them, or a
+// block and a keyword of the line; false when a read fails.
 bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
+  TextWindow& window = walk.window;
   for (;;) {
-    const std::size_t lf = walk.window.find('\n', std::max(walk.next, walk.searched));
-    if (lf != std::string::npos) {
+    const std::string_view held = held_text(window);
+    const std::size_t lf = held.find('\n', std::max(window.begin, walk.searched));
+    if (lf != std::string_view::npos) {
       walk.searched = lf;
       end = lf + 1;
       return true;
     }
-    walk.searched = walk.window.size();
-    if (walk.at_end) {
-      end = walk.window.size();
+    walk.searched = held.size();
+    if (window.at_end) {
+      end = held.size();
       return true;
     }
-    if (walk.window.size() - walk.next >= TEXT_BLOCK_SIZE + longest) {
+    if (held.size() - window.begin >= TEXT_BLOCK_SIZE + longest) {
       end = std::string::npos;
       return true;
     }
-    if (!read_block(walk)) return false;
+    if (!read_text_block(window)) {
+      walk.fault = std::string("cannot be read: ") + std::strerror(errno);
+      return false;
+    }
   }
 }
 
@@ -184,12 +161,14 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   std::size_t end = 0;
   if (!find_line_end(walk, longest_keyword(search), end)) return false;
   const bool more_follows = end == std::string::npos;
-  if (more_follows) end = walk.window.size();
-  if (end == walk.next) return false;
+  const std::string_view held = held_text(walk.window);
+  if (more_follows) end = held.size();
+  const std::size_t next = walk.window.begin;
+  if (end == next) return false;
   // A piece after the first is translated behind the byte before it.
-  const std::size_t from = walk.line_open ? walk.next - 1 : walk.next;
-  const std::size_t begin = walk.next - from;
-  const std::string_view span = std::string_view(walk.window).substr(from, end - from);
+  const std::size_t from = walk.line_open ? next - 1 : next;
+  const std::size_t begin = next - from;
+  const std::string_view span = held.substr(from, end - from);
   walk.replacements.clear();
   walk.translated.clear();
   SubstitutionText substitution{span, span};
@@ -205,7 +184,7 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   text.number = walk.texts;
   text.continues = walk.line_open;
   text.complete = !more_follows && stop == span.size();
-  walk.next = from + stop;
+  walk.searched -= advance_text_window(walk.window, from + stop);
   walk.line_open = !text.complete;
   if (text.complete) ++walk.texts;
   return true;
@@ -227,6 +206,7 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   // A text file is read once, line by line, so a pipe or device will do.
   if (walk.text_file) {
     walk.in = open_input_file(walk.name.c_str());
+    walk.window.in = walk.in.get();
     return walk.in ? "" : open_failure_reason(errno);
   }
   std::string reason = worksheet_file_fault(walk.name.c_str());

@@ -12,6 +12,7 @@
 
 #include "platform/file.h"
 #include "search/substitute.h"
+#include "search/text_window.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
 
@@ -37,13 +38,11 @@ struct InputWalk {
   bool overgrown = false;
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
-  // A text file's walk: bytes read, those before `next` handed out already
-  // (the byte before it stays, as context for the next word boundary).
-  std::string window;
-  std::size_t next = 0;
-  std::size_t searched = 0;  // window[next, searched) holds no line end
-  bool at_end = false;
-  bool line_open = false;  // the last piece handed out did not end its line
+  // A text file's walk: the window's bytes before its `begin` have been
+  // handed out already.
+  TextWindow window;
+  std::size_t searched = 0;  // held_text(window)[begin, searched) holds no line end
+  bool line_open = false;    // the last piece handed out did not end its line
   std::string translated;
 
   std::vector<Replacement> replacements;  // of a line's piece
