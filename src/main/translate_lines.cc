@@ -1,5 +1,9 @@
+// The text mode: a text file read through a TextWindow and each window
+// translated in up to MAX_TOGETHER pieces cut at line ends, scanned
+// together.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,19 +12,12 @@
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/text_mode.h"
-#include "platform/aligned_read.h"
 #include "search/substitute.h"
+#include "search/text_window.h"
 
 namespace keyswap {
 
 namespace {
-
-constexpr std::size_t READ_BLOCK_SIZE = 1 << 20;
-
-// Output beyond this is written out before the translation goes on, so the
-// memory a run holds does not depend on how much the replacements expand.
-// Twice a block, so that ordinary expansion never reaches it.
-constexpr std::size_t OUTPUT_LIMIT = 2 * READ_BLOCK_SIZE;
 
 // The translation of one block, in up to MAX_TOGETHER parts written in
 // order.
@@ -33,7 +30,7 @@ struct TranslatedBlock {
 
 SubstitutionText plain_text(std::string_view text) {
   SubstitutionText plain{text, text, nullptr};
-  plain.output_limit = OUTPUT_LIMIT;
+  plain.output_limit = TEXT_OUTPUT_LIMIT;
   return plain;
 }
 
@@ -78,8 +75,8 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, std::st
   substitute_together(search, scratch, std::span(jobs.data(), count),
                       std::span(stops.data(), count));
   for (std::size_t i = 0; i < count; ++i) {
-    if (translated.parts[i].size() > OUTPUT_LIMIT || i + 1 == count) {
-      translated.full = translated.parts[i].size() > OUTPUT_LIMIT;
+    if (translated.parts[i].size() > TEXT_OUTPUT_LIMIT || i + 1 == count) {
+      translated.full = translated.parts[i].size() > TEXT_OUTPUT_LIMIT;
       translated.stop = starts[i] + stops[i];
       // The pieces after a full one are translated again once it is done.
       for (std::size_t later = i + 1; later < count; ++later) {
@@ -109,41 +106,22 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
                               SearchScratch& scratch) {
-  // `window` holds, from `kept`, the bytes not yet translated, behind the
-  // one byte of context the next word boundary needs; each block read goes
-  // after them, on a page boundary. It only grows when the bytes kept back
-  // (at most one keyword's length) do not leave room for a whole block.
   // After a translation that stopped at the output limit, the rest of the
   // window is translated before any more is read.
-  std::string window;
-  std::size_t kept = 0;
-  std::size_t filled = 0;
+  TextWindow window;
+  window.in = in;
   TranslatedBlock translated;
   std::uint64_t replaced = 0;
-  std::size_t begin = 0;
-  bool at_end = false;
   for (;;) {
-    if (!at_end && !translated.full) {
-      kept = keep_before_page(window, kept, filled, READ_BLOCK_SIZE);
-      std::size_t got = std::fread(window.data() + kept + filled, 1, READ_BLOCK_SIZE, in);
-      if (got < READ_BLOCK_SIZE) {
-        if (std::ferror(in) != 0) {
-          fatal_error_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
-                            system_reason(errno));
-        }
-        at_end = true;
-      }
-      filled += got;
+    if (!window.at_end && !translated.full && !read_text_block(window)) {
+      fatal_error_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
+                        system_reason(errno));
     }
-    std::string_view text(window.data() + kept, filled);
-    translate_block(search, scratch, text, begin, !at_end, translated);
+    translate_block(search, scratch, held_text(window), window.begin, !window.at_end, translated);
     for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
     for (const std::vector<Replacement>& made : translated.replacements) replaced += made.size();
-    if (at_end && !translated.full) return replaced;
-    std::size_t context = translated.stop > 0 ? translated.stop - 1 : 0;
-    filled -= context;
-    kept += context;
-    begin = translated.stop - context;
+    if (window.at_end && !translated.full) return replaced;
+    advance_text_window(window, translated.stop);
   }
 }
 

@@ -1,14 +1,14 @@
-// Labels translated in batches: the label records that follow one another
-// in the block a walk has read are taken together, their texts joined with a
-// NUL after each, and the joined text scanned in one stream, or in two
-// interleaved halves when it is long. keyswap-dict's walk over a worksheet
-// uses this, as it hands out each label's text before and after; keyswap
-// translates its batches where they lie in the block instead
-// (labels_in_block.cc), to the same result.
+// Labels translated in batches where they lie in the block a walk has read:
+// the label records that follow one another there are taken together, and
+// the stretch of the block from their first text to their last is scanned
+// as one text, what lies between the texts zeroed for the scan but copied to
+// the output as it was. keyswap's worksheet translation and keyswap-dict's
+// walk both translate labels this way; keyswap-dict also asks for each
+// label's translated text and the replacements made in it.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,57 +25,86 @@ namespace keyswap {
 inline constexpr std::size_t BATCH_LABELS = 1024;
 inline constexpr std::size_t BATCH_TEXT = std::size_t{1} << 16;
 
+// A label with text to translate, by offsets in the walk's block.
+struct TextSpot {
+  std::uint32_t header = 0;
+  std::uint32_t text = 0;
+  std::uint32_t end = 0;     // the NUL after the text
+  std::uint32_t length = 0;  // of the body
+  std::uint32_t room = 0;    // the most bytes the translated text may hold
+};
+
+// Where a translated label's text lies in the output, and which of the
+// batch's replacements were made in it.
+struct TranslatedLabel {
+  std::size_t text = 0;  // offset in the output
+  std::size_t size = 0;
+  std::uint32_t first_replacement = 0;  // [first, end) in LabelBatch::replacements
+  std::uint32_t end_replacement = 0;
+};
+
 struct LabelBatch {
-  std::vector<std::string_view> before;  // records before each label, in the block
-                                         // and not yet copied; none before the first
-  std::vector<std::string_view> bodies;  // valid until the walk goes on
-  std::vector<LabelBody> labels;         // the bodies split
-  std::string joined;
-  std::array<std::string, 2> translated;
-  // Set by the caller: each replacement made is kept, per half of `joined`.
-  bool keep_replacements = false;
-  std::array<std::vector<Replacement>, 2> replacements;
-  SearchScratch scratch;
+  std::vector<LabelSpot> spots;  // every label of the batch
+  std::vector<TextSpot> texts;   // those with text to translate
+  // The stretch of the block from the first text to the last as the scan
+  // reads it, at its offsets in the block: the texts, with what lies between
+  // them zeroed.
+  std::string masked;
+  // Per 64 bytes of the block, a bit for each that is a NUL, set for the
+  // batch's bytes; with room behind the block's end for the windows read
+  // there.
+  std::vector<std::uint64_t> nuls;
+  // Made in the stretch, starts counted from its first text; with
+  // keep_labels, starts counted in each label's own text instead.
+  std::vector<Replacement> replacements;
+  // The second half of a stretch cut in two, translated, and the
+  // replacements made in it.
+  std::string second_half;
+  std::vector<Replacement> second_replacements;
+  std::vector<std::ptrdiff_t> growth;  // per dictionary entry
+  // The replacements laid out for counting them per text.
+  std::vector<std::int32_t> starts;
+  std::vector<std::ptrdiff_t> grown_before;
+  SearchScratch* scratch = nullptr;
+  WorksheetSettings settings;
+  std::vector<Replacement> one_label;  // made in a label translated alone
+  LabelCounts counts;                  // labels changed and replacements made
+  // Set by the caller: each translated label is noted in `labels`, one per
+  // label with text to translate, in the batch's order.
+  bool keep_labels = false;
+  std::vector<TranslatedLabel> labels;
 };
 
-// Where a reading of a translated batch stands.
-struct BatchReader {
-  std::size_t half = 0;
-  std::size_t at = 0;           // in translated[half]
-  std::size_t source_at = 0;    // where the next label's text starts in its half of `joined`
-  std::size_t replacement = 0;  // the next of replacements[half]
-};
+// Makes room in `batch` for the batches of `walk`'s block, translated with
+// `search` for a worksheet of `settings`, the search's working memory in
+// `scratch` (which outlives the batch). Running out of memory ends the run
+// with "Out of memory".
+void start_label_batch(LabelBatch& batch, const RecordWalk& walk, const SearchEngine& search,
+                       const WorksheetSettings& settings, SearchScratch& scratch);
 
-// Makes room in the batch for the largest batch at once. Running out of
-// memory ends the run with "Out of memory".
-void reserve_label_batch(LabelBatch& batch);
+// Makes `body`, the label next_label_record has just handed out, the first
+// of the batch, with the labels that follow it whole in the block (the
+// records between them left to the batch). It neither reads nor writes.
+void take_label_batch(LabelBatch& batch, RecordWalk& walk, std::string_view body);
 
-// Walks to the next label record (as next_label_record does, copying every
-// record before it) and takes it into `batch`, with the labels that follow
-// it whole in the block already read; nothing is read or written
-// meanwhile, so every failure comes in the order it would alone. Returns
-// false once the walk is over.
-bool next_label_batch(RecordWalk& walk, LabelBatch& batch);
-
-// Translates the texts of the batch's labels together. Returns false when
-// the labels are to be translated one by one instead (with
-// append_rewritten_label): a batch of one label, or one whose translation
-// grew by more than a record can hold, so that a label that grows too long
-// is found and reported as it would be alone.
-bool translate_label_batch(LabelBatch& batch, const SearchEngine& search);
-
-// Whether a label has text to translate; any other label record is
-// written back as it was read.
-constexpr bool translatable(const LabelBody& label) {
-  return label.terminated && !label.text.empty();
+// The body of a label of the batch, in `block`.
+inline std::string_view body_at(const char* block, const LabelSpot& spot) {
+  return std::string_view(block + spot.at + RECORD_HEADER_SIZE, spot.length);
 }
 
-// The translation of `label`, the next translatable label of a translated
-// batch in the batch's order, with the replacements made in it (starts
-// counted in the label's own text; none unless the batch kept them). The
-// views stay valid until the batch is translated again.
-std::string_view next_batch_translation(LabelBatch& batch, BatchReader& reader,
-                                        const LabelBody& label,
-                                        std::span<const Replacement>& replacements);
+// Appends to `out` the batch's records from its first label to its last,
+// as they lie in `block`, with each label's text translated and its length
+// anew. A label whose translation would pass the largest record length
+// ends the run with "Label too long" as it would alone, after the labels
+// before it.
+void translate_label_batch(LabelBatch& batch, const char* block, const SearchEngine& search,
+                           std::string& out);
+
+// The replacements made in a label of a translated batch (keep_labels).
+inline std::span<const Replacement> label_replacements(const LabelBatch& batch,
+                                                       const TranslatedLabel& label) {
+  return std::span<const Replacement>(batch.replacements)
+      .subspan(label.first_replacement, label.end_replacement - label.first_replacement);
+}
 
 }  // namespace keyswap

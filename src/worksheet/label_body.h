@@ -47,6 +47,12 @@ inline LabelBody split_label_body_at(std::string_view body, std::size_t nul) {
   return parts;
 }
 
+// Whether a label has text to translate; any other label record is
+// written back as it was read.
+constexpr bool translatable(const LabelBody& label) {
+  return label.terminated && !label.text.empty();
+}
+
 // Splits a label record's body, looking for its NUL.
 inline LabelBody split_label_body(std::string_view body) {
   return split_label_body_at(body, body.find('\0', LABEL_TEXT_OFFSET));

@@ -1,3 +1,5 @@
+// A label record written anew with its text translated, alone, and a
+// worksheet's labels translated batch by batch.
 #include <new>
 #include <string>
 #include <vector>
@@ -75,6 +77,30 @@ void rewrite_label(std::string_view body, const SearchEngine& search, SearchScra
                    const TranslationRules& rules) {
   record.clear();
   append_rewritten_label(body, worksheet_settings, search, scratch, record, replacements, rules);
+}
+
+void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                      std::string_view out_name, const SearchEngine& search) {
+  translate_labels(in, name, out, out_name, search, LabelRun{.settings = worksheet_settings});
+}
+
+LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
+                             std::string_view out_name, const SearchEngine& search,
+                             const LabelRun& run) {
+  RecordWalk walk = start_walk(in, name, out, out_name, &run.settings, run.size_hint);
+  SearchScratch own_scratch;
+  LabelBatch batch;
+  start_label_batch(batch, walk, search, run.settings,
+                    run.scratch != nullptr ? *run.scratch : own_scratch);
+  std::string_view body;
+  // Each label the walk comes to starts a batch with those that follow it
+  // in the block.
+  while (next_label_record(walk, body)) {
+    take_label_batch(batch, walk, body);
+    translate_label_batch(batch, walk.block.data(), search, walk.output);
+  }
+  batch.counts.seen = walk.labels_seen;
+  return batch.counts;
 }
 
 }  // namespace keyswap

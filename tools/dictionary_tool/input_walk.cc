@@ -14,11 +14,6 @@ namespace keyswap {
 
 namespace {
 
-constexpr std::size_t TEXT_BLOCK_SIZE = std::size_t{1} << 20;
-// Once a piece's translation passes this, the rest of its line goes into
-// the next piece: twice a block, so that ordinary expansion never reaches it.
-constexpr std::size_t TEXT_OUTPUT_LIMIT = 2 * TEXT_BLOCK_SIZE;
-
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
   const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
@@ -27,8 +22,6 @@ std::string open_worksheet_walk(InputWalk& walk) {
   if (!fault.empty()) return fault;
   walk.settings = settings_for_kind(kind);
   walk.records = start_walk(walk.in.get(), walk.name, nullptr);
-  reserve_label_batch(walk.batch);
-  walk.batch.keep_replacements = true;
   return "";
 }
 
@@ -57,7 +50,7 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
   text.output_limit = text_room(label);
-  substitute_span(search, walk.batch.scratch, text, 0, false, out);
+  substitute_span(search, walk.scratch, text, 0, false, out);
   return out.size() > text.output_limit;
 }
 
@@ -74,112 +67,87 @@ void stop_at_overgrown_label(InputWalk& walk) {
 // its record ends the batch before it, and the walk stops once the labels
 // before it are handed out.
 bool next_batch(InputWalk& walk, const SearchEngine& search) {
-  if (walk.overgrown || !next_label_batch(walk.records, walk.batch)) return false;
+  std::string_view body;
+  if (walk.overgrown || !next_label_record(walk.records, body)) return false;
   LabelBatch& batch = walk.batch;
-  for (std::size_t i = 0; i < batch.labels.size(); ++i) {
-    if (!outgrows_record(walk, search, batch.labels[i])) continue;
+  if (!walk.batch_started) {
+    start_label_batch(batch, walk.records, search, walk.settings, walk.scratch);
+    batch.keep_labels = true;
+    walk.batch_started = true;
+  }
+  take_label_batch(batch, walk.records, body);
+  const char* block = walk.records.block.data();
+  for (std::size_t i = 0; i < batch.spots.size(); ++i) {
+    if (!outgrows_record(walk, search, split_label_body(body_at(block, batch.spots[i])))) continue;
     walk.overgrown = true;
-    batch.before.resize(i);
-    batch.bodies.resize(i);
-    batch.labels.resize(i);
+    batch.spots.resize(i);
     break;
   }
   walk.batch_next = 0;
-  walk.batch_together = translate_label_batch(batch, search);
-  walk.reader = BatchReader{};
-  walk.joined_at = 0;
-  // The labels are handed out as they stand in the joined text, which the
-  // slack then follows.
-  if (walk.batch_together) batch.joined.append(TEXT_SLACK, '\0');
+  walk.label_next = 0;
+  walk.batch_output.clear();
+  batch.labels.clear();
+  if (!batch.spots.empty()) translate_label_batch(batch, block, search, walk.batch_output);
   return true;
-}
-
-void translate_alone(InputWalk& walk, const SearchEngine& search, std::string_view body,
-                     const LabelBody& label, TranslatedText& text) {
-  walk.replacements.clear();
-  rewrite_label(body, search, walk.batch.scratch, walk.record, &walk.replacements);
-  text.replacements = walk.replacements;
-  const std::string_view rewritten = std::string_view(walk.record).substr(RECORD_HEADER_SIZE);
-  text.changed = rewritten != body;
-  text.after = rewritten.substr(LABEL_TEXT_OFFSET,
-                                rewritten.size() - LABEL_TEXT_OFFSET - 1 - label.trailing.size());
 }
 
 bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
   worksheet_settings = walk.settings;
-  while (walk.batch_next == walk.batch.labels.size()) {
+  while (walk.batch_next == walk.batch.spots.size()) {
     if (!next_batch(walk, search)) {
       if (walk.overgrown) stop_at_overgrown_label(walk);
       return false;
     }
   }
-  const std::size_t i = walk.batch_next++;
-  const LabelBody& label = walk.batch.labels[i];
+  const std::string_view block = walk.records.block;
+  const LabelBody label =
+      split_label_body(body_at(block.data(), walk.batch.spots[walk.batch_next++]));
   text.number = walk.texts++;
   text.before = label.text;
-  text.readable = 0;
   if (!translatable(label)) {
     text.replacements = {};
     text.after = text.before;
     text.changed = false;
-  } else if (walk.batch_together) {
-    const std::string_view joined = walk.batch.joined;
-    text.before = joined.substr(walk.joined_at, label.text.size());
-    walk.joined_at += label.text.size() + 1;
-    text.readable = joined.size() - walk.joined_at + 1;
-    text.after = next_batch_translation(walk.batch, walk.reader, label, text.replacements);
-    text.changed = text.after != text.before;
-  } else {
-    translate_alone(walk, search, walk.batch.bodies[i], label, text);
+    text.readable = 0;
+    return true;
   }
+  const TranslatedLabel& translated = walk.batch.labels[walk.label_next++];
+  text.after = std::string_view(walk.batch_output).substr(translated.text, translated.size);
+  text.replacements = label_replacements(walk.batch, translated);
+  text.changed = text.after != text.before;
+  // The text lies in the walk's block, which has slack behind its end.
+  text.readable =
+      block.size() - static_cast<std::size_t>(label.text.data() + label.text.size() - block.data());
   return true;
 }
 
-// Reads the next block behind what the window holds, dropping the bytes
-// handed out but the one before `next`; false when it fails.
-bool read_block(InputWalk& walk) {
-  if (walk.next > 1) {
-    const std::size_t dropped = walk.next - 1;
-    walk.window.erase(0, dropped);
-    walk.next -= dropped;
-    walk.searched -= dropped;
-  }
-  const std::size_t kept = walk.window.size();
-  walk.window.resize(kept + TEXT_BLOCK_SIZE);
-  const std::size_t got = std::fread(walk.window.data() + kept, 1, TEXT_BLOCK_SIZE, walk.in.get());
-  walk.window.resize(kept + got);
-  if (got < TEXT_BLOCK_SIZE) {
-    if (std::ferror(walk.in.get()) != 0) {
-      walk.fault = std::string("cannot be read: ") + std::strerror(errno);
-      return false;
-    }
-    walk.at_end = true;
-  }
-  return true;
-}
-
-// Where the line starting at or continuing from `next` ends (after its line
-// end, or at the end of the file), or npos when the window does not hold
-// its end. Reads until the window holds one of them, or a block and a
-// keyword of the line; false when a read fails.
+// Where the line starting at or continuing from the window's `begin` ends
+// (after its line end, or at the end of the file), or npos when the window
+// does not hold its end. Reads until the window holds one of them, or a
+// block and a keyword of the line; false when a read fails.
 bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
+  TextWindow& window = walk.window;
   for (;;) {
-    const std::size_t lf = walk.window.find('\n', std::max(walk.next, walk.searched));
-    if (lf != std::string::npos) {
+    const std::string_view held = held_text(window);
+    const std::size_t lf = held.find('\n', std::max(window.begin, walk.searched));
+    if (lf != std::string_view::npos) {
       walk.searched = lf;
       end = lf + 1;
       return true;
     }
-    walk.searched = walk.window.size();
-    if (walk.at_end) {
-      end = walk.window.size();
+    walk.searched = held.size();
+    if (window.at_end) {
+      end = held.size();
       return true;
     }
-    if (walk.window.size() - walk.next >= TEXT_BLOCK_SIZE + longest) {
+    if (held.size() - window.begin >= TEXT_BLOCK_SIZE + longest) {
       end = std::string::npos;
       return true;
     }
-    if (!read_block(walk)) return false;
+    if (!read_text_block(window)) {
+      walk.fault = std::string("cannot be read: ") + std::strerror(errno);
+      return false;
+    }
   }
 }
 
@@ -193,19 +161,21 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   std::size_t end = 0;
   if (!find_line_end(walk, longest_keyword(search), end)) return false;
   const bool more_follows = end == std::string::npos;
-  if (more_follows) end = walk.window.size();
-  if (end == walk.next) return false;
+  const std::string_view held = held_text(walk.window);
+  if (more_follows) end = held.size();
+  const std::size_t next = walk.window.begin;
+  if (end == next) return false;
   // A piece after the first is translated behind the byte before it.
-  const std::size_t from = walk.line_open ? walk.next - 1 : walk.next;
-  const std::size_t begin = walk.next - from;
-  const std::string_view span = std::string_view(walk.window).substr(from, end - from);
+  const std::size_t from = walk.line_open ? next - 1 : next;
+  const std::size_t begin = next - from;
+  const std::string_view span = held.substr(from, end - from);
   walk.replacements.clear();
   walk.translated.clear();
   SubstitutionText substitution{span, span};
   substitution.output_limit = TEXT_OUTPUT_LIMIT;
   substitution.replacements = &walk.replacements;
-  const std::size_t stop = substitute_span(search, walk.batch.scratch, substitution, begin,
-                                           more_follows, walk.translated);
+  const std::size_t stop =
+      substitute_span(search, walk.scratch, substitution, begin, more_follows, walk.translated);
   for (Replacement& replacement : walk.replacements) replacement.start -= begin;
   text.replacements = walk.replacements;
   text.before = span.substr(begin, stop - begin);
@@ -214,7 +184,7 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   text.number = walk.texts;
   text.continues = walk.line_open;
   text.complete = !more_follows && stop == span.size();
-  walk.next = from + stop;
+  walk.searched -= advance_text_window(walk.window, from + stop);
   walk.line_open = !text.complete;
   if (text.complete) ++walk.texts;
   return true;
@@ -236,6 +206,7 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   // A text file is read once, line by line, so a pipe or device will do.
   if (walk.text_file) {
     walk.in = open_input_file(walk.name.c_str());
+    walk.window.in = walk.in.get();
     return walk.in ? "" : open_failure_reason(errno);
   }
   std::string reason = worksheet_file_fault(walk.name.c_str());

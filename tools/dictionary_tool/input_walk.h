@@ -12,6 +12,7 @@
 
 #include "platform/file.h"
 #include "search/substitute.h"
+#include "search/text_window.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
 
@@ -28,31 +29,26 @@ struct InputWalk {
   // translates them, and handed out one by one.
   RecordWalk records;
   LabelBatch batch;
-  std::size_t batch_next = 0;   // the next label of `batch` to hand out
-  bool batch_together = false;  // translated together; otherwise label by label
-  BatchReader reader;
-  std::size_t joined_at = 0;  // where the next translatable label's text is in batch.joined
+  bool batch_started = false;
+  std::string batch_output;    // the batch's records, translated
+  std::size_t batch_next = 0;  // the next label of `batch` to hand out
+  std::size_t label_next = 0;  // the next of batch.labels
   // The label after the batch's last translates to more than a record can
   // hold: the walk stops there.
   bool overgrown = false;
-  std::string record;      // a label record translated alone
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
-  // A text file's walk: bytes read, those before `next` handed out already
-  // (the byte before it stays, as context for the next word boundary).
-  std::string window;
-  std::size_t next = 0;
-  std::size_t searched = 0;  // window[next, searched) holds no line end
-  bool at_end = false;
-  bool line_open = false;  // the last piece handed out did not end its line
+  // A text file's walk: the window's bytes before its `begin` have been
+  // handed out already.
+  TextWindow window;
+  std::size_t searched = 0;  // held_text(window)[begin, searched) holds no line end
+  bool line_open = false;    // the last piece handed out did not end its line
   std::string translated;
 
-  std::vector<Replacement> replacements;  // of a line's piece or a label translated alone
-  std::uint64_t texts = 0;                // labels or lines handed out whole so far
+  std::vector<Replacement> replacements;  // of a line's piece
+  SearchScratch scratch;
+  std::uint64_t texts = 0;  // labels or lines handed out whole so far
 };
-
-// The bytes a batch's joined texts are followed by.
-inline constexpr std::size_t TEXT_SLACK = 64;
 
 // One text and its translation, or a piece of a text file's line: a long
 // line, or one whose translation grows large, is handed out in pieces, so
@@ -67,8 +63,8 @@ struct TranslatedText {
   bool continues = false;                     // a piece after the first of its line
   bool complete = true;                       // the text ends with this piece
   // Bytes after `before` in memory that may be read (they are not part of
-  // it), for loads of whole words: at least TEXT_SLACK for labels
-  // translated in a batch, 0 for others.
+  // it), for loads of whole words: at least WALK_BLOCK_SLACK for labels
+  // with text to translate, 0 for others.
   std::size_t readable = 0;
 };
 
