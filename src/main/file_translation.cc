@@ -34,7 +34,7 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
         result.counts.replacements = labels.replacements;
       } else {
         result.counts.replacements =
-            translate_lines(job.in, job.in_name, job.out, job.out_name, search, scratch);
+            translate_lines(job.in, job.in_name, job.out, job.out_name, search, scratch, job.rules);
       }
     } catch (const std::bad_alloc&) {
       fatal_error(OUT_OF_MEMORY);

@@ -92,6 +92,7 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
   LabelBatch batch;
   start_label_batch(batch, walk, search, run.settings,
                     run.scratch != nullptr ? *run.scratch : own_scratch);
+  batch.rules = run.rules;
   std::string_view body;
   // Each label the walk comes to starts a batch with those that follow it
   // in the block.

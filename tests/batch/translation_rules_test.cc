@@ -196,7 +196,7 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-TEST(TranslationRules, DISABLED_BatchWritesEachCombinationAndPreviewAndCoverageAgree) {
+TEST(TranslationRules, BatchWritesEachCombinationAndPreviewAndCoverageAgree) {
   for (const Fixture& fixture : fixtures()) {
     for (std::size_t combination = 0; combination < COMBINATIONS.size(); ++combination) {
       const std::vector<std::string>& options = COMBINATIONS[combination];

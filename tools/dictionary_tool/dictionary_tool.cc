@@ -274,7 +274,7 @@ int coverage_command(const Arguments& arguments) {
   Coverage coverage = start_coverage(numbered);
   int status = 0;
   for (std::size_t i = 2; i < arguments.operands.size(); ++i) {
-    cover_input(coverage, numbered, arguments.operands[i]);
+    cover_input(coverage, numbered, arguments.operands[i], arguments.rules);
     const FileCoverage& file = coverage.files.back();
     if (!file.fault.empty()) {
       say(input_file_name(file.name), file.fault);
@@ -298,6 +298,7 @@ int preview_command(const Arguments& arguments) {
     return EXIT_TROUBLE;
   }
   InputWalk walk;
+  walk.rules = arguments.rules;
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
     PreviewStyle style =
