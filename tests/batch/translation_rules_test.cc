@@ -254,5 +254,33 @@ TEST(TranslationRules, BatchWritesEachCombinationAndPreviewAndCoverageAgree) {
   }
 }
 
+// A quote opened in one window of a text file is still open in the next:
+// a line longer than the blocks the file is read in, whose quoted string
+// spans several of them.
+TEST(TranslationRules, AQuoteStaysOpenAcrossTheBlocksOfALongLine) {
+  std::string quoted;
+  for (int i = 0; i < 700000; ++i) quoted += "total ";
+  const std::string input = "total \"" + quoted + "\" total\r\ntotal \"x\r\ntotal\r\n";
+  const std::string expected = "summe \"" + quoted + "\" summe\r\nsumme \"x\r\nsumme\r\n";
+  BatchRun run;
+  run.file("en.dic", RULES_FROM);
+  run.file("de.dic", RULES_TO);
+  run.file("long.txt", input);
+  const CommandResult batch = run.batch(
+      {"--skip-quoted", "--text", "-o", "out", "--report=r.tsv", "en.dic", "de.dic", "long.txt"});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_TRUE(run.read("out/long.txt") == expected);
+  CommandOptions in_run;
+  in_run.directory = run.dir.root;
+  const CommandResult coverage =
+      run_command(KEYSWAP_DICT_TOOL,
+                  {"coverage", "--skip-quoted", "--tsv", "en.dic", "de.dic", "-long.txt"}, in_run);
+  ASSERT_EQ(coverage.status, 0) << coverage.err;
+  const auto files = tsv_table(coverage.out, "file\tlabels\tchanged\treplacements");
+  ASSERT_FALSE(files.empty()) << coverage.out;
+  EXPECT_EQ(files[0][3], "4");
+  EXPECT_EQ(files[0][2], "3");
+}
+
 }  // namespace
 }  // namespace keyswap::testing
