@@ -121,6 +121,15 @@ TEST(SkipQuoted, AQuoteStaysOpenFromOnePieceToTheNext) {
   QuoteState alone;
   mask_quoted(label.data(), label.size(), alone, nullptr, false);
   EXPECT_EQ(label, std::string("a \0\0\0\0\0 d \0\0\0\0\0 g", text.size()));
+  // Through a map, a quote is a byte the search reads as one.
+  ByteMap q_is_quote{};
+  for (unsigned c = 0; c < 256; ++c) q_is_quote[c] = static_cast<unsigned char>(c);
+  q_is_quote['Q'] = '"';
+  std::string mapped = "aQbQc\"d";
+  QuoteState through_map;
+  mask_quoted(mapped.data(), mapped.size(), through_map, &q_is_quote, false);
+  EXPECT_EQ(mapped, std::string("a\0\0\0c\0\0", 7));
+  EXPECT_TRUE(through_map.open);
 }
 
 }  // namespace
