@@ -23,7 +23,8 @@ inline constexpr std::array<std::pair<unsigned char, unsigned char>, 30> PC850_L
     {0xA4, 0xA5}, {0xC6, 0xC7}, {0xD0, 0xD1}, {0xE4, 0xE5}, {0xE7, 0xE8}, {0xEC, 0xED},
 }};
 
-// Small letters of code page 850 with no capital in it: ÿ, ƒ, ı, ß, µ.
+// Small letters of code page 850 with no capital in it: y diaeresis, f
+// hook, dotless i, sharp s, micro sign.
 inline constexpr std::array<unsigned char, 5> PC850_SMALL_ONLY = {0x98, 0x9F, 0xD5, 0xE1, 0xE6};
 
 // The letters of code page 850 itself.
