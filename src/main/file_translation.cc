@@ -28,13 +28,13 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
       if (job.kind == TranslationKind::worksheet) {
         const LabelCounts labels =
             translate_labels(job.in, job.in_name, job.out, job.out_name, search,
-                             LabelRun{job.settings, job.size_hint, &scratch});
+                             LabelRun{job.settings, job.size_hint, &scratch, job.rules});
         result.counts.labels = labels.seen;
         result.counts.labels_changed = labels.changed;
         result.counts.replacements = labels.replacements;
       } else {
         result.counts.replacements =
-            translate_lines(job.in, job.in_name, job.out, job.out_name, search, scratch);
+            translate_lines(job.in, job.in_name, job.out, job.out_name, search, scratch, job.rules);
       }
     } catch (const std::bad_alloc&) {
       fatal_error(OUT_OF_MEMORY);

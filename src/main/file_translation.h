@@ -13,6 +13,7 @@
 #include "fatal/run_failure.h"
 #include "main/translation_run.h"
 #include "search/search_engine.h"
+#include "search/translation_rules.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
@@ -40,6 +41,7 @@ struct FileJob {
   std::FILE* out = nullptr;
   std::string_view out_name;
   std::uint64_t size_hint = UNKNOWN_SIZE;  // the input's size where known
+  TranslationRules rules{};                // keyswap's own runs: none
 };
 
 // Translates the job's input into its output with `search` and the caller's

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "search/search_engine.h"
+#include "search/translation_rules.h"
 
 namespace keyswap {
 
@@ -17,9 +18,11 @@ namespace keyswap {
 void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                      std::string_view out_name, const SearchEngine& search);
 
-// The same with the caller's scratch; returns how many keywords it replaced.
+// The same with the caller's scratch, under `rules`; returns how many
+// keywords it replaced.
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
-                              SearchScratch& scratch);
+                              SearchScratch& scratch,
+                              const TranslationRules& rules = TranslationRules{});
 
 }  // namespace keyswap

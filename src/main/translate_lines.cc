@@ -12,6 +12,8 @@
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/text_mode.h"
+#include "search/letter_case.h"
+#include "search/quoted_text.h"
 #include "search/substitute.h"
 #include "search/text_window.h"
 
@@ -28,10 +30,20 @@ struct TranslatedBlock {
   bool full = false;     // stopped because the output reached its limit
 };
 
-SubstitutionText plain_text(std::string_view text) {
-  SubstitutionText plain{text, text, nullptr};
-  plain.output_limit = TEXT_OUTPUT_LIMIT;
-  return plain;
+// The bytes a window holds, as keywords are matched in them and as they
+// are copied: the same bytes, unless quoted strings are hidden from the
+// match.
+struct WindowText {
+  std::string_view match;
+  std::string_view source;
+  const CaseRule* case_rule = nullptr;
+};
+
+SubstitutionText piece_text(const WindowText& text, std::size_t from, std::size_t size) {
+  SubstitutionText piece{text.match.substr(from, size), text.source.substr(from, size), nullptr};
+  piece.output_limit = TEXT_OUTPUT_LIMIT;
+  piece.case_rule = text.case_rule;
+  return piece;
 }
 
 // Where the pieces of `text` begin: 0, then the byte after a line end near
@@ -53,15 +65,15 @@ std::size_t cut_pieces(const SearchEngine& search, std::string_view text, std::s
 }
 
 // Translates one block of the input, its pieces together.
-void translate_block(const SearchEngine& search, SearchScratch& scratch, std::string_view text,
+void translate_block(const SearchEngine& search, SearchScratch& scratch, const WindowText& text,
                      std::size_t begin, bool more_follows, TranslatedBlock& translated) {
   for (std::string& part : translated.parts) part.clear();
   for (std::vector<Replacement>& made : translated.replacements) made.clear();
   std::array<std::size_t, MAX_TOGETHER + 1> starts{};
-  const std::size_t count = cut_pieces(search, text, begin, starts);
+  const std::size_t count = cut_pieces(search, text.source, begin, starts);
   std::array<SubstitutionText, MAX_TOGETHER> texts{};
   for (std::size_t i = 0; i < count; ++i) {
-    texts[i] = plain_text(text.substr(starts[i], starts[i + 1] - starts[i]));
+    texts[i] = piece_text(text, starts[i], starts[i + 1] - starts[i]);
     texts[i].replacements = &translated.replacements[i];
   }
   // Only the last piece may have more text behind it.
@@ -105,23 +117,28 @@ void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
 
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
-                              SearchScratch& scratch) {
+                              SearchScratch& scratch, const TranslationRules& rules) {
   // After a translation that stopped at the output limit, the rest of the
   // window is translated before any more is read.
   TextWindow window;
   window.in = in;
   TranslatedBlock translated;
+  QuotedWindow quoted;  // with skip_quoted only
+  const CaseRule* case_rule = rules.keep_case ? &ASCII_CASE : nullptr;
   std::uint64_t replaced = 0;
   for (;;) {
     if (!window.at_end && !translated.full && !read_text_block(window)) {
       fatal_error_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
                         system_reason(errno));
     }
-    translate_block(search, scratch, held_text(window), window.begin, !window.at_end, translated);
+    const std::string_view held = held_text(window);
+    const WindowText text{rules.skip_quoted ? mask_window(quoted, held) : held, held, case_rule};
+    translate_block(search, scratch, text, window.begin, !window.at_end, translated);
     for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
     for (const std::vector<Replacement>& made : translated.replacements) replaced += made.size();
     if (window.at_end && !translated.full) return replaced;
-    advance_text_window(window, translated.stop);
+    const std::size_t dropped = advance_text_window(window, translated.stop);
+    if (rules.skip_quoted) drop_from_window(quoted, held, dropped);
   }
 }
 

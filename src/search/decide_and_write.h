@@ -233,7 +233,8 @@ inline std::size_t replacement_length(const Pass& pass, std::uint32_t entry, std
 // Stores the replacement of `entry` for the keyword at source[start,
 // start + length) at `into`, which has room for COPY_BLOCK bytes more: its
 // to-word (as the pass's table has it, converted already when the text
-// asks for it), or the keyword as it stands.
+// asks for it, and in the occurrence's case when the text asks for that),
+// or the keyword as it stands.
 inline void store_replacement(const Pass& pass, char* into, std::size_t start, std::uint32_t entry,
                               std::size_t length) {
   const ToWordSpan to = pass.to_spans[entry];
@@ -241,6 +242,9 @@ inline void store_replacement(const Pass& pass, char* into, std::size_t start, s
     store_source(pass, into, start, length);
   } else {
     copy_blocks(into, pass.to_text + to.offset, to.length);
+    if (pass.text.case_rule != nullptr) [[unlikely]] {
+      apply_case(*pass.text.case_rule, pass.text.source.substr(start, length), into, to.length);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dictionary/ascii.h"
+#include "search/letter_case.h"
 #include "search/search_engine.h"
 
 namespace keyswap {
@@ -47,6 +48,11 @@ struct SubstitutionText {
   std::size_t output_limit = std::numeric_limits<std::size_t>::max();
   // When set, each replacement made is appended here, in text order.
   std::vector<Replacement>* replacements = nullptr;
+  // When set, each replacement inserted takes the case pattern of the
+  // occurrence it replaces in `source`, by the letters of the set `source`
+  // is stored in (apply_case); null inserts it as the dictionary has it. A
+  // keyword without a replacement line keeps its occurrence either way.
+  const CaseRule* case_rule = nullptr;
 };
 
 // Translates `text` from position `begin` on and appends the result to

@@ -22,6 +22,7 @@
 #include "search/substitute.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
+#include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
@@ -122,6 +123,14 @@ void find_texts(LabelBatch& batch, const char* block) {
     batch.texts.push_back(TextSpot{spot.at, static_cast<std::uint32_t>(text),
                                    static_cast<std::uint32_t>(nul), spot.length,
                                    static_cast<std::uint32_t>(text_room(label))});
+  }
+}
+
+// Hides the quoted strings of the batch's texts from the scan, in
+// batch.masked, where the texts lie at their offsets in the block.
+void mask_quotes(LabelBatch& batch) {
+  for (const TextSpot& spot : batch.texts) {
+    mask_label_quotes(batch.masked.data() + spot.text, spot.end - spot.text, batch.settings);
   }
 }
 
@@ -249,6 +258,7 @@ SubstitutionText stretch_text(const LabelBatch& batch, const char* block, std::s
                         converts(batch) ? &sheet_to_pc : nullptr};
   text.output_limit = out_at + size + MAX_RECORD_LENGTH;
   text.replacements = &found;
+  text.case_rule = label_case_rule(batch.settings, batch.rules);
   return text;
 }
 
@@ -307,6 +317,7 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
   const std::uint32_t batch_end =
       batch.spots.back().at + RECORD_HEADER_SIZE + batch.spots.back().length;
   find_texts(batch, block);
+  if (batch.rules.skip_quoted) mask_quotes(batch);
   if (batch.texts.empty()) {
     out.append(block + batch_begin, block + batch_end);
     return true;
@@ -371,7 +382,7 @@ void translate_label_batch(LabelBatch& batch, const char* block, const SearchEng
     batch.one_label.clear();
     const std::size_t record_at = out.size();
     append_rewritten_label(body_at(block, spot), batch.settings, search, *batch.scratch, out,
-                           &batch.one_label);
+                           &batch.one_label, batch.rules);
     batch.counts.changed += batch.one_label.empty() ? 0 : 1;
     batch.counts.replacements += batch.one_label.size();
     if (batch.keep_labels) note_label_alone(batch, body_at(block, spot), out, record_at);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "search/substitute.h"
+#include "search/translation_rules.h"
 #include "worksheet/label_body.h"
 #include "worksheet/worksheet.h"
 
@@ -72,6 +73,8 @@ struct LabelBatch {
   // Set by the caller: each translated label is noted in `labels`, one per
   // label with text to translate, in the batch's order.
   bool keep_labels = false;
+  // Set by the caller: the rules the labels are translated under.
+  TranslationRules rules{};
   std::vector<TranslatedLabel> labels;
 };
 

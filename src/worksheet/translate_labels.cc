@@ -11,6 +11,7 @@
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/label_body.h"
+#include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
@@ -29,7 +30,7 @@ void append_rewritten_label(std::string_view body, const SearchEngine& search,
 
 void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
                             const SearchEngine& search, SearchScratch& scratch, std::string& out,
-                            std::vector<Replacement>* replacements) {
+                            std::vector<Replacement>* replacements, const TranslationRules& rules) {
   const LabelBody label = split_label_body(body);
   if (!translatable(label)) {
     // Nothing to translate: the record goes back exactly as it was read.
@@ -46,6 +47,13 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
   // unchanged; only inserted replacements are brought into the worksheet set.
   SubstitutionText text{label.text, label.text, convert ? &pc_to_sheet : nullptr,
                         convert ? &sheet_to_pc : nullptr};
+  text.case_rule = label_case_rule(settings, rules);
+  std::string masked;
+  if (rules.skip_quoted) {
+    masked.assign(label.text);
+    mask_label_quotes(masked.data(), masked.size(), settings);
+    text.match = masked;
+  }
   // The record may not pass the largest body with the NUL and the trailing
   // bytes still to come: a label stops growing there, however much its
   // replacements would expand it.
@@ -65,9 +73,10 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
 }
 
 void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements) {
+                   std::string& record, std::vector<Replacement>* replacements,
+                   const TranslationRules& rules) {
   record.clear();
-  append_rewritten_label(body, search, scratch, record, replacements);
+  append_rewritten_label(body, worksheet_settings, search, scratch, record, replacements, rules);
 }
 
 void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
@@ -83,6 +92,7 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
   LabelBatch batch;
   start_label_batch(batch, walk, search, run.settings,
                     run.scratch != nullptr ? *run.scratch : own_scratch);
+  batch.rules = run.rules;
   std::string_view body;
   // Each label the walk comes to starts a batch with those that follow it
   // in the block.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "search/translation_rules.h"
 #include "worksheet/record_format.h"
 
 namespace keyswap {
@@ -129,15 +130,18 @@ void append_rewritten_label(std::string_view body, const SearchEngine& search,
                             SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements = nullptr);
 
-// The same for a label of a worksheet with the settings `settings`.
+// The same for a label of a worksheet with the settings `settings`,
+// translated under `rules`.
 void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
                             const SearchEngine& search, SearchScratch& scratch, std::string& out,
-                            std::vector<Replacement>* replacements);
+                            std::vector<Replacement>* replacements,
+                            const TranslationRules& rules = TranslationRules{});
 
 // The same into `record` alone, which keeps its capacity from one label to
 // the next, so a walk allocates only when a label outgrows every earlier one.
 void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements = nullptr);
+                   std::string& record, std::vector<Replacement>* replacements = nullptr,
+                   const TranslationRules& rules = TranslationRules{});
 
 // What a translation of a worksheet's labels met.
 struct LabelCounts {
@@ -147,11 +151,13 @@ struct LabelCounts {
 };
 
 // How one worksheet is translated: its settings, a size hint for the walk's
-// buffers (start_walk) and the scratch of the caller's searches.
+// buffers (start_walk), the scratch of the caller's searches and the rules
+// its labels are translated under.
 struct LabelRun {
   WorksheetSettings settings;
   std::uint64_t size_hint = UNKNOWN_SIZE;
   SearchScratch* scratch = nullptr;  // null: one of the run's own
+  TranslationRules rules{};
 };
 
 // Rewinds `in` and walks it to its end record, copying every record to

@@ -129,7 +129,8 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
                     .in_name = file.input,
                     .out = out,
                     .out_name = file.output,
-                    .size_hint = file_size_hint(in.get())};
+                    .size_hint = file_size_hint(in.get()),
+                    .rules = setting.rules};
   const FileTranslation done = translate_stream(job, *setting.search, scratch.search);
   FileResult result;
   result.counts = done.counts;

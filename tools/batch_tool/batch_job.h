@@ -28,6 +28,7 @@ struct FileResult {
 struct BatchSetting {
   BatchMode mode = BatchMode::dry_run;
   bool text = false;
+  TranslationRules rules{};
   const SearchEngine* search = nullptr;
   // Set once the batch is to stop: a job that has not put its output in
   // place leaves it as it was and ends as not done.

@@ -28,6 +28,14 @@ const std::string_view BATCH_USAGE =
     "  -j, --jobs=N          translate N files at once (default: one per CPU)\n"
     "      --text            the inputs are text files, translated as keyswap -IN\n"
     "                        does; folders give every regular file\n"
+    "      --keep-case       write a replacement in capitals where the text has\n"
+    "                        the keyword in capitals (more than one letter, none\n"
+    "                        small), with a capital first letter where the text\n"
+    "                        has one followed by small letters only\n"
+    "      --skip-quoted     leave text between a pair of double quotes as it\n"
+    "                        stands (an unclosed quote runs to the end of the\n"
+    "                        label or line; a label's first byte, its alignment,\n"
+    "                        is no quote)\n"
     "  -0, --null            names on standard input end with NUL, as find -print0\n"
     "                        writes them\n"
     "  -q, --quiet           no summary line\n"
@@ -45,13 +53,23 @@ namespace {
 
 constexpr const char* PROGRAM = "keyswap-batch";
 
-enum LongOnly { OPTION_TEXT = 256, OPTION_PROGRESS, OPTION_REPORT, OPTION_HELP, OPTION_VERSION };
+enum LongOnly {
+  OPTION_TEXT = 256,
+  OPTION_KEEP_CASE,
+  OPTION_SKIP_QUOTED,
+  OPTION_PROGRESS,
+  OPTION_REPORT,
+  OPTION_HELP,
+  OPTION_VERSION
+};
 
 constexpr option LONG_OPTIONS[] = {{"output-dir", required_argument, nullptr, 'o'},
                                    {"in-place", no_argument, nullptr, 'i'},
                                    {"dry-run", no_argument, nullptr, 'n'},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"text", no_argument, nullptr, OPTION_TEXT},
+                                   {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                   {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                    {"null", no_argument, nullptr, '0'},
                                    {"quiet", no_argument, nullptr, 'q'},
                                    {"progress", required_argument, nullptr, OPTION_PROGRESS},
@@ -98,6 +116,8 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
       }
       return true;
     case OPTION_TEXT: options.text = true; return true;
+    case OPTION_KEEP_CASE: options.rules.keep_case = true; return true;
+    case OPTION_SKIP_QUOTED: options.rules.skip_quoted = true; return true;
     case '0': options.nul_names = true; return true;
     case 'q': options.quiet = true; return true;
     case OPTION_PROGRESS:

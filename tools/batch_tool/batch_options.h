@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/translation_rules.h"
 #include "tool_options/tool_options.h"
 
 namespace keyswap {
@@ -17,6 +18,7 @@ struct BatchOptions {
   std::string output_dir;  // -o DIR
   unsigned jobs = 0;       // 0: as many as the CPUs the process may run on
   bool text = false;       // the inputs are text files
+  TranslationRules rules;  // --keep-case, --skip-quoted
   bool quiet = false;
   WhenChoice progress = WhenChoice::automatic;
   bool nul_names = false;  // names on standard input end with NUL, not LF

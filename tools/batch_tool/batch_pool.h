@@ -14,6 +14,7 @@ namespace keyswap {
 struct PoolSetting {
   BatchMode mode = BatchMode::dry_run;
   bool text = false;
+  TranslationRules rules{};
   const SearchEngine* search = nullptr;
   unsigned jobs = 1;
   bool show_progress = false;

@@ -128,7 +128,10 @@ int run(int argc, char** argv) {
   // Both here, once, before any thread starts.
   install_end_cleanup();
   remember_file_mode_mask();
-  const PoolSetting setting{options.mode, options.text, &search,
+  const PoolSetting setting{options.mode,
+                            options.text,
+                            options.rules,
+                            &search,
                             options.jobs != 0 ? options.jobs : available_cpus(),
                             show_progress(options)};
   const PoolOutcome outcome = run_pool(setting, list.files);

@@ -267,11 +267,13 @@ Coverage start_coverage(const NumberedDictionary& numbered) {
   return coverage;
 }
 
-void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::string& argument) {
+void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::string& argument,
+                 const TranslationRules& rules) {
   FileCoverage started;
   started.name = argument;
   coverage.files.push_back(std::move(started));
   InputWalk walk;
+  walk.rules = rules;
   std::string fault = open_input_walk(argument, walk);
   if (!fault.empty()) {
     coverage.files.back().fault = std::move(fault);

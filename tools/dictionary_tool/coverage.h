@@ -11,6 +11,7 @@
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/word_counts.h"
+#include "search/translation_rules.h"
 
 namespace keyswap {
 
@@ -54,9 +55,11 @@ struct Coverage {
 // An empty report for the entries of `numbered`.
 Coverage start_coverage(const NumberedDictionary& numbered);
 
-// Walks the input named by `argument` and adds what it finds to
-// `coverage`; a file that cannot be walked gets its fault recorded.
-void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::string& argument);
+// Walks the input named by `argument`, translated under `rules`, and adds
+// what it finds to `coverage`; a file that cannot be walked gets its fault
+// recorded.
+void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::string& argument,
+                 const TranslationRules& rules = TranslationRules{});
 
 // Adds one translated text's words outside its replacements. A keyword
 // without a replacement line leaves its occurrence as it stands, so its

@@ -29,6 +29,7 @@
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
+#include "search/translation_rules.h"
 #include "tool_options/tool_options.h"
 
 #ifndef KEYSWAP_VERSION
@@ -45,8 +46,8 @@ constexpr const char* PROGRAM = "keyswap-dict";
 
 constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
-    "       keyswap-dict coverage [--tsv] [--html=PAGE] FROM TO FILE...\n"
-    "       keyswap-dict preview [--color=WHEN] FROM TO WORKSHEET\n"
+    "       keyswap-dict coverage [--tsv] [--html=PAGE] [RULES] FROM TO FILE...\n"
+    "       keyswap-dict preview [--color=WHEN] [RULES] FROM TO WORKSHEET\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
     "                           [--header|--no-header] GLOSSARY FROM TO\n"
     "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
@@ -80,6 +81,10 @@ constexpr std::string_view USAGE =
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
     "                  never\n"
+    "RULES, for coverage and preview, as keyswap-batch takes them:\n"
+    "  --keep-case     a replacement takes the case of the text it replaces:\n"
+    "                  capitals for TOTAL, a capital first letter for Total\n"
+    "  --skip-quoted   text between a pair of double quotes stays as it stands\n"
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
     "-NAME of coverage and preview always names the text file NAME; give a\n"
     "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
@@ -114,11 +119,20 @@ struct Arguments {
   DictionaryCharset charset = DictionaryCharset::unknown;
   WhenChoice colour = WhenChoice::automatic;  // --color: which preview marks to use
   bool help = false;
-  std::string html;  // coverage --html=FILE: the page to write, or empty
+  std::string html;        // coverage --html=FILE: the page to write, or empty
+  TranslationRules rules;  // coverage and preview: --keep-case, --skip-quoted
   std::vector<std::string> operands;
 };
 
-enum LongOnly { OPTION_CHARSET = 256, OPTION_TSV, OPTION_COLOR, OPTION_HELP, OPTION_HTML };
+enum LongOnly {
+  OPTION_CHARSET = 256,
+  OPTION_TSV,
+  OPTION_COLOR,
+  OPTION_HELP,
+  OPTION_HTML,
+  OPTION_KEEP_CASE,
+  OPTION_SKIP_QUOTED
+};
 
 constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {"charset", required_argument, nullptr, OPTION_CHARSET},
@@ -126,10 +140,14 @@ constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {nullptr, 0, nullptr, 0}};
 constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
                                        {"html", required_argument, nullptr, OPTION_HTML},
+                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                        {"help", no_argument, nullptr, OPTION_HELP},
                                        {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
                                       {"colour", optional_argument, nullptr, OPTION_COLOR},
+                                      {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                      {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                       {"help", no_argument, nullptr, OPTION_HELP},
                                       {nullptr, 0, nullptr, 0}};
 
@@ -151,6 +169,8 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
     switch (option.id) {
       case 'q': parsed.quiet = true; break;
       case OPTION_TSV: parsed.tsv = true; break;
+      case OPTION_KEEP_CASE: parsed.rules.keep_case = true; break;
+      case OPTION_SKIP_QUOTED: parsed.rules.skip_quoted = true; break;
       case OPTION_HELP: parsed.help = true; break;
       case OPTION_HTML:
         if (option.value.empty()) {
@@ -254,7 +274,7 @@ int coverage_command(const Arguments& arguments) {
   Coverage coverage = start_coverage(numbered);
   int status = 0;
   for (std::size_t i = 2; i < arguments.operands.size(); ++i) {
-    cover_input(coverage, numbered, arguments.operands[i]);
+    cover_input(coverage, numbered, arguments.operands[i], arguments.rules);
     const FileCoverage& file = coverage.files.back();
     if (!file.fault.empty()) {
       say(input_file_name(file.name), file.fault);
@@ -278,6 +298,7 @@ int preview_command(const Arguments& arguments) {
     return EXIT_TROUBLE;
   }
   InputWalk walk;
+  walk.rules = arguments.rules;
   std::string fault = open_input_walk(arguments.operands[2], walk);
   if (fault.empty()) {
     PreviewStyle style =

@@ -6,8 +6,10 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary_tool/input_files.h"
+#include "search/letter_case.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
+#include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
 
 namespace keyswap {
@@ -49,6 +51,13 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
+  // Case changes no length; keywords inside quotes are not replaced.
+  std::string masked;
+  if (walk.rules.skip_quoted) {
+    masked.assign(label.text);
+    mask_label_quotes(masked.data(), masked.size(), walk.settings);
+    text.match = masked;
+  }
   text.output_limit = text_room(label);
   substitute_span(search, walk.scratch, text, 0, false, out);
   return out.size() > text.output_limit;
@@ -73,6 +82,7 @@ bool next_batch(InputWalk& walk, const SearchEngine& search) {
   if (!walk.batch_started) {
     start_label_batch(batch, walk.records, search, walk.settings, walk.scratch);
     batch.keep_labels = true;
+    batch.rules = walk.rules;
     walk.batch_started = true;
   }
   take_label_batch(batch, walk.records, body);
@@ -174,6 +184,13 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   SubstitutionText substitution{span, span};
   substitution.output_limit = TEXT_OUTPUT_LIMIT;
   substitution.replacements = &walk.replacements;
+  if (walk.rules.keep_case) substitution.case_rule = &ASCII_CASE;
+  if (walk.rules.skip_quoted) {
+    walk.piece_match.assign(span);
+    QuoteState state = walk.piece_quotes;
+    mask_quoted(walk.piece_match.data(), walk.piece_match.size(), state, nullptr, true);
+    substitution.match = walk.piece_match;
+  }
   const std::size_t stop =
       substitute_span(search, walk.scratch, substitution, begin, more_follows, walk.translated);
   for (Replacement& replacement : walk.replacements) replacement.start -= begin;
@@ -184,6 +201,12 @@ bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText
   text.number = walk.texts;
   text.continues = walk.line_open;
   text.complete = !more_follows && stop == span.size();
+  // The next piece begins a line, or goes on from the byte before `stop`.
+  if (text.complete) {
+    walk.piece_quotes = QuoteState{};
+  } else if (walk.rules.skip_quoted && stop > 0) {
+    pass_quoted(span.data(), stop - 1, walk.piece_quotes, nullptr, true);
+  }
   walk.searched -= advance_text_window(walk.window, from + stop);
   walk.line_open = !text.complete;
   if (text.complete) ++walk.texts;

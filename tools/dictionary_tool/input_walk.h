@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "search/quoted_text.h"
 #include "search/substitute.h"
 #include "search/text_window.h"
+#include "search/translation_rules.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
 
@@ -21,6 +23,9 @@ namespace keyswap {
 struct InputWalk {
   std::string name;  // the file's name, without the "-" of a text file
   bool text_file = false;
+  // Set by the caller before the first text: the rules the texts are
+  // translated under, as keyswap-batch takes them.
+  TranslationRules rules{};
   FilePtr in;
   WorksheetSettings settings;  // the worksheet's, set for the whole walk
   std::string fault;           // why the walk stopped early, if it did
@@ -43,6 +48,11 @@ struct InputWalk {
   TextWindow window;
   std::size_t searched = 0;  // held_text(window)[begin, searched) holds no line end
   bool line_open = false;    // the last piece handed out did not end its line
+  // With skip_quoted: the quote state where the next piece begins (the
+  // byte before the window's `begin` when the line goes on), and the
+  // piece as keywords are matched in it.
+  QuoteState piece_quotes;
+  std::string piece_match;
   std::string translated;
 
   std::vector<Replacement> replacements;  // of a line's piece
