@@ -135,7 +135,9 @@ std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE
     const WindowText text{rules.skip_quoted ? mask_window(quoted, held) : held, held, case_rule};
     translate_block(search, scratch, text, window.begin, !window.at_end, translated);
     for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
-    for (const std::vector<Replacement>& made : translated.replacements) replaced += made.size();
+    for (const std::vector<Replacement>& made : translated.replacements) {
+      replaced += replacements_made(search, made);
+    }
     if (window.at_end && !translated.full) return replaced;
     const std::size_t dropped = advance_text_window(window, translated.stop);
     if (rules.skip_quoted) drop_from_window(quoted, held, dropped);

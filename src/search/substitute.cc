@@ -166,6 +166,14 @@ std::size_t streams_for(const SearchEngine& search, std::size_t size) {
   return search.kind == EngineKind::byte_table && size >= TWO_STREAMS_MIN ? 2 : 1;
 }
 
+std::size_t replacements_made(const SearchEngine& search,
+                              std::span<const Replacement> replacements) {
+  const std::vector<DictEntry>& entries = search.dictionary->entries;
+  return static_cast<std::size_t>(std::count_if(
+      replacements.begin(), replacements.end(),
+      [&](const Replacement& made) { return !entries[made.entry].keeps_occurrence; }));
+}
+
 void substitute_keywords(const SearchEngine& search, std::string& text) {
   SearchScratch scratch;
   std::string out;

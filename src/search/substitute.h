@@ -102,6 +102,12 @@ void substitute_together(const SearchEngine& search, SearchScratch& scratch,
 // that cuts work into streams asks this.
 std::size_t streams_for(const SearchEngine& search, std::size_t size);
 
+// How many of `replacements` wrote a to-word: the others are keywords with
+// no to-line, left as they stood, which a count of what a translation
+// replaced leaves out.
+std::size_t replacements_made(const SearchEngine& search,
+                              std::span<const Replacement> replacements);
+
 // Translates a whole text in place, with a scratch of its own.
 void substitute_keywords(const SearchEngine& search, std::string& text);
 

@@ -199,6 +199,26 @@ void note_label(LabelBatch& batch, const TextSpot& spot, std::size_t header_at,
                                          static_cast<std::uint32_t>(end)});
 }
 
+// Whether a label's text of `size` bytes at `before` reads otherwise once
+// translated into the `translated` bytes of the record at `header`: a
+// keyword may be replaced by the same bytes (`name` by `Name` in a text
+// that has `Name`), which changes no label.
+bool text_changed(const char* before, std::size_t size, const char* header,
+                  std::size_t translated) {
+  return translated != size ||
+         std::memcmp(before, header + RECORD_HEADER_SIZE + LABEL_TEXT_OFFSET, size) != 0;
+}
+
+// The same for a label whose body is `body`, translated alone into the
+// record at `record_at` in `out`.
+bool label_changed(std::string_view body, const std::string& out, std::size_t record_at) {
+  const LabelBody label = split_label_body(body);
+  const std::string_view record = std::string_view(out).substr(record_at);
+  const std::size_t translated =
+      record.size() - RECORD_HEADER_SIZE - LABEL_TEXT_OFFSET - 1 - label.trailing.size();
+  return text_changed(label.text.data(), label.text.size(), record.data(), translated);
+}
+
 // Notes a label translated alone, whose record starts at `record_at` in
 // `out`, with the replacements made in it (batch.one_label).
 void note_label_alone(LabelBatch& batch, std::string_view body, const std::string& out,
@@ -219,7 +239,7 @@ void note_label_alone(LabelBatch& batch, std::string_view body, const std::strin
 // text's header is in `out`. With KEEP_LABELS each label is noted too; the
 // loop is made twice so that keyswap's own takes no test for it per label.
 template <bool KEEP_LABELS>
-void patch_lengths(LabelBatch& batch, std::string& out, std::size_t header_at) {
+void patch_lengths(LabelBatch& batch, const char* block, std::string& out, std::size_t header_at) {
   index_replacements(batch);
   const std::uint32_t from = batch.texts.front().text;
   char* bytes = out.data();
@@ -232,7 +252,9 @@ void patch_lengths(LabelBatch& batch, std::string& out, std::size_t header_at) {
     const std::size_t text = spot.end - spot.text;
     const auto translated = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text) + grown);
     if (translated > spot.room) fail_label_too_long();
-    if (next > first) ++batch.counts.changed;
+    if (next > first && text_changed(block + spot.text, text, bytes + header_at, translated)) {
+      ++batch.counts.changed;
+    }
     const std::size_t length = spot.length - text + translated;
     patch_record_length(bytes + header_at, static_cast<std::uint16_t>(length));
     if constexpr (KEEP_LABELS) note_label(batch, spot, header_at, translated, first, next);
@@ -332,11 +354,11 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
     out.append(block + batch.texts.back().end, block + batch_end);
     const std::size_t header_at = out_at + (batch.texts.front().header - batch_begin);
     if (batch.keep_labels) {
-      patch_lengths<true>(batch, out, header_at);
+      patch_lengths<true>(batch, block, out, header_at);
     } else {
-      patch_lengths<false>(batch, out, header_at);
+      patch_lengths<false>(batch, block, out, header_at);
     }
-    batch.counts.replacements += batch.replacements.size();
+    batch.counts.replacements += replacements_made(search, batch.replacements);
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }
@@ -383,8 +405,10 @@ void translate_label_batch(LabelBatch& batch, const char* block, const SearchEng
     const std::size_t record_at = out.size();
     append_rewritten_label(body_at(block, spot), batch.settings, search, *batch.scratch, out,
                            &batch.one_label, batch.rules);
-    batch.counts.changed += batch.one_label.empty() ? 0 : 1;
-    batch.counts.replacements += batch.one_label.size();
+    if (!batch.one_label.empty() && label_changed(body_at(block, spot), out, record_at)) {
+      ++batch.counts.changed;
+    }
+    batch.counts.replacements += replacements_made(search, batch.one_label);
     if (batch.keep_labels) note_label_alone(batch, body_at(block, spot), out, record_at);
     copied = spot.at + RECORD_HEADER_SIZE + spot.length;
   }

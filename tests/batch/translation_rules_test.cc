@@ -282,5 +282,54 @@ TEST(TranslationRules, AQuoteStaysOpenAcrossTheBlocksOfALongLine) {
   EXPECT_EQ(files[0][2], "3");
 }
 
+// The report counts a label changed only when its text reads otherwise, and
+// a replacement only where a to-word was written, as coverage counts them:
+// `name` may become the `Name` a label already has, and a keyword with no
+// to-line is left as it stands.
+TEST(TranslationRules, ReportCountsWhatCoverageCounts) {
+  struct Case {
+    const char* what;
+    bool text;
+    std::vector<std::string> texts;
+    const char* changed;
+    const char* replacements;
+  };
+  const std::vector<Case> cases = {
+      {"a batch of labels", false, {"'Name", "'print x", "'total", "'name"}, "2", "3"},
+      {"one label alone", false, {"'Name print"}, "0", "1"},
+      {"a text file", true, {"Name", "print x", "total"}, "1", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Fixture fixture{c.what, c.text, VERSION_4, c.texts, {}};
+    BatchRun run;
+    run.file("en.dic", "total\r\nname\r\nprint\r\n");
+    run.file("de.dic", "summe\r\nName\r\n");
+    run.file("in.wsf", input_of(fixture));
+    std::vector<std::string> args = {"-o", "out", "--report=r.tsv", "en.dic", "de.dic", "in.wsf"};
+    if (c.text) args.insert(args.begin(), "--text");
+    const CommandResult batch = run.batch(args);
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const auto report =
+        tsv_table(run.read("r.tsv"),
+                  "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror");
+    ASSERT_EQ(report.size(), 1u);
+    CommandOptions in_run;
+    in_run.directory = run.dir.root;
+    const CommandResult coverage = run_command(
+        KEYSWAP_DICT_TOOL, {"coverage", "--tsv", "en.dic", "de.dic", c.text ? "-in.wsf" : "in.wsf"},
+        in_run);
+    ASSERT_EQ(coverage.status, 0) << coverage.err;
+    const auto files = tsv_table(coverage.out, "file\tlabels\tchanged\treplacements");
+    ASSERT_FALSE(files.empty()) << coverage.out;
+    EXPECT_EQ(files[0][2], c.changed);
+    EXPECT_EQ(files[0][3], c.replacements);
+    EXPECT_EQ(report[0][4], c.replacements);
+    if (!c.text) {
+      EXPECT_EQ(report[0][3], c.changed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keyswap::testing
