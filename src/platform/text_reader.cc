@@ -59,8 +59,9 @@ bool read_more(TextReader& reader) {
 // Makes at least one unused byte available; false at the end or on failure.
 bool fill(TextReader& reader) { return reader.next < reader.block.size() || read_more(reader); }
 
-LineRead read_line(TextReader& reader, std::string& line, bool stop_at_nul) {
-  line.clear();
+// Appends the next line to `line`, keeping what it held.
+LineRead append_line(TextReader& reader, std::string& line, bool stop_at_nul) {
+  const std::size_t begin = line.size();
   bool any = false;
   bool cut = false;  // a NUL was met: the rest of the line is not kept
   while (fill(reader)) {
@@ -88,7 +89,7 @@ LineRead read_line(TextReader& reader, std::string& line, bool stop_at_nul) {
     reader.next += take + 1;
     // The line holds every byte up to the LF, even across blocks, so its
     // last byte is the one directly before the LF.
-    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!cut && line.size() > begin && line.back() == '\r') line.pop_back();
     return LineRead::line;
   }
   if (reader.failed) return LineRead::error;
@@ -105,11 +106,17 @@ TextReader make_text_reader(std::FILE* file, const char* name) {
 }
 
 LineRead read_text_line(TextReader& reader, std::string& line) {
-  return read_line(reader, line, false);
+  line.clear();
+  return append_line(reader, line, false);
 }
 
 LineRead read_text_line_to_nul(TextReader& reader, std::string& line) {
-  return read_line(reader, line, true);
+  line.clear();
+  return append_line(reader, line, true);
+}
+
+LineRead append_text_line_to_nul(TextReader& reader, std::string& text) {
+  return append_line(reader, text, true);
 }
 
 bool starts_with_two_nuls(TextReader& reader) {
