@@ -11,6 +11,7 @@
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "platform/memory_hints.h"
 #include "platform/text_reader.h"
 
 namespace keyswap {
@@ -226,6 +227,8 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     });
     // Each entry is made once, in its list place, and its replacement laid
     // out in the same pass.
+    dictionary.entries.reserve(count);
+    prefer_huge_pages(dictionary.entries.data(), count * sizeof(DictEntry));
     dictionary.entries.resize(count);
     start_to_words(dictionary, count, lines.to_text.size());
     for (std::size_t place = 0; place < count; ++place) {

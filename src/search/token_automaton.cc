@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dictionary/ascii.h"
+#include "platform/memory_hints.h"
 #include "search/token_words.h"
 
 namespace keyswap {
@@ -56,14 +57,39 @@ struct WordNumbers {
   std::size_t mask = 0;
 };
 
-// Room for about as many distinct words as there are keywords to begin
-// with; the table doubles whenever it is half full.
-WordNumbers start_word_numbers(std::size_t keywords) {
+// Room for every word the keywords hold, `words` counted with their
+// repeats, which the distinct ones never pass: the list is never moved, and
+// only the part of it the distinct words fill is touched. The table doubles
+// whenever it is half full.
+WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   WordNumbers numbers;
   numbers.slots.assign(power_of_two_above(2 * keywords + 2), 0);
   numbers.mask = numbers.slots.size() - 1;
-  numbers.words.reserve(keywords);
+  numbers.words.reserve(words);
+  prefer_huge_pages(numbers.words.data(), words * sizeof(NumberedWord));
   return numbers;
+}
+
+// How many symbols and how many words the keywords hold, counted with their
+// repeats.
+struct SymbolCount {
+  std::size_t symbols = 0;
+  std::size_t words = 0;
+};
+
+SymbolCount count_symbols(const std::vector<std::string_view>& keywords) {
+  SymbolCount count;
+  for (std::string_view keyword : keywords) {
+    // A symbol begins at each byte outside words and at each word's first.
+    unsigned in_word = 0;
+    for (char c : keyword) {
+      const unsigned alphanumeric = ALPHANUMERIC[static_cast<unsigned char>(c)] ? 1 : 0;
+      count.symbols += 1 - (alphanumeric & in_word);
+      count.words += alphanumeric & ~in_word & 1;
+      in_word = alphanumeric;
+    }
+  }
+  return count;
 }
 
 void grow_word_numbers(WordNumbers& numbers) {
@@ -155,6 +181,8 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
   for (const NumberedWord& word : words)
     long_count += word.word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
   const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
+  index.heads.reserve(2 * buckets);
+  prefer_huge_pages(index.heads.data(), 2 * buckets * sizeof(TokenAutomaton::WordHead));
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
   index.word_symbol.assign(2 * buckets, 0);
   index.bucket_mask = buckets - 1;
@@ -394,8 +422,10 @@ void link_failures(TokenAutomaton& index) {
 
 TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
   TokenAutomaton index;
-  WordNumbers numbers = start_word_numbers(keywords.size());
+  const SymbolCount count = count_symbols(keywords);
+  WordNumbers numbers = start_word_numbers(keywords.size(), count.words);
   std::vector<std::uint32_t> symbols;
+  symbols.reserve(count.symbols);
   std::vector<std::size_t> starts{0};
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
