@@ -22,22 +22,20 @@ namespace {
 // at the line end or at a NUL byte, whichever comes first, since entries
 // are NUL-terminated texts and what follows a NUL on the same line is not
 // part of them. A read failure ends the run with "File Read Error".
-void fail_on_error(TextReader& reader, LineRead result) {
-  if (result == LineRead::error) {
-    fatal_error_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
-                      system_reason(reader.error));
-  }
+[[noreturn, gnu::cold, gnu::noinline]] void fail_to_read(const TextReader& reader) {
+  fatal_error_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
+                    system_reason(reader.error));
 }
 
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
   const LineRead result = read_text_line_to_nul(reader, line);
-  fail_on_error(reader, result);
+  if (result == LineRead::error) fail_to_read(reader);
   return result;
 }
 
 LineRead append_line_or_fail(TextReader& reader, std::string& text) {
   const LineRead result = append_text_line_to_nul(reader, text);
-  fail_on_error(reader, result);
+  if (result == LineRead::error) fail_to_read(reader);
   return result;
 }
 

@@ -70,28 +70,6 @@ WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   return numbers;
 }
 
-// How many symbols and how many words the keywords hold, counted with their
-// repeats.
-struct SymbolCount {
-  std::size_t symbols = 0;
-  std::size_t words = 0;
-};
-
-SymbolCount count_symbols(const std::vector<std::string_view>& keywords) {
-  SymbolCount count;
-  for (std::string_view keyword : keywords) {
-    // A symbol begins at each byte outside words and at each word's first.
-    unsigned in_word = 0;
-    for (char c : keyword) {
-      const unsigned alphanumeric = ALPHANUMERIC[static_cast<unsigned char>(c)] ? 1 : 0;
-      count.symbols += 1 - (alphanumeric & in_word);
-      count.words += alphanumeric & ~in_word & 1;
-      in_word = alphanumeric;
-    }
-  }
-  return count;
-}
-
 void grow_word_numbers(WordNumbers& numbers) {
   numbers.slots.assign(2 * numbers.slots.size(), 0);
   numbers.mask = numbers.slots.size() - 1;
@@ -420,9 +398,9 @@ void link_failures(TokenAutomaton& index) {
 
 }  // namespace
 
-TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
+TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords,
+                                     const SymbolCount& count) {
   TokenAutomaton index;
-  const SymbolCount count = count_symbols(keywords);
   WordNumbers numbers = start_word_numbers(keywords.size(), count.words);
   std::vector<std::uint32_t> symbols;
   symbols.reserve(count.symbols);

@@ -183,9 +183,18 @@ struct TokenCursor {
   std::array<Stop, MAX_STOPS> stops;
 };
 
+// How many symbols and how many words the keywords hold, counted with their
+// repeats: the build sizes its lists by them once.
+struct SymbolCount {
+  std::size_t symbols = 0;
+  std::size_t words = 0;
+};
+
 // Builds the automaton over `keywords` (already lowercased), whose
-// positions are their entry numbers. Empty keywords are left out.
-TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords);
+// positions are their entry numbers, and which hold `count` symbols. Empty
+// keywords are left out.
+TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords,
+                                     const SymbolCount& count);
 
 inline bool has_tokens(const TokenAutomaton& index) { return !index.edge_begin.empty(); }
 
