@@ -107,20 +107,15 @@ void end_to_words(Dictionary& dictionary) {
   }
 }
 
-// The to dictionary's lines as read, one after another, with where each
-// ends, and for each from-line where its keyword ends in the dictionary's
-// from_text (lowercased once all are read). Entries from `to_lines` on had
-// no to-line.
+// Where each line of the dictionary's two texts ends, as they are read.
+// Entries from `to_lines` on had no to-line.
 struct DictionaryLines {
-  std::string to_text;
   std::vector<std::size_t> from_end;
   std::vector<std::size_t> to_end;
   std::size_t to_lines = 0;
 
-  static std::string_view line(std::string_view text, const std::vector<std::size_t>& end,
-                               std::size_t i) {
-    const std::size_t begin = i == 0 ? 0 : end[i - 1];
-    return text.substr(begin, end[i] - begin);
+  static std::size_t begin(const std::vector<std::size_t>& end, std::size_t i) {
+    return i == 0 ? 0 : end[i - 1];
   }
 };
 
@@ -134,16 +129,20 @@ std::size_t file_size(std::FILE* file) {
 }
 
 // Reads the lines of both dictionaries in one pass, each straight to the
-// end of its file's text: no line buffer, no allocation per entry. The
-// texts are sized once from the files' sizes where they have one (a line
-// holds at most its file's bytes, and lines of a dictionary take about
-// eight bytes or more), so that growing them neither copies them nor
-// touches fresh pages again.
-void read_dictionary_lines(TextReader& from, TextReader& to, std::string& from_text,
+// end of the dictionary's text for its file: from_text, lowercased once all
+// are read, and to_text, the replacements in line order (an entry's span
+// says where its own lies). No line buffer, no allocation per entry, and
+// no copy: the texts are sized once from the files' sizes where they have
+// one (a line holds at most its file's bytes, and lines of a dictionary
+// take about eight bytes or more), so that growing them neither copies
+// them nor touches fresh pages again.
+void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& dictionary,
                            DictionaryLines& lines) {
+  std::string& from_text = dictionary.from_text;
+  std::string& to_text = dictionary.to_text;
   const std::size_t from_size = file_size(from.file);
   from_text.reserve(from_size);
-  lines.to_text.reserve(file_size(to.file));
+  to_text.reserve(file_size(to.file) + COPY_BLOCK);
   lines.from_end.reserve(from_size / 8);
   lines.to_end.reserve(from_size / 8);
   bool to_ended = false;
@@ -151,16 +150,16 @@ void read_dictionary_lines(TextReader& from, TextReader& to, std::string& from_t
     const std::size_t from_begin = from_text.size();
     if (append_line_or_fail(from, from_text) == LineRead::end) break;
     if (!to_ended) {
-      const std::size_t to_begin = lines.to_text.size();
-      to_ended = append_line_or_fail(to, lines.to_text) == LineRead::end;
+      const std::size_t to_begin = to_text.size();
+      to_ended = append_line_or_fail(to, to_text) == LineRead::end;
       if (!to_ended) ++lines.to_lines;
       // An empty to-line stands for the keyword exactly as the from
       // dictionary writes it.
-      if (!to_ended && lines.to_text.size() == to_begin) {
-        lines.to_text.append(from_text, from_begin, from_text.size() - from_begin);
+      if (!to_ended && to_text.size() == to_begin) {
+        to_text.append(from_text, from_begin, from_text.size() - from_begin);
       }
     }
-    lines.to_end.push_back(lines.to_text.size());
+    lines.to_end.push_back(to_text.size());
     lines.from_end.push_back(from_text.size());
   }
   lowercase(from_text);
@@ -217,25 +216,27 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   free_dictionary(dictionary);
   try {
     DictionaryLines lines;
-    read_dictionary_lines(from, to, dictionary.from_text, lines);
-    const std::string_view keywords = dictionary.from_text;
+    read_dictionary_lines(from, to, dictionary, lines);
     const std::size_t count = lines.from_end.size();
     const std::vector<std::uint32_t> order = list_order(count, [&](std::size_t i) {
-      return DictionaryLines::line(keywords, lines.from_end, i).size();
+      return lines.from_end[i] - DictionaryLines::begin(lines.from_end, i);
     });
-    // Each entry is made once, in its list place, and its replacement laid
-    // out in the same pass.
+    // Each entry is made once, in its list place.
     dictionary.entries.reserve(count);
     prefer_huge_pages(dictionary.entries.data(), count * sizeof(DictEntry));
     dictionary.entries.resize(count);
-    start_to_words(dictionary, count, lines.to_text.size());
+    dictionary.to_spans.assign(count, ToWordSpan{});
+    const std::string_view keywords = dictionary.from_text;
     for (std::size_t place = 0; place < count; ++place) {
       DictEntry& entry = dictionary.entries[place];
       const std::uint32_t line = order[place];
-      entry.from_word = DictionaryLines::line(keywords, lines.from_end, line);
+      const std::size_t from_begin = DictionaryLines::begin(lines.from_end, line);
+      entry.from_word = keywords.substr(from_begin, lines.from_end[line] - from_begin);
       entry.keeps_occurrence = line >= lines.to_lines;
-      lay_out_to_word(dictionary, place, DictionaryLines::line(lines.to_text, lines.to_end, line),
-                      entry.keeps_occurrence);
+      const std::size_t to_begin = DictionaryLines::begin(lines.to_end, line);
+      dictionary.to_spans[place] =
+          ToWordSpan{entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : to_begin,
+                     lines.to_end[line] - to_begin};
     }
     end_to_words(dictionary);
   } catch (const std::bad_alloc&) {

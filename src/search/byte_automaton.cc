@@ -15,10 +15,10 @@ namespace {
 // digits no keyword holds share one class, and every other byte no keyword
 // holds is class 0. Upper-case letters share the class of their lower-case
 // forms, so the text needs no lowercasing of its own.
-void assign_byte_classes(ByteAutomaton& index, const std::vector<std::string_view>& keywords) {
+void assign_byte_classes(ByteAutomaton& index, std::span<const DictEntry> keywords) {
   std::array<bool, 256> used{};
-  for (std::string_view word : keywords) {
-    for (char c : word) used[static_cast<unsigned char>(c)] = true;
+  for (const DictEntry& entry : keywords) {
+    for (char c : entry.from_word) used[static_cast<unsigned char>(c)] = true;
   }
   std::uint32_t next = 1;
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -135,13 +135,13 @@ int compare_symbols(const ByteAutomaton& index, std::string_view a, std::string_
 // order given. In that order every keyword passing through a state follows
 // the others, so the trie is built depth first in one pass.
 std::vector<std::uint32_t> keyword_order(const ByteAutomaton& index,
-                                         const std::vector<std::string_view>& keywords) {
+                                         std::span<const DictEntry> keywords) {
   std::vector<std::uint32_t> order;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
-    if (!keywords[i].empty()) order.push_back(static_cast<std::uint32_t>(i));
+    if (!keywords[i].from_word.empty()) order.push_back(static_cast<std::uint32_t>(i));
   }
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int order_of = compare_symbols(index, keywords[a], keywords[b]);
+    const int order_of = compare_symbols(index, keywords[a].from_word, keywords[b].from_word);
     return order_of != 0 ? order_of < 0 : a < b;
   });
   return order;
@@ -504,7 +504,7 @@ void column_offsets(const ByteAutomaton& index, const std::array<std::uint8_t, 2
   for (unsigned byte = 0; byte < 256; ++byte) column[byte] = byte_class[byte] * index.row_count;
 }
 
-ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords) {
+ByteAutomaton build_byte_automaton(std::span<const DictEntry> keywords) {
   ByteAutomaton index;
   assign_byte_classes(index, keywords);
   index.root_child.assign(index.class_count, ByteAutomaton::NO_STATE);
@@ -512,17 +512,18 @@ ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords
   // The states made are at most the symbols of all keywords.
   std::size_t symbols = 1;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
-    index.entry_length[i] = static_cast<std::uint32_t>(keywords[i].size());
-    index.longest = std::max(index.longest, keywords[i].size());
-    symbols += keywords[i].size();
-    for (std::size_t at = 0; at < keywords[i].size(); ++at) symbols += starts_word(keywords[i], at);
+    const std::string_view keyword = keywords[i].from_word;
+    index.entry_length[i] = static_cast<std::uint32_t>(keyword.size());
+    index.longest = std::max(index.longest, keyword.size());
+    symbols += keyword.size();
+    for (std::size_t at = 0; at < keyword.size(); ++at) symbols += starts_word(keyword, at);
   }
   TrieBuild build;
   {
     const std::vector<std::uint32_t> order = keyword_order(index, keywords);
     index.edge_class.reserve(symbols);
     index.edge_class.push_back(0);  // the root
-    for (std::uint32_t entry : order) add_keyword(index, build, keywords[entry], entry);
+    for (std::uint32_t entry : order) add_keyword(index, build, keywords[entry].from_word, entry);
   }
   index.edge_class.shrink_to_fit();
   build.path = {};

@@ -39,10 +39,11 @@ struct KeywordShape {
   std::size_t after_starters = 0;  // those that begin with a byte outside words
 };
 
-KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
+KeywordShape shape_of(std::span<const DictEntry> keywords) {
   KeywordShape shape;
   std::array<bool, 256> used{};
-  for (std::string_view keyword : keywords) {
+  for (const DictEntry& entry : keywords) {
+    const std::string_view keyword = entry.from_word;
     shape.bytes += keyword.size();
     if (keyword.empty()) continue;
     ++shape.count;
@@ -102,8 +103,7 @@ std::uint64_t next_build() {
   return ++builds;
 }
 
-void build_engine(SearchEngine& search, const std::vector<std::string_view>& keywords,
-                  EngineChoice choice) {
+void build_engine(SearchEngine& search, std::span<const DictEntry> keywords, EngineChoice choice) {
   const KeywordShape shape = shape_of(keywords);
   EngineKind kind = engine_for(shape);
   if (kind != EngineKind::nothing && choice != EngineChoice::measured) {
@@ -128,18 +128,15 @@ void build_engine(SearchEngine& search, const std::vector<std::string_view>& key
 
 }  // namespace
 
-EngineKind choose_engine(const std::vector<std::string_view>& keywords) {
+EngineKind choose_engine(std::span<const DictEntry> keywords) {
   return engine_for(shape_of(keywords));
 }
 
 void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoice choice) {
   free_search(search);
   try {
-    std::vector<std::string_view> keywords;
-    keywords.reserve(dictionary.entries.size());
-    for (const DictEntry& entry : dictionary.entries) keywords.push_back(entry.from_word);
     search.dictionary = &dictionary;
-    build_engine(search, keywords, choice);
+    build_engine(search, dictionary.entries, choice);
   } catch (const std::bad_alloc&) {
     fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }

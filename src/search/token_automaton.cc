@@ -398,7 +398,7 @@ void link_failures(TokenAutomaton& index) {
 
 }  // namespace
 
-TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords,
+TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
                                      const SymbolCount& count) {
   TokenAutomaton index;
   WordNumbers numbers = start_word_numbers(keywords.size(), count.words);
@@ -409,10 +409,11 @@ TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywor
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
   for (std::size_t k = 0; k < keywords.size(); ++k) {
-    keyword_symbols(keywords[k], numbers, symbols, index.byte_symbol);
+    const std::string_view keyword = keywords[k].from_word;
+    keyword_symbols(keyword, numbers, symbols, index.byte_symbol);
     starts.push_back(symbols.size());
-    index.entry_length[k] = static_cast<std::uint32_t>(keywords[k].size());
-    index.longest = std::max(index.longest, keywords[k].size());
+    index.entry_length[k] = static_cast<std::uint32_t>(keyword.size());
+    index.longest = std::max(index.longest, keyword.size());
   }
   fill_word_table(index, numbers);
   build_trie(index, symbols, starts, numbers.words);

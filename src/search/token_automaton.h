@@ -27,9 +27,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dictionary/dictionary.h"
 
 namespace keyswap {
 
@@ -190,11 +193,10 @@ struct SymbolCount {
   std::size_t words = 0;
 };
 
-// Builds the automaton over `keywords` (already lowercased), whose
+// Builds the automaton over the keywords of `keywords` (already lowercased), whose
 // positions are their entry numbers, and which hold `count` symbols. Empty
 // keywords are left out.
-TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords,
-                                     const SymbolCount& count);
+TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords, const SymbolCount& count);
 
 inline bool has_tokens(const TokenAutomaton& index) { return !index.edge_begin.empty(); }
 
