@@ -64,13 +64,13 @@ Words make_words(std::size_t keywords, std::size_t others) {
 }
 
 std::unique_ptr<keyswap::Dictionary> make_dictionary(const std::vector<std::string>& keywords) {
-  std::vector<keyswap::DictEntry> entries;
+  std::vector<keyswap::KeywordPair> entries;
   entries.reserve(keywords.size());
   for (const std::string& keyword : keywords) {
-    entries.push_back(keyswap::DictEntry{keyword, "Replaced" + keyword, false});
+    entries.push_back(keyswap::KeywordPair{keyword, "Replaced" + keyword, false});
   }
   auto dictionary = std::make_unique<keyswap::Dictionary>();
-  keyswap::build_dictionary(*dictionary, std::move(entries));
+  keyswap::build_dictionary(*dictionary, entries);
   return dictionary;
 }
 

@@ -60,12 +60,12 @@ std::vector<std::string> model_lines(std::string_view file) {
 // Line n of the from dictionary pairs with line n of the to dictionary; an
 // empty to-line stands for the from-line as written; a keyword with no
 // to-line keeps its occurrences. List order: longest first, stable.
-std::vector<DictEntry> model_entries(std::string_view from_file, std::string_view to_file) {
+std::vector<KeywordPair> model_entries(std::string_view from_file, std::string_view to_file) {
   std::vector<std::string> from = model_lines(from_file);
   std::vector<std::string> to = model_lines(to_file);
-  std::vector<DictEntry> entries;
+  std::vector<KeywordPair> entries;
   for (std::size_t i = 0; i < from.size(); ++i) {
-    DictEntry entry;
+    KeywordPair entry;
     entry.keeps_occurrence = i >= to.size();
     if (!entry.keeps_occurrence) entry.to_word = to[i].empty() ? from[i] : to[i];
     entry.from_word = from[i];
@@ -73,15 +73,15 @@ std::vector<DictEntry> model_entries(std::string_view from_file, std::string_vie
       c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
     entries.push_back(entry);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
+  std::stable_sort(entries.begin(), entries.end(), [](const KeywordPair& a, const KeywordPair& b) {
     return a.from_word.size() > b.from_word.size();
   });
   return entries;
 }
 
-bool same_entries(const std::vector<DictEntry>& a, const std::vector<DictEntry>& b) {
+bool same_entries(const std::vector<DictEntry>& a, const std::vector<KeywordPair>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const DictEntry& x, const DictEntry& y) {
+                    [](const DictEntry& x, const KeywordPair& y) {
                       return x.from_word == y.from_word && x.to_word == y.to_word &&
                              x.keeps_occurrence == y.keeps_occurrence;
                     });

@@ -66,7 +66,7 @@ struct Paths {
 };
 
 Paths paths;
-std::vector<DictEntry> entries;  // the fixed dictionary in list order
+Dictionary fixed_dictionary;  // the fixed dictionary, its entries in list order
 
 std::string read_whole(const std::string& name, bool& exists) {
   std::string bytes;
@@ -161,8 +161,8 @@ Expected model(std::string_view sheet) {
     }
     std::string match = version_4 ? mapped(sheet_to_pc, text) : std::string(text);
     std::string new_body(leading);
-    new_body +=
-        testing::reference_substitute(entries, match, text, version_4 ? &pc_to_sheet : nullptr);
+    new_body += testing::reference_substitute(fixed_dictionary.entries, match, text,
+                                              version_4 ? &pc_to_sheet : nullptr);
     new_body += '\0';
     new_body.append(after.substr(nul + 1));
     if (new_body.size() > 0xFFFF) {
@@ -224,9 +224,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   write_whole(paths.to, TO_DICTIONARY);
   FilePtr from = stream_over(FROM_DICTIONARY);
   FilePtr to = stream_over(TO_DICTIONARY);
-  Dictionary dictionary;
-  load_dictionary(dictionary, from.get(), to.get());
-  entries = dictionary.entries;
+  load_dictionary(fixed_dictionary, from.get(), to.get());
   std::atexit(remove_files);
   return 0;
 }

@@ -11,21 +11,31 @@
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "platform/memory_hints.h"
 #include "platform/text_reader.h"
 
 namespace keyswap {
 
 namespace {
 
-// Reads one dictionary line. Its text ends at the line end or at a NUL
-// byte, whichever comes first: entries are NUL-terminated texts, and what
-// follows a NUL on the same line is not part of them, so it is not kept.
+// Dictionary lines are read with read_text_line_to_nul: a line's text ends
+// at the line end or at a NUL byte, whichever comes first, since entries
+// are NUL-terminated texts and what follows a NUL on the same line is not
+// part of them. A read failure ends the run with "File Read Error".
+[[noreturn, gnu::cold, gnu::noinline]] void fail_to_read(const TextReader& reader) {
+  fatal_error_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
+                    system_reason(reader.error));
+}
+
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
-  LineRead result = read_text_line_to_nul(reader, line);
-  if (result == LineRead::error) {
-    fatal_error_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
-                      system_reason(reader.error));
-  }
+  const LineRead result = read_text_line_to_nul(reader, line);
+  if (result == LineRead::error) fail_to_read(reader);
+  return result;
+}
+
+LineRead append_line_or_fail(TextReader& reader, std::string& text) {
+  const LineRead result = append_text_line_to_nul(reader, text);
+  if (result == LineRead::error) fail_to_read(reader);
   return result;
 }
 
@@ -76,32 +86,36 @@ void lay_out_to_word(Dictionary& dictionary, std::size_t place, std::string_view
   dictionary.to_text += to_word;
 }
 
-// Room for every replacement, `bytes` in all, and the padding after them.
-void start_to_words(Dictionary& dictionary, std::size_t bytes) {
+// Room for `count` entries' replacements, `bytes` in all, and the padding
+// after them.
+void start_to_words(Dictionary& dictionary, std::size_t count, std::size_t bytes) {
   dictionary.to_text.clear();
   dictionary.to_text.reserve(bytes + COPY_BLOCK);
-  dictionary.to_spans.assign(dictionary.entries.size(), ToWordSpan{});
+  dictionary.to_spans.assign(count, ToWordSpan{});
 }
 
-void end_to_words(Dictionary& dictionary) { dictionary.to_text.append(COPY_BLOCK, '\0'); }
+// Ends the replacements with their padding and points each entry at its
+// own.
+void end_to_words(Dictionary& dictionary) {
+  dictionary.to_text.append(COPY_BLOCK, '\0');
+  const std::string_view text = dictionary.to_text;
+  for (std::size_t place = 0; place < dictionary.entries.size(); ++place) {
+    const ToWordSpan span = dictionary.to_spans[place];
+    if (span.offset != ToWordSpan::KEEPS_OCCURRENCE) {
+      dictionary.entries[place].to_word = text.substr(span.offset, span.length);
+    }
+  }
+}
 
-// Both dictionaries' lines as read, each file's one after another, with
-// where each line ends: the from-lines lowercased, and for each the
-// replacement its entry takes. Entries from `to_lines` on had no to-line.
+// Where each line of the dictionary's two texts ends, as they are read.
+// Entries from `to_lines` on had no to-line.
 struct DictionaryLines {
-  std::string from_text;
-  std::string to_text;
   std::vector<std::size_t> from_end;
   std::vector<std::size_t> to_end;
   std::size_t to_lines = 0;
 
-  std::string_view from_line(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : from_end[i - 1];
-    return std::string_view(from_text).substr(begin, from_end[i] - begin);
-  }
-  std::string_view to_line(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : to_end[i - 1];
-    return std::string_view(to_text).substr(begin, to_end[i] - begin);
+  static std::size_t begin(const std::vector<std::size_t>& end, std::size_t i) {
+    return i == 0 ? 0 : end[i - 1];
   }
 };
 
@@ -114,38 +128,46 @@ std::size_t file_size(std::FILE* file) {
   return static_cast<std::size_t>(status.st_size);
 }
 
-// Reads the lines of both dictionaries in one pass: one line buffer each,
-// no allocation per entry. The buffers are sized once from the files'
-// sizes where they have one (a line holds at most its file's bytes, and
-// lines of a dictionary take about eight bytes or more), so that growing
-// them neither copies them nor touches fresh pages again.
-void read_dictionary_lines(TextReader& from, TextReader& to, DictionaryLines& lines) {
+// Reads the lines of both dictionaries in one pass, each straight to the
+// end of the dictionary's text for its file: from_text, lowercased once all
+// are read, and to_text, the replacements in line order (an entry's span
+// says where its own lies). No line buffer, no allocation per entry, and
+// no copy: the texts are sized once from the files' sizes where they have
+// one (a line holds at most its file's bytes, and lines of a dictionary
+// take about eight bytes or more), so that growing them neither copies
+// them nor touches fresh pages again.
+void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& dictionary,
+                           DictionaryLines& lines) {
+  std::string& from_text = dictionary.from_text;
+  std::string& to_text = dictionary.to_text;
   const std::size_t from_size = file_size(from.file);
-  lines.from_text.reserve(from_size);
-  lines.to_text.reserve(file_size(to.file));
+  from_text.reserve(from_size);
+  to_text.reserve(file_size(to.file) + COPY_BLOCK);
   lines.from_end.reserve(from_size / 8);
   lines.to_end.reserve(from_size / 8);
-  std::string from_line;
-  std::string to_line;
   bool to_ended = false;
-  while (read_line_or_fail(from, from_line) != LineRead::end) {
-    if (!to_ended) to_ended = read_line_or_fail(to, to_line) == LineRead::end;
+  for (;;) {
+    const std::size_t from_begin = from_text.size();
+    if (append_line_or_fail(from, from_text) == LineRead::end) break;
     if (!to_ended) {
-      ++lines.to_lines;
+      const std::size_t to_begin = to_text.size();
+      to_ended = append_line_or_fail(to, to_text) == LineRead::end;
+      if (!to_ended) ++lines.to_lines;
       // An empty to-line stands for the keyword exactly as the from
       // dictionary writes it.
-      lines.to_text += to_line.empty() ? from_line : to_line;
+      if (!to_ended && to_text.size() == to_begin) {
+        to_text.append(from_text, from_begin, from_text.size() - from_begin);
+      }
     }
-    lines.to_end.push_back(lines.to_text.size());
-    lines.from_text += from_line;
-    lines.from_end.push_back(lines.from_text.size());
+    lines.to_end.push_back(to_text.size());
+    lines.from_end.push_back(from_text.size());
   }
-  lowercase(lines.from_text);
+  lowercase(from_text);
 }
 
 }  // namespace
 
-bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
+bool read_dict_entry(TextReader& from, TextReader& to, KeywordPair& entry) {
   std::string from_line;
   if (read_line_or_fail(from, from_line) == LineRead::end) return false;
   std::string to_line;
@@ -163,20 +185,29 @@ bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry) {
   return true;
 }
 
-void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries) {
+void build_dictionary(Dictionary& dictionary, const std::vector<KeywordPair>& entries) {
+  free_dictionary(dictionary);
   const std::vector<std::uint32_t> order =
       list_order(entries.size(), [&](std::size_t i) { return entries[i].from_word.size(); });
-  dictionary.entries.clear();
-  dictionary.entries.reserve(entries.size());
+  std::size_t keyword_bytes = 0;
   std::size_t bytes = 0;
-  for (std::uint32_t line : order) {
-    bytes += entries[line].to_word.size();
-    dictionary.entries.push_back(std::move(entries[line]));
+  for (const KeywordPair& entry : entries) {
+    keyword_bytes += entry.from_word.size();
+    bytes += entry.to_word.size();
   }
-  start_to_words(dictionary, bytes);
-  for (std::size_t place = 0; place < dictionary.entries.size(); ++place) {
-    const DictEntry& entry = dictionary.entries[place];
-    lay_out_to_word(dictionary, place, entry.to_word, entry.keeps_occurrence);
+  dictionary.from_text.reserve(keyword_bytes);
+  for (std::uint32_t line : order) dictionary.from_text += entries[line].from_word;
+  dictionary.entries.resize(entries.size());
+  start_to_words(dictionary, entries.size(), bytes);
+  std::size_t from_at = 0;
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const KeywordPair& pair = entries[order[place]];
+    DictEntry& entry = dictionary.entries[place];
+    entry.from_word =
+        std::string_view(dictionary.from_text.data() + from_at, pair.from_word.size());
+    entry.keeps_occurrence = pair.keeps_occurrence;
+    from_at += pair.from_word.size();
+    lay_out_to_word(dictionary, place, pair.to_word, pair.keeps_occurrence);
   }
   end_to_words(dictionary);
 }
@@ -185,21 +216,27 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   free_dictionary(dictionary);
   try {
     DictionaryLines lines;
-    read_dictionary_lines(from, to, lines);
-    const std::vector<std::uint32_t> order =
-        list_order(lines.from_end.size(), [&](std::size_t i) { return lines.from_line(i).size(); });
-    // Each entry's strings are made once, in their list place, and its
-    // replacement laid out in the same pass.
-    dictionary.entries.resize(order.size());
-    start_to_words(dictionary, lines.to_text.size());
-    for (std::size_t place = 0; place < order.size(); ++place) {
+    read_dictionary_lines(from, to, dictionary, lines);
+    const std::size_t count = lines.from_end.size();
+    const std::vector<std::uint32_t> order = list_order(count, [&](std::size_t i) {
+      return lines.from_end[i] - DictionaryLines::begin(lines.from_end, i);
+    });
+    // Each entry is made once, in its list place.
+    dictionary.entries.reserve(count);
+    prefer_huge_pages(dictionary.entries.data(), count * sizeof(DictEntry));
+    dictionary.entries.resize(count);
+    dictionary.to_spans.assign(count, ToWordSpan{});
+    const std::string_view keywords = dictionary.from_text;
+    for (std::size_t place = 0; place < count; ++place) {
       DictEntry& entry = dictionary.entries[place];
       const std::uint32_t line = order[place];
-      const std::string_view to_word = lines.to_line(line);
-      entry.from_word = lines.from_line(line);
+      const std::size_t from_begin = DictionaryLines::begin(lines.from_end, line);
+      entry.from_word = keywords.substr(from_begin, lines.from_end[line] - from_begin);
       entry.keeps_occurrence = line >= lines.to_lines;
-      entry.to_word = to_word;
-      lay_out_to_word(dictionary, place, to_word, entry.keeps_occurrence);
+      const std::size_t to_begin = DictionaryLines::begin(lines.to_end, line);
+      dictionary.to_spans[place] =
+          ToWordSpan{entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : to_begin,
+                     lines.to_end[line] - to_begin};
     }
     end_to_words(dictionary);
   } catch (const std::bad_alloc&) {
@@ -215,6 +252,7 @@ void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
 
 void free_dictionary(Dictionary& dictionary) {
   dictionary.entries = {};
+  dictionary.from_text = {};
   dictionary.to_text = {};
   dictionary.to_spans = {};
 }

@@ -6,17 +6,27 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keyswap {
 
 struct TextReader;
 
-struct DictEntry {
+// A keyword pair as one is read or made: its own copies of both texts.
+struct KeywordPair {
   std::string from_word;  // the keyword, lowercased; an empty one never matches
   std::string to_word;    // the replacement exactly as written
   // True when the to dictionary had no line left for this keyword: it still
   // takes part in matching, but its occurrences are left as they stand.
+  bool keeps_occurrence = false;
+};
+
+// A keyword pair as the dictionary holds it: views into the dictionary's
+// own texts, so that an entry costs no allocation of its own.
+struct DictEntry {
+  std::string_view from_word;  // in Dictionary::from_text
+  std::string_view to_word;    // in Dictionary::to_text; empty where it keeps occurrences
   bool keeps_occurrence = false;
 };
 
@@ -33,9 +43,18 @@ struct ToWordSpan {
   std::size_t length = 0;
 };
 
+// Entries view the dictionary's own texts, so a dictionary stays where it
+// was made: it is neither copied nor moved.
 struct Dictionary {
+  Dictionary() = default;
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+  ~Dictionary() = default;
+
   // Longest keyword first; keywords of equal length in dictionary-line order.
   std::vector<DictEntry> entries;
+  // Every keyword, lowercased, one after another.
+  std::string from_text;
   // Every entry's to-word, one after another, then COPY_BLOCK bytes of
   // padding, and per entry where its own lies: a replacement reads a few
   // bytes of one small table and the text, not an entry and then the heap
@@ -47,11 +66,11 @@ struct Dictionary {
 // Reads one entry: a from-line and the to-line of the same number. Returns
 // false when the from dictionary has no further line. A read failure of
 // either file ends the run with "File Read Error".
-bool read_dict_entry(TextReader& from, TextReader& to, DictEntry& entry);
+bool read_dict_entry(TextReader& from, TextReader& to, KeywordPair& entry);
 
 // Puts `entries`, given in dictionary-line order, into list order (longest
 // keyword first, stable) and lays out their replacements.
-void build_dictionary(Dictionary& dictionary, std::vector<DictEntry> entries);
+void build_dictionary(Dictionary& dictionary, const std::vector<KeywordPair>& entries);
 
 // Reads both open dictionary streams into `dictionary` (which starts empty)
 // and leaves the streams open. Lines of the to dictionary beyond the last

@@ -59,8 +59,33 @@ bool read_more(TextReader& reader) {
 // Makes at least one unused byte available; false at the end or on failure.
 bool fill(TextReader& reader) { return reader.next < reader.block.size() || read_more(reader); }
 
-LineRead read_line(TextReader& reader, std::string& line, bool stop_at_nul) {
-  line.clear();
+// Appends the next line to `line`, keeping what it held, where its line end
+// has been read already: false where it has not, and nothing is taken.
+bool append_line_in_block(TextReader& reader, std::string& line, bool stop_at_nul) {
+  const char* start = reader.block.data() + reader.next;
+  const std::size_t available = reader.block.size() - reader.next;
+  const void* lf = std::memchr(start, '\n', available);
+  if (lf == nullptr) return false;
+  const auto take = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+  const void* nul = stop_at_nul ? std::memchr(start, '\0', take) : nullptr;
+  std::size_t keep = take;
+  if (nul != nullptr) {
+    keep = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+  } else if (keep > 0 && start[keep - 1] == '\r') {
+    --keep;
+  }
+  line.append(start, keep);
+  reader.next += take + 1;
+  return true;
+}
+
+// Appends the next line to `line`, keeping what it held.
+LineRead append_line(TextReader& reader, std::string& line, bool stop_at_nul) {
+  // Most lines lie within the bytes read already.
+  if (reader.next < reader.block.size() && append_line_in_block(reader, line, stop_at_nul)) {
+    return LineRead::line;
+  }
+  const std::size_t begin = line.size();
   bool any = false;
   bool cut = false;  // a NUL was met: the rest of the line is not kept
   while (fill(reader)) {
@@ -88,7 +113,7 @@ LineRead read_line(TextReader& reader, std::string& line, bool stop_at_nul) {
     reader.next += take + 1;
     // The line holds every byte up to the LF, even across blocks, so its
     // last byte is the one directly before the LF.
-    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!cut && line.size() > begin && line.back() == '\r') line.pop_back();
     return LineRead::line;
   }
   if (reader.failed) return LineRead::error;
@@ -105,11 +130,17 @@ TextReader make_text_reader(std::FILE* file, const char* name) {
 }
 
 LineRead read_text_line(TextReader& reader, std::string& line) {
-  return read_line(reader, line, false);
+  line.clear();
+  return append_line(reader, line, false);
 }
 
 LineRead read_text_line_to_nul(TextReader& reader, std::string& line) {
-  return read_line(reader, line, true);
+  line.clear();
+  return append_line(reader, line, true);
+}
+
+LineRead append_text_line_to_nul(TextReader& reader, std::string& text) {
+  return append_line(reader, text, true);
 }
 
 bool starts_with_two_nuls(TextReader& reader) {

@@ -40,6 +40,10 @@ LineRead read_text_line(TextReader& reader, std::string& line);
 // rest of the line is read past without being kept, however long it is.
 LineRead read_text_line_to_nul(TextReader& reader, std::string& line);
 
+// As read_text_line_to_nul, but the line is appended to `text`, which keeps
+// what it held: many lines read into one buffer with no copy between.
+LineRead append_text_line_to_nul(TextReader& reader, std::string& text);
+
 // True when the text starts with two NUL bytes, as a worksheet's first
 // record does and no text does. Reads no further than it must to know.
 bool starts_with_two_nuls(TextReader& reader);

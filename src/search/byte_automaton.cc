@@ -15,10 +15,10 @@ namespace {
 // digits no keyword holds share one class, and every other byte no keyword
 // holds is class 0. Upper-case letters share the class of their lower-case
 // forms, so the text needs no lowercasing of its own.
-void assign_byte_classes(ByteAutomaton& index, const std::vector<std::string_view>& keywords) {
+void assign_byte_classes(ByteAutomaton& index, std::span<const DictEntry> keywords) {
   std::array<bool, 256> used{};
-  for (std::string_view word : keywords) {
-    for (char c : word) used[static_cast<unsigned char>(c)] = true;
+  for (const DictEntry& entry : keywords) {
+    for (char c : entry.from_word) used[static_cast<unsigned char>(c)] = true;
   }
   std::uint32_t next = 1;
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -135,13 +135,13 @@ int compare_symbols(const ByteAutomaton& index, std::string_view a, std::string_
 // order given. In that order every keyword passing through a state follows
 // the others, so the trie is built depth first in one pass.
 std::vector<std::uint32_t> keyword_order(const ByteAutomaton& index,
-                                         const std::vector<std::string_view>& keywords) {
+                                         std::span<const DictEntry> keywords) {
   std::vector<std::uint32_t> order;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
-    if (!keywords[i].empty()) order.push_back(static_cast<std::uint32_t>(i));
+    if (!keywords[i].from_word.empty()) order.push_back(static_cast<std::uint32_t>(i));
   }
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int order_of = compare_symbols(index, keywords[a], keywords[b]);
+    const int order_of = compare_symbols(index, keywords[a].from_word, keywords[b].from_word);
     return order_of != 0 ? order_of < 0 : a < b;
   });
   return order;
@@ -273,15 +273,71 @@ std::vector<std::uint32_t> second_level(const ByteAutomaton& index) {
   return children;
 }
 
-// trie_step, with the second level looked up in `second`.
+// A state deeper than the root's children with at least this many children
+// has them in a run of its own while the failure links are computed: a
+// sibling list is a chain of loads from all over the trie, a run one or two
+// cache lines.
+constexpr std::size_t RUN_CHILDREN = 4;
+
+// The children of such states, one run each in the order of their classes,
+// the states numbered by their rank in `listed`.
+struct ChildRuns {
+  StateBits listed;
+  std::vector<std::uint32_t> begin;  // per listed state, then the end
+  std::vector<std::uint8_t> child_class;
+  std::vector<std::uint32_t> child;
+};
+
+bool is_root_child(const ByteAutomaton& index, std::uint32_t state) {
+  return index.root_child[index.edge_class[state]] == state;
+}
+
+ChildRuns child_runs(const ByteAutomaton& index) {
+  ChildRuns runs;
+  const auto states = static_cast<std::uint32_t>(index.edge_class.size());
+  runs.listed.words.assign((states + 63) / 64, 0);
+  for (std::uint32_t state = 1; state < states; ++state) {
+    if (!test_bit(index.has_children, state) || is_root_child(index, state)) continue;
+    std::size_t count = 0;
+    for (std::uint32_t child = state + 1; child != ByteAutomaton::NO_STATE && count < RUN_CHILDREN;
+         child = sibling_after(index, child)) {
+      ++count;
+    }
+    if (count < RUN_CHILDREN) continue;
+    set_bit(runs.listed, state);
+    runs.begin.push_back(static_cast<std::uint32_t>(runs.child.size()));
+    for (std::uint32_t child = state + 1; child != ByteAutomaton::NO_STATE;
+         child = sibling_after(index, child)) {
+      runs.child_class.push_back(index.edge_class[child]);
+      runs.child.push_back(child);
+    }
+  }
+  runs.begin.push_back(static_cast<std::uint32_t>(runs.child.size()));
+  rank_bits(runs.listed, states);
+  return runs;
+}
+
+// child_of, with the root's grandchildren looked up in `second` and the
+// children of states with many in `runs`.
+std::uint32_t build_child_of(const ByteAutomaton& index, const std::vector<std::uint32_t>& second,
+                             const ChildRuns& runs, std::uint32_t state, std::uint8_t cls) {
+  if (is_root_child(index, state)) return second[index.edge_class[state] * index.class_count + cls];
+  if (!test_bit(runs.listed, state)) return child_of(index, state, cls);
+  const std::uint32_t run = rank_of(runs.listed, state);
+  const auto begin = runs.child_class.begin() + runs.begin[run];
+  const auto end = runs.child_class.begin() + runs.begin[run + 1];
+  const auto found = std::lower_bound(begin, end, cls);
+  return found != end && *found == cls
+             ? runs.child[static_cast<std::size_t>(found - runs.child_class.begin())]
+             : ByteAutomaton::NO_STATE;
+}
+
+// trie_step, through build_child_of.
 std::uint32_t build_step(const ByteAutomaton& index, const std::vector<std::uint32_t>& second,
-                         std::uint32_t state, std::uint8_t cls) {
+                         const ChildRuns& runs, std::uint32_t state, std::uint8_t cls) {
   for (;;) {
     if (state == 0) return index.root_child[cls];
-    const std::uint8_t first = index.edge_class[state];
-    const std::uint32_t child = index.root_child[first] == state
-                                    ? second[first * index.class_count + cls]
-                                    : child_of(index, state, cls);
+    const std::uint32_t child = build_child_of(index, second, runs, state, cls);
     if (child != ByteAutomaton::NO_STATE) return child;
     state = index.failure[state];
   }
@@ -292,6 +348,7 @@ void link_failures(ByteAutomaton& index, const TrieBuild& build) {
   index.failure.assign(index.edge_class.size(), 0);
   index.has_output.words.assign((index.edge_class.size() + 63) / 64, 0);
   const std::vector<std::uint32_t> second = second_level(index);
+  const ChildRuns runs = child_runs(index);
   LevelWalk walk = start_walk(index);
   for (std::uint32_t state = 0; walk_next(index, walk, state);) {
     const std::uint32_t fail = index.failure[state];
@@ -300,7 +357,7 @@ void link_failures(ByteAutomaton& index, const TrieBuild& build) {
     }
     for (std::uint32_t child = first_child_of(index, state); child != ByteAutomaton::NO_STATE;
          child = sibling_after(index, child)) {
-      index.failure[child] = build_step(index, second, fail, index.edge_class[child]);
+      index.failure[child] = build_step(index, second, runs, fail, index.edge_class[child]);
     }
   }
   rank_bits(index.has_output, index.edge_class.size());
@@ -447,7 +504,7 @@ void column_offsets(const ByteAutomaton& index, const std::array<std::uint8_t, 2
   for (unsigned byte = 0; byte < 256; ++byte) column[byte] = byte_class[byte] * index.row_count;
 }
 
-ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords) {
+ByteAutomaton build_byte_automaton(std::span<const DictEntry> keywords) {
   ByteAutomaton index;
   assign_byte_classes(index, keywords);
   index.root_child.assign(index.class_count, ByteAutomaton::NO_STATE);
@@ -455,17 +512,18 @@ ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords
   // The states made are at most the symbols of all keywords.
   std::size_t symbols = 1;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
-    index.entry_length[i] = static_cast<std::uint32_t>(keywords[i].size());
-    index.longest = std::max(index.longest, keywords[i].size());
-    symbols += keywords[i].size();
-    for (std::size_t at = 0; at < keywords[i].size(); ++at) symbols += starts_word(keywords[i], at);
+    const std::string_view keyword = keywords[i].from_word;
+    index.entry_length[i] = static_cast<std::uint32_t>(keyword.size());
+    index.longest = std::max(index.longest, keyword.size());
+    symbols += keyword.size();
+    for (std::size_t at = 0; at < keyword.size(); ++at) symbols += starts_word(keyword, at);
   }
   TrieBuild build;
   {
     const std::vector<std::uint32_t> order = keyword_order(index, keywords);
     index.edge_class.reserve(symbols);
     index.edge_class.push_back(0);  // the root
-    for (std::uint32_t entry : order) add_keyword(index, build, keywords[entry], entry);
+    for (std::uint32_t entry : order) add_keyword(index, build, keywords[entry].from_word, entry);
   }
   index.edge_class.shrink_to_fit();
   build.path = {};

@@ -21,8 +21,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "dictionary/dictionary.h"
 
 namespace keyswap {
 
@@ -134,10 +137,11 @@ struct ByteAutomaton {
   std::size_t longest = 0;  // length of the longest keyword
 };
 
-// Builds the automaton over `keywords` (already lowercased). Empty keywords
+// Builds the automaton over the keywords of `keywords` (already
+// lowercased). Empty keywords
 // are left out; of equal keywords the first one given keeps its entry
 // number, which is its position in `keywords`.
-ByteAutomaton build_byte_automaton(const std::vector<std::string_view>& keywords);
+ByteAutomaton build_byte_automaton(std::span<const DictEntry> keywords);
 
 // Whether the complete table was built (in either width).
 inline bool has_table(const ByteAutomaton& index) {

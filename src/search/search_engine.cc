@@ -33,65 +33,39 @@ constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
 // What choose_engine reads of the keywords.
 struct KeywordShape {
   std::size_t bytes = 0;
-  std::size_t tokens = 0;
+  SymbolCount tokens;              // symbols of the token automaton, and words among them
   std::size_t classes = 2;         // the byte automaton's classes
   std::size_t count = 0;           // keywords that are not empty
   std::size_t after_starters = 0;  // those that begin with a byte outside words
 };
 
-KeywordShape shape_of(const std::vector<std::string_view>& keywords) {
+KeywordShape shape_of(std::span<const DictEntry> keywords) {
   KeywordShape shape;
   std::array<bool, 256> used{};
-  for (std::string_view keyword : keywords) {
+  for (const DictEntry& entry : keywords) {
+    const std::string_view keyword = entry.from_word;
     shape.bytes += keyword.size();
     if (keyword.empty()) continue;
     ++shape.count;
     shape.after_starters += ALPHANUMERIC[static_cast<unsigned char>(keyword[0])] ? 0 : 1;
     // A token begins at each byte outside words and at each word's first.
     unsigned in_word = 0;
-    std::size_t tokens = 0;
+    std::size_t words = 0;
+    std::size_t word_bytes = 0;
     for (char c : keyword) {
       const auto byte = static_cast<unsigned char>(c);
       used[byte] = true;
       const unsigned alphanumeric = ALPHANUMERIC[byte] ? 1 : 0;
-      tokens += 1 - (alphanumeric & in_word);
+      words += alphanumeric & ~in_word & 1;
+      word_bytes += alphanumeric;
       in_word = alphanumeric;
     }
-    shape.tokens += tokens;
+    shape.tokens.words += words;
+    shape.tokens.symbols += keyword.size() - word_bytes + words;
   }
   for (unsigned byte = 0; byte < 256; ++byte) shape.classes += used[byte] ? 1 : 0;
   return shape;
 }
-
-std::uint64_t next_build() {
-  static std::atomic<std::uint64_t> builds{0};
-  return ++builds;
-}
-
-void build_engine(SearchEngine& search, const std::vector<std::string_view>& keywords,
-                  EngineChoice choice) {
-  EngineKind kind = choose_engine(keywords);
-  if (kind != EngineKind::nothing && choice != EngineChoice::measured) {
-    kind = choice == EngineChoice::tokens ? EngineKind::tokens : EngineKind::byte_table;
-  }
-  search.kind = kind;
-  if (kind == EngineKind::tokens) {
-    search.tokens = build_token_automaton(keywords);
-    search.longest = search.tokens.longest;
-    search.entry_length = search.tokens.entry_length.data();
-    return;
-  }
-  search.bytes = build_byte_automaton(keywords);
-  search.longest = search.bytes.longest;
-  search.entry_length = search.bytes.entry_length.data();
-  if (choice == EngineChoice::bytes_wide) widen_table(search.bytes);
-  if (choice == EngineChoice::bytes_trie) drop_table(search.bytes);
-  // The table is built where it fits its memory limit, which only the
-  // trie's number of states tells.
-  if (kind != EngineKind::nothing && !has_table(search.bytes)) search.kind = EngineKind::byte_trie;
-}
-
-}  // namespace
 
 // The token automaton takes a step per token and looks its words up in a
 // hash table; the byte automaton takes a lookup per byte in its complete
@@ -113,11 +87,10 @@ void build_engine(SearchEngine& search, const std::vector<std::string_view>& key
 // Which bytes outside words begin keywords does not matter: the token
 // automaton's pass at the root finds them sixteen bytes at a time, however
 // many there are.
-EngineKind choose_engine(const std::vector<std::string_view>& keywords) {
-  const KeywordShape shape = shape_of(keywords);
+EngineKind engine_for(const KeywordShape& shape) {
   if (shape.bytes == 0) return EngineKind::nothing;
-  const bool fits =
-      shape.tokens * BYTES_PER_TOKEN <= MEMORY_ALLOWANCE + shape.bytes * BYTES_PER_KEYWORD_BYTE;
+  const bool fits = shape.tokens.symbols * BYTES_PER_TOKEN <=
+                    MEMORY_ALLOWANCE + shape.bytes * BYTES_PER_KEYWORD_BYTE;
   const std::size_t min_table =
       2 * shape.after_starters > shape.count ? MIN_BYTE_TABLE_AFTER_STARTERS : MIN_BYTE_TABLE;
   const bool tokens =
@@ -125,14 +98,45 @@ EngineKind choose_engine(const std::vector<std::string_view>& keywords) {
   return tokens ? EngineKind::tokens : EngineKind::byte_table;
 }
 
+std::uint64_t next_build() {
+  static std::atomic<std::uint64_t> builds{0};
+  return ++builds;
+}
+
+void build_engine(SearchEngine& search, std::span<const DictEntry> keywords, EngineChoice choice) {
+  const KeywordShape shape = shape_of(keywords);
+  EngineKind kind = engine_for(shape);
+  if (kind != EngineKind::nothing && choice != EngineChoice::measured) {
+    kind = choice == EngineChoice::tokens ? EngineKind::tokens : EngineKind::byte_table;
+  }
+  search.kind = kind;
+  if (kind == EngineKind::tokens) {
+    search.tokens = build_token_automaton(keywords, shape.tokens);
+    search.longest = search.tokens.longest;
+    search.entry_length = search.tokens.entry_length.data();
+    return;
+  }
+  search.bytes = build_byte_automaton(keywords);
+  search.longest = search.bytes.longest;
+  search.entry_length = search.bytes.entry_length.data();
+  if (choice == EngineChoice::bytes_wide) widen_table(search.bytes);
+  if (choice == EngineChoice::bytes_trie) drop_table(search.bytes);
+  // The table is built where it fits its memory limit, which only the
+  // trie's number of states tells.
+  if (kind != EngineKind::nothing && !has_table(search.bytes)) search.kind = EngineKind::byte_trie;
+}
+
+}  // namespace
+
+EngineKind choose_engine(std::span<const DictEntry> keywords) {
+  return engine_for(shape_of(keywords));
+}
+
 void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoice choice) {
   free_search(search);
   try {
-    std::vector<std::string_view> keywords;
-    keywords.reserve(dictionary.entries.size());
-    for (const DictEntry& entry : dictionary.entries) keywords.push_back(entry.from_word);
     search.dictionary = &dictionary;
-    build_engine(search, keywords, choice);
+    build_engine(search, dictionary.entries, choice);
   } catch (const std::bad_alloc&) {
     fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,10 @@ struct SearchScratch {
   std::array<TextScratch, 2> texts;
 };
 
-// Chooses the engine for `keywords` (list order, lowercased): see its
+// Chooses the engine for the keywords of `keywords` (entries in list order,
+// keywords lowercased): see its
 // definition for the reasons.
-EngineKind choose_engine(const std::vector<std::string_view>& keywords);
+EngineKind choose_engine(std::span<const DictEntry> keywords);
 
 // Builds the search over `dictionary`, which must outlive it. Allocation
 // failures end the run with "Memory allocation failure.".

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dictionary/ascii.h"
+#include "platform/memory_hints.h"
 #include "search/token_words.h"
 
 namespace keyswap {
@@ -56,13 +57,16 @@ struct WordNumbers {
   std::size_t mask = 0;
 };
 
-// Room for about as many distinct words as there are keywords to begin
-// with; the table doubles whenever it is half full.
-WordNumbers start_word_numbers(std::size_t keywords) {
+// Room for every word the keywords hold, `words` counted with their
+// repeats, which the distinct ones never pass: the list is never moved, and
+// only the part of it the distinct words fill is touched. The table doubles
+// whenever it is half full.
+WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   WordNumbers numbers;
   numbers.slots.assign(power_of_two_above(2 * keywords + 2), 0);
   numbers.mask = numbers.slots.size() - 1;
-  numbers.words.reserve(keywords);
+  numbers.words.reserve(words);
+  prefer_huge_pages(numbers.words.data(), words * sizeof(NumberedWord));
   return numbers;
 }
 
@@ -155,6 +159,8 @@ void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
   for (const NumberedWord& word : words)
     long_count += word.word.size() > TokenAutomaton::SHORT_WORD ? 1 : 0;
   const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
+  index.heads.reserve(2 * buckets);
+  prefer_huge_pages(index.heads.data(), 2 * buckets * sizeof(TokenAutomaton::WordHead));
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
   index.word_symbol.assign(2 * buckets, 0);
   index.bucket_mask = buckets - 1;
@@ -392,19 +398,22 @@ void link_failures(TokenAutomaton& index) {
 
 }  // namespace
 
-TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords) {
+TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
+                                     const SymbolCount& count) {
   TokenAutomaton index;
-  WordNumbers numbers = start_word_numbers(keywords.size());
+  WordNumbers numbers = start_word_numbers(keywords.size(), count.words);
   std::vector<std::uint32_t> symbols;
+  symbols.reserve(count.symbols);
   std::vector<std::size_t> starts{0};
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
   for (std::size_t k = 0; k < keywords.size(); ++k) {
-    keyword_symbols(keywords[k], numbers, symbols, index.byte_symbol);
+    const std::string_view keyword = keywords[k].from_word;
+    keyword_symbols(keyword, numbers, symbols, index.byte_symbol);
     starts.push_back(symbols.size());
-    index.entry_length[k] = static_cast<std::uint32_t>(keywords[k].size());
-    index.longest = std::max(index.longest, keywords[k].size());
+    index.entry_length[k] = static_cast<std::uint32_t>(keyword.size());
+    index.longest = std::max(index.longest, keyword.size());
   }
   fill_word_table(index, numbers);
   build_trie(index, symbols, starts, numbers.words);

@@ -27,9 +27,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dictionary/dictionary.h"
 
 namespace keyswap {
 
@@ -183,9 +186,17 @@ struct TokenCursor {
   std::array<Stop, MAX_STOPS> stops;
 };
 
-// Builds the automaton over `keywords` (already lowercased), whose
-// positions are their entry numbers. Empty keywords are left out.
-TokenAutomaton build_token_automaton(const std::vector<std::string_view>& keywords);
+// How many symbols and how many words the keywords hold, counted with their
+// repeats: the build sizes its lists by them once.
+struct SymbolCount {
+  std::size_t symbols = 0;
+  std::size_t words = 0;
+};
+
+// Builds the automaton over the keywords of `keywords` (already lowercased), whose
+// positions are their entry numbers, and which hold `count` symbols. Empty
+// keywords are left out.
+TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords, const SymbolCount& count);
 
 inline bool has_tokens(const TokenAutomaton& index) { return !index.edge_begin.empty(); }
 

@@ -273,12 +273,12 @@ TEST(DictionaryCheck, ReadsLinesAndEntriesAsKeyswapDoes) {
       TextReader to_reader = make_text_reader(to_file);
       std::string from_line;
       std::string to_line;
-      DictEntry expected;
+      KeywordPair expected;
       while (read_dict_entry(from_reader, to_reader, expected)) {
         ASSERT_EQ(next_source_line(from_source, from_line), SourceLine::line);
         const bool has_to = next_source_line(to_source, to_line) == SourceLine::line;
         const std::string_view to_view = to_line;
-        const DictEntry entry = entry_of_lines(from_line, has_to ? &to_view : nullptr);
+        const KeywordPair entry = entry_of_lines(from_line, has_to ? &to_view : nullptr);
         EXPECT_EQ(entry.from_word, expected.from_word);
         EXPECT_EQ(entry.to_word, expected.to_word);
         EXPECT_EQ(entry.keeps_occurrence, expected.keeps_occurrence);

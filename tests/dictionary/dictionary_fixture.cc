@@ -19,9 +19,9 @@ SearchedDictionary dictionary_of(const std::string& from_bytes, const std::strin
   return searched;
 }
 
-SearchedDictionary dictionary_from(std::vector<DictEntry> entries, EngineChoice choice) {
+SearchedDictionary dictionary_from(const std::vector<KeywordPair>& entries, EngineChoice choice) {
   SearchedDictionary searched;
-  build_dictionary(*searched.dictionary, std::move(entries));
+  build_dictionary(*searched.dictionary, entries);
   build_search(searched.search, *searched.dictionary, choice);
   return searched;
 }

@@ -24,7 +24,7 @@ SearchedDictionary dictionary_of(const std::string& from_bytes, const std::strin
                                  EngineChoice choice = EngineChoice::measured);
 
 // The same from entries in dictionary-line order.
-SearchedDictionary dictionary_from(std::vector<DictEntry> entries,
+SearchedDictionary dictionary_from(const std::vector<KeywordPair>& entries,
                                    EngineChoice choice = EngineChoice::measured);
 
 // Builds the search over the same dictionary anew.

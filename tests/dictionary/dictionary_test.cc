@@ -35,7 +35,7 @@ void PrintTo(const Pair& pair, std::ostream* os) {
 std::vector<Pair> pairs(const Dictionary& dictionary) {
   std::vector<Pair> out;
   for (const DictEntry& e : dictionary.entries) {
-    out.push_back({e.from_word, e.to_word, e.keeps_occurrence});
+    out.push_back({std::string(e.from_word), std::string(e.to_word), e.keeps_occurrence});
   }
   return out;
 }

@@ -96,6 +96,28 @@ TEST(ReadTextLineToNul, KeepsNothingAfterANul) {
   std::fclose(file);
 }
 
+TEST(AppendTextLineToNul, AddsEachLineToWhatTheTextHolds) {
+  // The first line fills the first read block (64 KiB) up to its LF, so the
+  // empty line after it is read from a block of its own.
+  const std::string first = std::string(65533, 'a') + std::string("\r\0\n", 3);
+  std::FILE* file = testing::stream_of(first + "\nb\r\nc");
+  TextReader reader = make_text_reader(file);
+  std::string text = "kept";
+  ASSERT_EQ(append_text_line_to_nul(reader, text), LineRead::line);
+  const std::string after_first = "kept" + std::string(65533, 'a') + "\r";
+  EXPECT_EQ(text, after_first);
+  // An empty line adds nothing and leaves the CR the text ends with.
+  ASSERT_EQ(append_text_line_to_nul(reader, text), LineRead::line);
+  EXPECT_EQ(text, after_first);
+  ASSERT_EQ(append_text_line_to_nul(reader, text), LineRead::line);
+  EXPECT_EQ(text, after_first + "b");
+  ASSERT_EQ(append_text_line_to_nul(reader, text), LineRead::line);
+  EXPECT_EQ(text, after_first + "bc");
+  EXPECT_EQ(append_text_line_to_nul(reader, text), LineRead::end);
+  EXPECT_EQ(text, after_first + "bc");
+  std::fclose(file);
+}
+
 TEST(ReadTextLine, ReturnsALineOnceItHasArrivedThroughAPipe) {
   // The writer keeps the pipe open: a reader that waited for a full block
   // would never return.

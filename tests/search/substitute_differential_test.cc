@@ -31,11 +31,11 @@ std::string random_word(std::mt19937& rng, std::size_t max_length) {
   return word;
 }
 
-std::vector<DictEntry> random_entries(std::mt19937& rng) {
+std::vector<KeywordPair> random_entries(std::mt19937& rng) {
   std::uniform_int_distribution<int> count(0, 12);
   std::uniform_int_distribution<int> percent(0, 99);
-  std::vector<DictEntry> entries(count(rng));
-  for (DictEntry& entry : entries) {
+  std::vector<KeywordPair> entries(count(rng));
+  for (KeywordPair& entry : entries) {
     entry.from_word = random_word(rng, 4);
     for (char& c : entry.from_word) {
       c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
@@ -233,13 +233,13 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
     return w;
   };
   for (std::size_t count : {300, 18000}) {
-    std::vector<DictEntry> entries(count);
-    for (DictEntry& entry : entries) {
+    std::vector<KeywordPair> entries(count);
+    for (KeywordPair& entry : entries) {
       entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
       entry.to_word = word();
     }
     std::vector<std::string> keywords;
-    for (const DictEntry& entry : entries) keywords.push_back(entry.from_word);
+    for (const KeywordPair& entry : entries) keywords.push_back(entry.from_word);
     testing::SearchedDictionary d = testing::dictionary_from(entries);
     testing::rebuild_search(d, EngineChoice::bytes);
     ASSERT_EQ(d.search.bytes.wide_table.empty(), count < 1000)
@@ -297,8 +297,8 @@ TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
     for (char& c : w) c = static_cast<char>(letter(rng));
     return w;
   };
-  std::vector<DictEntry> entries(30000);
-  for (DictEntry& entry : entries) {
+  std::vector<KeywordPair> entries(30000);
+  for (KeywordPair& entry : entries) {
     entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
     entry.to_word = word();
   }
@@ -339,7 +339,7 @@ TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
   // two whose hashes agree in their top 32 bits and their lowest two.
   const std::string first = "cvaaha";
   const std::string second = "saxsae";
-  const std::vector<DictEntry> entries = {{first, "one", false}, {second, "two", false}};
+  const std::vector<KeywordPair> entries = {{first, "one", false}, {second, "two", false}};
   testing::SearchedDictionary d = testing::dictionary_from(entries);
   testing::rebuild_search(d, EngineChoice::tokens);
   const std::uint64_t buckets = d.search.tokens.root_mask + 1;
@@ -350,7 +350,7 @@ TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
   while (text.size() < 600) text += first + " " + second + " " + second + ", " + first + "\n";
   std::string translated = text;
   substitute_keywords(d.search, translated);
-  EXPECT_EQ(translated, testing::reference_substitute(entries, text));
+  EXPECT_EQ(translated, testing::reference_substitute(d.dictionary->entries, text));
 }
 
 // The search over tokens on texts long enough for its block pass, with
@@ -386,8 +386,8 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
     for (int i = 0; i < 12; ++i) vocabulary.push_back(letters(LENGTHS[pick_length(rng)]));
     std::uniform_int_distribution<std::size_t> pick_word(0, vocabulary.size() - 1);
     std::uniform_int_distribution<int> count(1, 40);
-    std::vector<DictEntry> entries(count(rng));
-    for (DictEntry& entry : entries) {
+    std::vector<KeywordPair> entries(count(rng));
+    for (KeywordPair& entry : entries) {
       std::string keyword;
       // Half the rounds have few keywords that begin outside a word, as
       // the search's block pass needs.
@@ -411,7 +411,8 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
     while (text.size() < wanted) {
       std::string word =
           percent(rng) < 50
-              ? d.dictionary->entries[percent(rng) % d.dictionary->entries.size()].from_word
+              ? std::string(
+                    d.dictionary->entries[percent(rng) % d.dictionary->entries.size()].from_word)
               : vocabulary[pick_word(rng)];
       if (percent(rng) < 10) word[0] = static_cast<char>(ascii_lower(word[0]) ^ 0x20);
       if (percent(rng) < 10) word += letters(1);
@@ -450,7 +451,7 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
   for (int i = 0; i < 1500; ++i) text += "ab ";
   text += long_keyword + " ab ab " + long_keyword.substr(0, long_keyword.size() - 1) + "e cd " +
           long_keyword + "s " + long_keyword;
-  const std::vector<DictEntry> entries = {
+  const std::vector<KeywordPair> entries = {
       {"ab", "x", false}, {"ab ab", "y", false}, {long_keyword, "LONG", false},
       {"cd", "z", false}, {"b", "q", false},
   };
@@ -514,11 +515,11 @@ TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionar
       for (char& c : w) c = static_cast<char>(letter(rng));
       return w;
     };
-    std::vector<DictEntry> entries(3000);
+    std::vector<KeywordPair> entries(3000);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       std::string keyword = percent(rng) < 10 ? word() + " " + word() : word();
       if (!shape.starters.empty()) keyword.insert(0, 1, shape.starters[i % shape.starters.size()]);
-      entries[i] = DictEntry{keyword, "R" + keyword, percent(rng) < 5};
+      entries[i] = KeywordPair{keyword, "R" + keyword, percent(rng) < 5};
     }
     std::string text;
     std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);

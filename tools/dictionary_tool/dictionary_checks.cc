@@ -157,7 +157,7 @@ std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.f
 // A note when the replacement that `entry` inserts is already that of an
 // earlier keyword (ASCII case aside, as a translation back would match it):
 // a translation back would take both to the earlier keyword.
-void check_shared_replacement(PairHistory& history, std::size_t line, const DictEntry& entry,
+void check_shared_replacement(PairHistory& history, std::size_t line, const KeywordPair& entry,
                               bool empty_to_line, std::vector<Finding>& findings) {
   const Sighting first = see_text(history.replacements, entry.to_word, line);
   if (first.first) return;
@@ -177,8 +177,8 @@ void check_line(DictionaryRole role, std::size_t line, std::string_view text,
   check_one_line(LineChecker{role, charset, findings}, line, text);
 }
 
-DictEntry entry_of_lines(std::string_view from, const std::string_view* to) {
-  DictEntry entry;
+KeywordPair entry_of_lines(std::string_view from, const std::string_view* to) {
+  KeywordPair entry;
   const std::string_view from_text = up_to_nul(from);
   entry.keeps_occurrence = to == nullptr;
   if (to != nullptr) {
@@ -192,7 +192,7 @@ DictEntry entry_of_lines(std::string_view from, const std::string_view* to) {
 
 void check_pair(PairHistory& history, std::size_t line, std::string_view from,
                 const std::string_view* to, std::vector<Finding>& findings) {
-  const DictEntry entry = entry_of_lines(from, to);
+  const KeywordPair entry = entry_of_lines(from, to);
   const bool has_to_line = to != nullptr && !to->empty();
   if (entry.from_word.empty()) {
     std::string text = "empty keyword: it never matches";

@@ -38,7 +38,7 @@ void check_line(DictionaryRole role, std::size_t line, std::string_view text,
 
 // The entry that a from-line and its to-line make, as read_dict_entry
 // makes it; `to` is null when the to dictionary has no line left.
-DictEntry entry_of_lines(std::string_view from, const std::string_view* to);
+KeywordPair entry_of_lines(std::string_view from, const std::string_view* to);
 
 // What the pairs seen so far leave for the next: the first line of each
 // keyword, and of each replacement that a translation inserts (both ASCII

@@ -10,8 +10,8 @@ namespace keyswap {
 void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std::FILE* to) {
   TextReader from_reader = make_text_reader(from);
   TextReader to_reader = make_text_reader(to);
-  std::vector<DictEntry> entries;
-  DictEntry entry;
+  std::vector<KeywordPair> entries;
+  KeywordPair entry;
   while (read_dict_entry(from_reader, to_reader, entry)) entries.push_back(std::move(entry));
   // build_dictionary orders the entries by a stable sort on keyword length,
   // longest first; the same sort of the line numbers follows them.
@@ -20,7 +20,7 @@ void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std
   std::stable_sort(lines.begin(), lines.end(), [&entries](std::size_t a, std::size_t b) {
     return entries[a - 1].from_word.size() > entries[b - 1].from_word.size();
   });
-  build_dictionary(numbered.dictionary, std::move(entries));
+  build_dictionary(numbered.dictionary, entries);
   build_search(numbered.search, numbered.dictionary);
   numbered.line_of_entry = std::move(lines);
 }
