@@ -80,7 +80,13 @@ struct TokenAutomaton {
   // the first bucket from its home on with a free slot, and a home whose
   // words went further is marked. Two to four words a bucket keep the
   // table small (4 KiB at 1,000 such words, 64 KiB at 10,000) while few
-  // spill.
+  // spill. Beside the words, the table holds the pairs of a byte outside
+  // words that begins keywords (where no keyword is that byte alone) and a
+  // word of at most SHORT_WORD - 1 bytes after it on a keyword's path: the
+  // byte, then the word, as one key. A byte that is not a letter or digit
+  // begins such a key, so it is never a word's; the first pass looks the
+  // pair up where the text has the byte right before a word, and finds the
+  // state after both in one lookup as it does for a word.
   static constexpr std::size_t ROOT_SLOTS = 8;
   // The cells of the sieve that lets most other words pass by without a
   // lookup (token_words.h).

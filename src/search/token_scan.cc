@@ -111,9 +111,7 @@ inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t pr
 // word's. A word of another print is surely not there; one whose print
 // matches is compared whole afterwards (confirm_anchors), so only the few
 // words that may begin keywords are read twice.
-inline std::uint32_t root_candidate(RootTable table, simd::Bytes key) {
-  const auto low = simd::low64(key);
-  const auto high = simd::high64(key);
+inline std::uint32_t root_candidate(RootTable table, std::uint64_t low, std::uint64_t high) {
   const std::uint64_t hash = short_hash(low, high);
   const std::size_t bucket = hash & table.mask;
   const std::uint16_t print = root_print(hash);
@@ -141,6 +139,16 @@ alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 inline simd::Bytes folded_head(simd::Bytes bytes, std::size_t length) {
   const simd::Bytes keep = simd::load(KEEP + 16 - length);
   return simd::bit_and(simd::bit_or(bytes, simd::splat8(0x20)), keep);
+}
+
+// The key of a word of the text in the table of words that begin keywords,
+// given its folded head: the word itself, or, for the pair of a byte that
+// begins keywords and the word after it, that byte's symbol in place of the
+// first byte's folded form.
+inline std::uint64_t root_key_low(const TokenAlphabet& alphabet, simd::Bytes head,
+                                  unsigned char first) {
+  const std::uint64_t low = simd::low64(head);
+  return alphabet.in_word[first] ? low : (low & ~std::uint64_t{0xFF}) | alphabet.symbol[first];
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
@@ -349,23 +357,32 @@ std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFI
 // candidate that is not the word in its slot may still be another in the
 // bucket: such a word, as rare as a print matched by chance, is looked up
 // whole in the word table.
-std::size_t confirm_anchors(const TokenAutomaton& index, const unsigned char* block,
-                            TokenCursor::Anchor* anchors, std::size_t count) {
+// A pair whose print matched another key is taken for its byte alone, as
+// the first pass takes every pair it does not find.
+std::size_t confirm_anchors(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                            const unsigned char* block, TokenCursor::Anchor* anchors,
+                            std::size_t count) {
   const TokenAutomaton::WordHead* keys = index.root_key.data();
   const std::uint32_t* states = index.root_state.data();
   const std::uint32_t* words = index.root_word.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const TokenCursor::Anchor anchor = anchors[i];
+    TokenCursor::Anchor anchor = anchors[i];
     std::uint32_t state = anchor.state & ~CONFIRMED;
     if ((anchor.state & CONFIRMED) == 0) {
       const std::uint32_t word = words[anchor.state - 1];
-      const simd::Bytes bytes = simd::load(block + anchor.start);
-      const simd::Bytes key = folded_head(bytes, anchor.end - anchor.start);
-      const simd::Bytes head = simd::load(keys + word);
+      const unsigned char first = block[anchor.start];
+      const simd::Bytes key =
+          folded_head(simd::load(block + anchor.start), anchor.end - anchor.start);
+      const std::uint64_t low = root_key_low(alphabet, key, first);
       state = states[word];
-      if (simd::mask8(simd::eq8(key, head)) != 0xFFFF) [[unlikely]] {
-        state = index.root_next[look_up_whole(index, key)];
+      if (((low ^ keys[word].low) | (simd::high64(key) ^ keys[word].high)) != 0) [[unlikely]] {
+        if (alphabet.in_word[first]) {
+          state = index.root_next[look_up_whole(index, key)];
+        } else {
+          anchor.end = anchor.start + 1;
+          state = index.root_next[alphabet.symbol[first]];
+        }
       }
     }
     anchors[kept] = {anchor.start, anchor.end, state};
@@ -417,13 +434,27 @@ template <bool WITH_STARTERS>
     if (WITH_STARTERS && ((tokens.starters >> bit) & 1) != 0) {
       found = confirmed(root_next[alphabet.symbol[match[at]]]);
       end = at + 1;
+      // A word right after the byte: the pair of them is looked up as one
+      // key, and where the table has it the anchor leads past both.
+      if (found != 0 && bit < 63 && ((tokens.words >> (bit + 1)) & 1) != 0) {
+        const unsigned length = word_length(tokens.words, tokens.next_words, bit + 1);
+        if (length < TokenAutomaton::SHORT_WORD) {
+          const simd::Bytes key = folded_head(simd::load(match + at), length + 1);
+          const std::uint32_t pair =
+              root_candidate(roots, root_key_low(alphabet, key, match[at]), simd::high64(key));
+          if (pair != 0) {
+            found = pair;
+            end = at + 1 + length;
+          }
+        }
+      }
     } else {
       const unsigned length = word_length(tokens.words, tokens.next_words, bit);
       if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
-        const simd::Bytes bytes = simd::load(match + at);
-        found = root_candidate(roots, folded_head(bytes, length));
+        const simd::Bytes key = folded_head(simd::load(match + at), length);
+        found = root_candidate(roots, simd::low64(key), simd::high64(key));
         end = at + length;
       }
     }
@@ -548,7 +579,7 @@ void fill_anchors(const TokenAutomaton& index, const TokenAlphabet& alphabet,
   if (to > from && alphabet.in_word[match[to - 1]]) {
     while (reached < size && alphabet.in_word[match[reached]]) ++reached;
   }
-  cursor.anchor_count = confirm_anchors(index, match + from, anchors, count);
+  cursor.anchor_count = confirm_anchors(index, alphabet, match + from, anchors, count);
   cursor.anchor_next = 0;
   cursor.block = from;
   cursor.block_end = reached;
