@@ -366,8 +366,11 @@ void add_root_pairs(TokenAutomaton& index, const WordNumbers& numbers) {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const std::uint32_t starter = pair_starter_state(index, byte);
     if (starter == 0) continue;
+    index.starter_pairs[byte] = TokenAutomaton::PAIRS | TokenAutomaton::COMPLETE_PAIRS;
     for (std::uint32_t e = index.edge_begin[starter]; e < index.edge_begin[starter + 1]; ++e) {
       const TokenAutomaton::Edge edge = index.edges[e];
+      if (edge.symbol < TokenAutomaton::FIRST_WORD)
+        index.starter_pairs[byte] = TokenAutomaton::PAIRS;
       if (!pairs_with_starter(numbers, edge)) continue;
       const TokenAutomaton::WordHead& word =
           numbers.words[edge.symbol - TokenAutomaton::FIRST_WORD].head;

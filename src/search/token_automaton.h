@@ -99,6 +99,16 @@ struct TokenAutomaton {
   // on from: for such a word the search has nothing to follow, and it
   // keeps the keyword's entry marked LEAF in place of the state.
   static constexpr std::uint32_t LEAF = 0x40000000U;
+  // Per byte symbol, what the root table holds of the pairs it begins:
+  // PAIRS where it holds them all but those of words of SHORT_WORD bytes or
+  // more, COMPLETE_PAIRS besides where no keyword holds that byte followed
+  // by a byte outside words, so that where the next token is such a byte,
+  // or a short word whose pair the table lacks, the byte leads nowhere: the
+  // search, failing there, would read the next token from the root, as its
+  // own anchor does.
+  static constexpr std::uint8_t PAIRS = 1;
+  static constexpr std::uint8_t COMPLETE_PAIRS = 2;
+  std::array<std::uint8_t, 256> starter_pairs{};
   std::vector<std::uint32_t> root_word;
   std::vector<WordHead> root_key;
   std::vector<std::uint32_t> root_state;

@@ -404,16 +404,42 @@ inline unsigned word_length(std::uint64_t words, std::uint64_t next_words, unsig
   return static_cast<unsigned>(std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
 }
 
-// The tokens of one chunk that the sieve passed: the chunk's place, the
+// The tokens of one chunk that the sieve passed: the text, the chunk's place, the
 // tokens, those of them that are bytes which begin keywords, and the
 // letters and digits of the chunk and of the one after it.
 struct PassedTokens {
+  const unsigned char* text;
   std::size_t chunk;
   std::uint64_t passed;
   std::uint64_t starters;
   std::uint64_t words;
   std::uint64_t next_words;
 };
+
+// What the first pass keeps for a byte at bit `bit` (below 63) that begins
+// keywords and whose pairs the root table holds, given how it holds them:
+// the pair of it and the word right after it, looked up as one key, where
+// the table may have it (and `end` then after the word); nothing where the
+// table holds all its pairs and the next token is in none; else the state
+// of the byte alone.
+[[gnu::always_inline]] inline std::uint32_t follow_starter(
+    const TokenAutomaton& index, const TokenAlphabet& alphabet, RootTable roots,
+    const PassedTokens& tokens, unsigned bit, std::size_t at, unsigned pairs, std::size_t& end) {
+  const unsigned char* match = tokens.text;
+  const std::uint32_t alone = confirmed(index.root_next[alphabet.symbol[match[at]]]);
+  const bool complete = (pairs & TokenAutomaton::COMPLETE_PAIRS) != 0;
+  if (((tokens.words >> (bit + 1)) & 1) == 0) return complete ? 0 : alone;
+  const unsigned length = word_length(tokens.words, tokens.next_words, bit + 1);
+  if (length >= TokenAutomaton::SHORT_WORD) return alone;
+  const simd::Bytes key = folded_head(simd::load(match + at), length + 1);
+  const std::uint32_t pair =
+      root_candidate(roots, root_key_low(alphabet, key, match[at]), simd::high64(key));
+  if (pair != 0) {
+    end = at + 1 + length;
+    return pair;
+  }
+  return complete ? 0 : alone;
+}
 
 // Looks up the tokens the sieve passed and keeps, as anchors, those that
 // may begin keywords. A token's place among the anchors is counted whether
@@ -432,22 +458,11 @@ template <bool WITH_STARTERS>
     std::uint32_t found;
     std::size_t end;
     if (WITH_STARTERS && ((tokens.starters >> bit) & 1) != 0) {
-      found = confirmed(root_next[alphabet.symbol[match[at]]]);
+      const unsigned char symbol = alphabet.symbol[match[at]];
+      found = confirmed(root_next[symbol]);
       end = at + 1;
-      // A word right after the byte: the pair of them is looked up as one
-      // key, and where the table has it the anchor leads past both.
-      if (found != 0 && bit < 63 && ((tokens.words >> (bit + 1)) & 1) != 0) {
-        const unsigned length = word_length(tokens.words, tokens.next_words, bit + 1);
-        if (length < TokenAutomaton::SHORT_WORD) {
-          const simd::Bytes key = folded_head(simd::load(match + at), length + 1);
-          const std::uint32_t pair =
-              root_candidate(roots, root_key_low(alphabet, key, match[at]), simd::high64(key));
-          if (pair != 0) {
-            found = pair;
-            end = at + 1 + length;
-          }
-        }
-      }
+      const unsigned pairs = found != 0 && bit < 63 ? index.starter_pairs[symbol] : 0;
+      if (pairs != 0) found = follow_starter(index, alphabet, roots, tokens, bit, at, pairs, end);
     } else {
       const unsigned length = word_length(tokens.words, tokens.next_words, bit);
       if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
@@ -501,7 +516,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
       const std::uint32_t lengths = sieve[sieve_cell(first, second)];
       passed |= std::uint64_t{(lengths >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
     }
-    const PassedTokens tokens{chunk, passed, starter_starts, words, next_words};
+    const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words};
     // Few chunks hold a byte that begins keywords; the rest look up words
     // only.
     if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {
