@@ -19,9 +19,10 @@
 // (and every byte that begins a keyword) from masks of 64 bytes and looks
 // all of the words up, independent lookups the processor overlaps; then
 // the automaton steps only from the tokens that begin keywords, token by
-// token until it is back at the root. Texts read through a map that changes
-// letters or digits, or dictionaries whose keywords begin with many
-// different bytes outside words, are read token by token throughout.
+// token until it is back at the root. A byte outside words that begins
+// keywords is looked up there with the word right after it, as one key.
+// Texts read through a map that changes letters or digits are read token by
+// token throughout.
 #pragma once
 
 #include <array>
