@@ -141,14 +141,11 @@ inline simd::Bytes folded_head(simd::Bytes bytes, std::size_t length) {
   return simd::bit_and(simd::bit_or(bytes, simd::splat8(0x20)), keep);
 }
 
-// The key of a word of the text in the table of words that begin keywords,
-// given its folded head: the word itself, or, for the pair of a byte that
-// begins keywords and the word after it, that byte's symbol in place of the
-// first byte's folded form.
-inline std::uint64_t root_key_low(const TokenAlphabet& alphabet, simd::Bytes head,
-                                  unsigned char first) {
-  const std::uint64_t low = simd::low64(head);
-  return alphabet.in_word[first] ? low : (low & ~std::uint64_t{0xFF}) | alphabet.symbol[first];
+// The low half of the key of the pair of a byte that begins keywords and
+// the word after it, given the two folded as a word's head and the byte's
+// symbol: that symbol in place of the byte's folded form.
+inline std::uint64_t pair_key_low(simd::Bytes head, std::uint8_t symbol) {
+  return (simd::low64(head) & ~std::uint64_t{0xFF}) | symbol;
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
@@ -357,32 +354,23 @@ std::uint32_t confirmed(std::uint32_t state) { return state != 0 ? state | CONFI
 // candidate that is not the word in its slot may still be another in the
 // bucket: such a word, as rare as a print matched by chance, is looked up
 // whole in the word table.
-// A pair whose print matched another key is taken for its byte alone, as
-// the first pass takes every pair it does not find.
-std::size_t confirm_anchors(const TokenAutomaton& index, const TokenAlphabet& alphabet,
-                            const unsigned char* block, TokenCursor::Anchor* anchors,
-                            std::size_t count) {
+std::size_t confirm_anchors(const TokenAutomaton& index, const unsigned char* block,
+                            TokenCursor::Anchor* anchors, std::size_t count) {
   const TokenAutomaton::WordHead* keys = index.root_key.data();
   const std::uint32_t* states = index.root_state.data();
   const std::uint32_t* words = index.root_word.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    TokenCursor::Anchor anchor = anchors[i];
+    const TokenCursor::Anchor anchor = anchors[i];
     std::uint32_t state = anchor.state & ~CONFIRMED;
     if ((anchor.state & CONFIRMED) == 0) {
       const std::uint32_t word = words[anchor.state - 1];
-      const unsigned char first = block[anchor.start];
-      const simd::Bytes key =
-          folded_head(simd::load(block + anchor.start), anchor.end - anchor.start);
-      const std::uint64_t low = root_key_low(alphabet, key, first);
+      const simd::Bytes bytes = simd::load(block + anchor.start);
+      const simd::Bytes key = folded_head(bytes, anchor.end - anchor.start);
+      const simd::Bytes head = simd::load(keys + word);
       state = states[word];
-      if (((low ^ keys[word].low) | (simd::high64(key) ^ keys[word].high)) != 0) [[unlikely]] {
-        if (alphabet.in_word[first]) {
-          state = index.root_next[look_up_whole(index, key)];
-        } else {
-          anchor.end = anchor.start + 1;
-          state = index.root_next[alphabet.symbol[first]];
-        }
+      if (simd::mask8(simd::eq8(key, head)) != 0xFFFF) [[unlikely]] {
+        state = index.root_next[look_up_whole(index, key)];
       }
     }
     anchors[kept] = {anchor.start, anchor.end, state};
@@ -418,25 +406,34 @@ struct PassedTokens {
 
 // What the first pass keeps for a byte at bit `bit` (below 63) that begins
 // keywords and whose pairs the root table holds, given how it holds them:
-// the pair of it and the word right after it, looked up as one key, where
-// the table may have it (and `end` then after the word); nothing where the
-// table holds all its pairs and the next token is in none; else the state
-// of the byte alone.
+// the state after it and the word right after it, looked up as one key,
+// where the table has the pair (and `end` then after the word); nothing
+// where the table holds all its pairs and the next token is in none; else
+// the state of the byte alone.
 [[gnu::always_inline]] inline std::uint32_t follow_starter(
     const TokenAutomaton& index, const TokenAlphabet& alphabet, RootTable roots,
     const PassedTokens& tokens, unsigned bit, std::size_t at, unsigned pairs, std::size_t& end) {
   const unsigned char* match = tokens.text;
-  const std::uint32_t alone = confirmed(index.root_next[alphabet.symbol[match[at]]]);
+  const std::uint8_t symbol = alphabet.symbol[match[at]];
+  const std::uint32_t alone = confirmed(index.root_next[symbol]);
   const bool complete = (pairs & TokenAutomaton::COMPLETE_PAIRS) != 0;
   if (((tokens.words >> (bit + 1)) & 1) == 0) return complete ? 0 : alone;
   const unsigned length = word_length(tokens.words, tokens.next_words, bit + 1);
   if (length >= TokenAutomaton::SHORT_WORD) return alone;
   const simd::Bytes key = folded_head(simd::load(match + at), length + 1);
-  const std::uint32_t pair =
-      root_candidate(roots, root_key_low(alphabet, key, match[at]), simd::high64(key));
-  if (pair != 0) {
-    end = at + 1 + length;
-    return pair;
+  const std::uint64_t low = pair_key_low(key, symbol);
+  const std::uint64_t high = simd::high64(key);
+  const std::uint32_t slot = root_candidate(roots, low, high);
+  if (slot != 0) {
+    // Compared whole at once, pairs being few: a pair whose print matched
+    // another key's is taken for the byte alone, which is never wrong.
+    const std::uint32_t word = index.root_word[slot - 1];
+    const TokenAutomaton::WordHead& head = index.root_key[word];
+    if (head.low == low && head.high == high) {
+      end = at + 1 + length;
+      return index.root_state[word] | CONFIRMED;
+    }
+    return alone;
   }
   return complete ? 0 : alone;
 }
@@ -594,7 +591,7 @@ void fill_anchors(const TokenAutomaton& index, const TokenAlphabet& alphabet,
   if (to > from && alphabet.in_word[match[to - 1]]) {
     while (reached < size && alphabet.in_word[match[reached]]) ++reached;
   }
-  cursor.anchor_count = confirm_anchors(index, alphabet, match + from, anchors, count);
+  cursor.anchor_count = confirm_anchors(index, match + from, anchors, count);
   cursor.anchor_next = 0;
   cursor.block = from;
   cursor.block_end = reached;
