@@ -315,7 +315,7 @@ std::uint32_t root_state_of(const TokenAutomaton& index, std::uint32_t symbol) {
 }
 
 void add_root_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head, std::uint64_t hash,
-                   std::uint32_t symbol) {
+                   std::uint32_t kept) {
   const std::size_t home = hash & index.root_mask;
   for (std::size_t bucket = home;; bucket = (bucket + 1) & index.root_mask) {
     for (std::size_t slot = TokenAutomaton::ROOT_SLOTS * bucket;
@@ -324,7 +324,7 @@ void add_root_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head, 
       index.root_print[slot] = root_print(hash);
       index.root_word[slot] = static_cast<std::uint32_t>(index.root_key.size());
       index.root_key.push_back(head);
-      index.root_state.push_back(root_state_of(index, symbol));
+      index.root_state.push_back(kept);
       if (bucket != home) index.root_spilled[home] = 1;
       return;
     }
@@ -348,13 +348,63 @@ void sieve_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
   index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
 }
 
+// The state a byte outside words leads to from the root when the pairs of
+// it and the word after it go in the table of words that begin keywords: no
+// keyword is the byte alone, so the search notes nothing between the two.
+std::uint32_t pair_starter_state(const TokenAutomaton& index, unsigned byte) {
+  const std::uint32_t state = index.root_next[byte];
+  return state != 0 && index.entry[state] == TokenAutomaton::NO_ENTRY ? state : 0;
+}
+
+// Whether the edge leads from a starter's state over a word short enough to
+// share a key with the byte before it.
+bool pairs_with_starter(const WordNumbers& numbers, const TokenAutomaton::Edge& edge) {
+  return edge.symbol >= TokenAutomaton::FIRST_WORD &&
+         numbers.words[edge.symbol - TokenAutomaton::FIRST_WORD].word.size() <
+             TokenAutomaton::SHORT_WORD;
+}
+
+// The pairs of a byte that begins keywords and a word after it, as the root
+// table keeps them: the byte, then the word's bytes, and the state the two
+// lead to. That state is kept as a LEAF entry only where its failure, the
+// word's state from the root, is the root itself.
+void add_root_pairs(TokenAutomaton& index, const WordNumbers& numbers) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::uint32_t starter = pair_starter_state(index, byte);
+    if (starter == 0) continue;
+    index.starter_pairs[byte] = TokenAutomaton::PAIRS | TokenAutomaton::COMPLETE_PAIRS;
+    for (std::uint32_t e = index.edge_begin[starter]; e < index.edge_begin[starter + 1]; ++e) {
+      const TokenAutomaton::Edge edge = index.edges[e];
+      if (edge.symbol < TokenAutomaton::FIRST_WORD)
+        index.starter_pairs[byte] = TokenAutomaton::PAIRS;
+      if (!pairs_with_starter(numbers, edge)) continue;
+      const TokenAutomaton::WordHead& word =
+          numbers.words[edge.symbol - TokenAutomaton::FIRST_WORD].head;
+      const TokenAutomaton::WordHead head{(word.low << 8) | byte,
+                                          (word.high << 8) | (word.low >> 56)};
+      const bool leaf = index.edge_begin[edge.child] == index.edge_begin[edge.child + 1] &&
+                        index.root_next[edge.symbol] == 0 &&
+                        index.entry[edge.child] < TokenAutomaton::LEAF;
+      add_root_word(index, head, short_hash(head.low, head.high),
+                    leaf ? index.entry[edge.child] | TokenAutomaton::LEAF : edge.child);
+    }
+  }
+}
+
 // The table of the short words that begin keywords, from the words and the
-// root's row, and its sieve.
+// root's row, and its sieve; then the pairs of a byte and a word.
 void fill_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   const std::size_t words = numbers.words.size();
   std::size_t count = 0;
   for (std::size_t number = 0; number < words; ++number) {
     count += begins_keyword(index, numbers, number) ? 1 : 0;
+  }
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::uint32_t starter = pair_starter_state(index, byte);
+    if (starter == 0) continue;
+    for (std::uint32_t e = index.edge_begin[starter]; e < index.edge_begin[starter + 1]; ++e) {
+      count += pairs_with_starter(numbers, index.edges[e]) ? 1 : 0;
+    }
   }
   // Two to four words a bucket of eight.
   const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
@@ -368,10 +418,12 @@ void fill_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   for (std::size_t number = 0; number < words; ++number) {
     if (!begins_keyword(index, numbers, number)) continue;
     const TokenAutomaton::WordHead& head = numbers.words[number].head;
-    add_root_word(index, head, numbers.words[number].hash,
-                  static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number));
+    add_root_word(
+        index, head, numbers.words[number].hash,
+        root_state_of(index, static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number)));
     sieve_word(index, head);
   }
+  add_root_pairs(index, numbers);
 }
 
 // Failure links and first outputs, breadth first, so that a state's failure

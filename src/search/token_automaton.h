@@ -19,9 +19,10 @@
 // (and every byte that begins a keyword) from masks of 64 bytes and looks
 // all of the words up, independent lookups the processor overlaps; then
 // the automaton steps only from the tokens that begin keywords, token by
-// token until it is back at the root. Texts read through a map that changes
-// letters or digits, or dictionaries whose keywords begin with many
-// different bytes outside words, are read token by token throughout.
+// token until it is back at the root. A byte outside words that begins
+// keywords is looked up there with the word right after it, as one key.
+// Texts read through a map that changes letters or digits are read token by
+// token throughout.
 #pragma once
 
 #include <array>
@@ -83,7 +84,13 @@ struct TokenAutomaton {
   // the first bucket from its home on with a free slot, and a home whose
   // words went further is marked. Two to four words a bucket keep the
   // table small (4 KiB at 1,000 such words, 64 KiB at 10,000) while few
-  // spill.
+  // spill. Beside the words, the table holds the pairs of a byte outside
+  // words that begins keywords (where no keyword is that byte alone) and a
+  // word of at most SHORT_WORD - 1 bytes after it on a keyword's path: the
+  // byte, then the word, as one key. A byte that is not a letter or digit
+  // begins such a key, so it is never a word's; the first pass looks the
+  // pair up where the text has the byte right before a word, and finds the
+  // state after both in one lookup as it does for a word.
   static constexpr std::size_t ROOT_SLOTS = 8;
   // The cells of the sieve that lets most other words pass by without a
   // lookup (token_words.h).
@@ -96,6 +103,16 @@ struct TokenAutomaton {
   // on from: for such a word the search has nothing to follow, and it
   // keeps the keyword's entry marked LEAF in place of the state.
   static constexpr std::uint32_t LEAF = 0x40000000U;
+  // Per byte symbol, what the root table holds of the pairs it begins:
+  // PAIRS where it holds them all but those of words of SHORT_WORD bytes or
+  // more, COMPLETE_PAIRS besides where no keyword holds that byte followed
+  // by a byte outside words, so that where the next token is such a byte,
+  // or a short word whose pair the table lacks, the byte leads nowhere: the
+  // search, failing there, would read the next token from the root, as its
+  // own anchor does.
+  static constexpr std::uint8_t PAIRS = 1;
+  static constexpr std::uint8_t COMPLETE_PAIRS = 2;
+  std::array<std::uint8_t, 256> starter_pairs{};
   std::vector<std::uint32_t> root_word;
   std::vector<WordHead> root_key;
   std::vector<std::uint32_t> root_state;

@@ -111,9 +111,7 @@ inline unsigned print_bits(RootTable table, std::size_t bucket, std::uint16_t pr
 // word's. A word of another print is surely not there; one whose print
 // matches is compared whole afterwards (confirm_anchors), so only the few
 // words that may begin keywords are read twice.
-inline std::uint32_t root_candidate(RootTable table, simd::Bytes key) {
-  const auto low = simd::low64(key);
-  const auto high = simd::high64(key);
+inline std::uint32_t root_candidate(RootTable table, std::uint64_t low, std::uint64_t high) {
   const std::uint64_t hash = short_hash(low, high);
   const std::size_t bucket = hash & table.mask;
   const std::uint16_t print = root_print(hash);
@@ -141,6 +139,13 @@ alignas(16) constexpr unsigned char KEEP[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 inline simd::Bytes folded_head(simd::Bytes bytes, std::size_t length) {
   const simd::Bytes keep = simd::load(KEEP + 16 - length);
   return simd::bit_and(simd::bit_or(bytes, simd::splat8(0x20)), keep);
+}
+
+// The low half of the key of the pair of a byte that begins keywords and
+// the word after it, given the two folded as a word's head and the byte's
+// symbol: that symbol in place of the byte's folded form.
+inline std::uint64_t pair_key_low(simd::Bytes head, std::uint8_t symbol) {
+  return (simd::low64(head) & ~std::uint64_t{0xFF}) | symbol;
 }
 
 // A word longer than SHORT_WORD, folded byte by byte.
@@ -387,16 +392,51 @@ inline unsigned word_length(std::uint64_t words, std::uint64_t next_words, unsig
   return static_cast<unsigned>(std::countr_one((words >> bit) | ((next_words << 1) << (63 - bit))));
 }
 
-// The tokens of one chunk that the sieve passed: the chunk's place, the
+// The tokens of one chunk that the sieve passed: the text, the chunk's place, the
 // tokens, those of them that are bytes which begin keywords, and the
 // letters and digits of the chunk and of the one after it.
 struct PassedTokens {
+  const unsigned char* text;
   std::size_t chunk;
   std::uint64_t passed;
   std::uint64_t starters;
   std::uint64_t words;
   std::uint64_t next_words;
 };
+
+// What the first pass keeps for a byte at bit `bit` (below 63) that begins
+// keywords and whose pairs the root table holds, given how it holds them:
+// the state after it and the word right after it, looked up as one key,
+// where the table has the pair (and `end` then after the word); nothing
+// where the table holds all its pairs and the next token is in none; else
+// the state of the byte alone.
+[[gnu::always_inline]] inline std::uint32_t follow_starter(
+    const TokenAutomaton& index, const TokenAlphabet& alphabet, RootTable roots,
+    const PassedTokens& tokens, unsigned bit, std::size_t at, unsigned pairs, std::size_t& end) {
+  const unsigned char* match = tokens.text;
+  const std::uint8_t symbol = alphabet.symbol[match[at]];
+  const std::uint32_t alone = confirmed(index.root_next[symbol]);
+  const bool complete = (pairs & TokenAutomaton::COMPLETE_PAIRS) != 0;
+  if (((tokens.words >> (bit + 1)) & 1) == 0) return complete ? 0 : alone;
+  const unsigned length = word_length(tokens.words, tokens.next_words, bit + 1);
+  if (length >= TokenAutomaton::SHORT_WORD) return alone;
+  const simd::Bytes key = folded_head(simd::load(match + at), length + 1);
+  const std::uint64_t low = pair_key_low(key, symbol);
+  const std::uint64_t high = simd::high64(key);
+  const std::uint32_t slot = root_candidate(roots, low, high);
+  if (slot != 0) {
+    // Compared whole at once, pairs being few: a pair whose print matched
+    // another key's is taken for the byte alone, which is never wrong.
+    const std::uint32_t word = index.root_word[slot - 1];
+    const TokenAutomaton::WordHead& head = index.root_key[word];
+    if (head.low == low && head.high == high) {
+      end = at + 1 + length;
+      return index.root_state[word] | CONFIRMED;
+    }
+    return alone;
+  }
+  return complete ? 0 : alone;
+}
 
 // Looks up the tokens the sieve passed and keeps, as anchors, those that
 // may begin keywords. A token's place among the anchors is counted whether
@@ -415,15 +455,18 @@ template <bool WITH_STARTERS>
     std::uint32_t found;
     std::size_t end;
     if (WITH_STARTERS && ((tokens.starters >> bit) & 1) != 0) {
-      found = confirmed(root_next[alphabet.symbol[match[at]]]);
+      const unsigned char symbol = alphabet.symbol[match[at]];
+      found = confirmed(root_next[symbol]);
       end = at + 1;
+      const unsigned pairs = found != 0 && bit < 63 ? index.starter_pairs[symbol] : 0;
+      if (pairs != 0) found = follow_starter(index, alphabet, roots, tokens, bit, at, pairs, end);
     } else {
       const unsigned length = word_length(tokens.words, tokens.next_words, bit);
       if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
-        const simd::Bytes bytes = simd::load(match + at);
-        found = root_candidate(roots, folded_head(bytes, length));
+        const simd::Bytes key = folded_head(simd::load(match + at), length);
+        found = root_candidate(roots, simd::low64(key), simd::high64(key));
         end = at + length;
       }
     }
@@ -470,7 +513,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
       const std::uint32_t lengths = sieve[sieve_cell(first, second)];
       passed |= std::uint64_t{(lengths >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
     }
-    const PassedTokens tokens{chunk, passed, starter_starts, words, next_words};
+    const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words};
     // Few chunks hold a byte that begins keywords; the rest look up words
     // only.
     if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {

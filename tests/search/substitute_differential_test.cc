@@ -437,6 +437,83 @@ TEST(SubstituteDifferential, TokenSearchAgreesOnLongTexts) {
   }
 }
 
+// Keywords that begin with a byte outside words, which the search over
+// tokens looks up together with the word after it: that byte alone a
+// keyword too, followed by a byte outside words or by words around the
+// sixteen bytes a key holds, such bytes of every class (blank, comma, NUL,
+// control, high bytes) and more of them than four. Each dictionary meets
+// texts long enough for the block pass, with the keywords capitalised,
+// lengthened and run into each other.
+TEST(SubstituteDifferential, KeywordsAfterABytePairedWithTheirFirstWordAgree) {
+  using namespace std::string_view_literals;
+  struct PairCase {
+    const char* name;
+    std::vector<std::string> keywords;
+  };
+  const std::vector<PairCase> CASES = {
+      {"the byte alone is a keyword", {"{", "{ab c", "ab"}},
+      {"bytes and long words after the byte",
+       {"{ab", "{ x", "{{", "{abcdefghijklmno", "{abcdefghijklmnop", "{abcdefghijklmnopq", "cd"}},
+      {"starters of every class",
+       {"\xE9"
+        "ab",
+        "\x80"
+        "cd",
+        std::string("\0ab"sv), " ab", ",cd",
+        "\x01"
+        "ab",
+        "~ab c", ".cd"}},
+      {"four starters",
+       {"\xE9"
+        "ab",
+        std::string("\0cd"sv), " ab", "{cd ab"}},
+  };
+  constexpr std::string_view PIECES[] = {"ab",
+                                         "AB",
+                                         "cd",
+                                         "abc",
+                                         "c",
+                                         "x",
+                                         "{",
+                                         " ",
+                                         "  ",
+                                         ",",
+                                         "\n",
+                                         "\0"sv,
+                                         "\x80",
+                                         "\xE9",
+                                         "\x01",
+                                         "~",
+                                         ".",
+                                         "{ x",
+                                         "abcdefghijklmno",
+                                         "abcdefghijklmnop",
+                                         "abcdefghijklmnopq"};
+  std::mt19937 rng(2512);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (const PairCase& c : CASES) {
+    std::vector<KeywordPair> entries;
+    for (const std::string& keyword : c.keywords) {
+      entries.push_back(KeywordPair{keyword, "R" + keyword, false});
+    }
+    std::string text;
+    while (text.size() < 3000) {
+      text += percent(rng) < 30 ? c.keywords[percent(rng) % c.keywords.size()]
+                                : std::string(PIECES[pick(rng)]);
+    }
+    std::string expected;
+    for (EngineChoice engine : EVERY_ENGINE) {
+      testing::SearchedDictionary d = testing::dictionary_from(entries, engine);
+      if (expected.empty()) expected = testing::reference_substitute(d.dictionary->entries, text);
+      std::string got = text;
+      substitute_keywords(d.search, got);
+      ASSERT_EQ(got, expected) << c.name << ", engine " << static_cast<int>(engine);
+      if (engine == EngineChoice::tokens) expect_agrees(d, text, rng, c.name);
+    }
+  }
+}
+
 // A keyword longer than the ring a dictionary starts with, among short ones
 // that the text holds at every word: no start is decided until the long
 // keyword can no longer end there, so the starts noted spread over more
