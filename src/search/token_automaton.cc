@@ -32,6 +32,12 @@ std::uint64_t word_hash(std::string_view word) {
   });
 }
 
+// Gives a list's memory back (assigning it no elements keeps its room).
+template <typename T>
+void release(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 std::size_t power_of_two_above(std::size_t count) {
   std::size_t size = 1;
   while (size < count) size *= 2;
@@ -294,16 +300,18 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
   };
   const KeywordOrder order = order_keywords(keywords, symbol_count, sequence);
   // At most a state per symbol, and the root.
-  std::vector<std::uint32_t> parent{0};
-  std::vector<std::uint32_t> in_symbol{0};
+  std::vector<std::uint32_t> parent;
+  std::vector<std::uint32_t> in_symbol;
   parent.reserve(symbols.size() + 1);
   in_symbol.reserve(symbols.size() + 1);
+  parent.push_back(0);
+  in_symbol.push_back(0);
   std::vector<std::uint32_t> path{0};  // the states along the last keyword
   std::span<const std::uint32_t> last;
-  index.entry.assign(1, TokenAutomaton::NO_ENTRY);
-  index.depth.assign(1, 0);
   index.entry.reserve(symbols.size() + 1);
   index.depth.reserve(symbols.size() + 1);
+  index.entry.assign(1, TokenAutomaton::NO_ENTRY);
+  index.depth.assign(1, 0);
   for (const std::uint64_t key : order.keys) {
     const auto k = static_cast<std::uint32_t>(key & order.keyword_mask);
     const auto word = sequence(k);
@@ -455,9 +463,15 @@ TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
     index.entry_length[k] = static_cast<std::uint32_t>(keyword.size());
     index.longest = std::max(index.longest, keyword.size());
   }
+  // Each build list is let go as soon as the rest no longer reads it, so
+  // that the tables made after it take its room rather than fresh pages.
+  release(numbers.slots);
   fill_word_table(index, numbers);
   build_trie(index, symbols, starts, numbers.words);
+  release(symbols);
+  release(starts);
   fill_root_words(index, numbers);
+  release(numbers.words);
   link_failures(index);
   return index;
 }
