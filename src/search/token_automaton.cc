@@ -18,9 +18,24 @@ namespace {
 using namespace token_detail;
 
 // The word's first 16 bytes as two halves, zero beyond its end.
+// Copies of a fixed size, two of them overlapping where the word is
+// shorter, so that no copy of a varying length is called for: the heads are
+// made several times a word while the tables are filled.
 void word_head(std::string_view word, std::uint64_t head[2]) {
   unsigned char bytes[TokenAutomaton::SHORT_WORD] = {};
-  std::memcpy(bytes, word.data(), std::min(word.size(), TokenAutomaton::SHORT_WORD));
+  const char* data = word.data();
+  const std::size_t size = std::min(word.size(), TokenAutomaton::SHORT_WORD);
+  if (size >= 8) {
+    std::memcpy(bytes, data, 8);
+    std::memcpy(bytes + size - 8, data + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(bytes, data, 4);
+    std::memcpy(bytes + size - 4, data + size - 4, 4);
+  } else if (size > 0) {
+    bytes[0] = static_cast<unsigned char>(data[0]);
+    bytes[size / 2] = static_cast<unsigned char>(data[size / 2]);
+    bytes[size - 1] = static_cast<unsigned char>(data[size - 1]);
+  }
   std::memcpy(head, bytes, sizeof bytes);
 }
 
@@ -64,17 +79,18 @@ struct WordNumbers {
   std::size_t mask = 0;
 };
 
-TokenAutomaton::WordHead head_of(std::string_view word) {
+// A word as the word table files it: its first SHORT_WORD bytes, and its
+// hash.
+struct WordKey {
+  TokenAutomaton::WordHead head;
+  std::uint64_t hash = 0;
+};
+
+WordKey key_of(std::string_view word) {
   std::uint64_t halves[2];
   word_head(word, halves);
-  return {halves[0], halves[1]};
-}
-
-// The hash the word table files a word under.
-std::uint64_t table_hash(std::string_view word) {
-  if (word.size() > TokenAutomaton::SHORT_WORD) return word_hash(word);
-  const TokenAutomaton::WordHead head = head_of(word);
-  return short_hash(head.low, head.high);
+  const bool short_word = word.size() <= TokenAutomaton::SHORT_WORD;
+  return {{halves[0], halves[1]}, short_word ? short_hash(halves[0], halves[1]) : word_hash(word)};
 }
 
 std::uint32_t hash_tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
@@ -96,14 +112,14 @@ void grow_word_numbers(WordNumbers& numbers) {
   numbers.slots.assign(2 * numbers.slots.size(), 0);
   numbers.mask = numbers.slots.size() - 1;
   for (std::size_t number = 0; number < numbers.words.size(); ++number) {
-    std::size_t at = table_hash(numbers.words[number].word()) & numbers.mask;
+    std::size_t at = key_of(numbers.words[number].word()).hash & numbers.mask;
     while (numbers.slots[at] != 0) at = (at + 1) & numbers.mask;
     numbers.slots[at] = static_cast<std::uint32_t>(number + 1);
   }
 }
 
 std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
-  const std::uint64_t hash = table_hash(word);
+  const std::uint64_t hash = key_of(word).hash;
   const std::uint32_t tag = hash_tag(hash);
   for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
     const std::uint32_t slot = numbers.slots[at];
@@ -162,50 +178,6 @@ void add_long_word(TokenAutomaton& index, std::string_view word, std::uint64_t h
   index.long_words[at] = {hash, static_cast<std::uint32_t>(index.long_text.size()),
                           static_cast<std::uint32_t>(word.size()), symbol};
   index.long_text.append(word);
-}
-
-// The words go to random places in a table larger than the cache: each
-// one's bucket is fetched this many words ahead, and its hash kept until
-// the word is filed.
-constexpr std::size_t FETCH_AHEAD = 16;
-
-void fill_word_table(TokenAutomaton& index, const WordNumbers& numbers) {
-  const std::vector<NumberedWord>& words = numbers.words;
-  std::size_t long_count = 0;
-  for (const NumberedWord& word : words)
-    long_count += word.length > TokenAutomaton::SHORT_WORD ? 1 : 0;
-  const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
-  index.heads.reserve(2 * buckets);
-  prefer_huge_pages(index.heads.data(), 2 * buckets * sizeof(TokenAutomaton::WordHead));
-  index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
-  index.word_symbol.assign(2 * buckets, 0);
-  index.bucket_mask = buckets - 1;
-  const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
-  index.long_words.assign(long_slots, TokenAutomaton::LongWord{});
-  index.long_mask = long_slots - 1;
-  std::array<std::uint64_t, FETCH_AHEAD> hashes{};
-  const auto fetch = [&](std::size_t number) {
-    const std::uint64_t hash = table_hash(words[number].word());
-    hashes[number % FETCH_AHEAD] = hash;
-    const std::size_t bucket = hash & index.bucket_mask;
-    __builtin_prefetch(index.heads.data() + 2 * bucket, 1);
-    __builtin_prefetch(index.word_symbol.data() + 2 * bucket, 1);
-  };
-  for (std::size_t number = 0; number < std::min(FETCH_AHEAD, words.size()); ++number) {
-    fetch(number);
-  }
-  for (std::size_t number = 0; number < words.size(); ++number) {
-    const std::uint64_t hash = hashes[number % FETCH_AHEAD];
-    if (number + FETCH_AHEAD < words.size()) fetch(number + FETCH_AHEAD);
-    const std::string_view word = words[number].word();
-    const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
-    if (word.size() > TokenAutomaton::SHORT_WORD) {
-      add_long_word(index, word, hash, symbol);
-    } else {
-      add_short_word(index, head_of(word), hash, symbol);
-    }
-    index.longest_word = std::max(index.longest_word, word.size());
-  }
 }
 
 // Puts `keys` in order of the bits from `low` up to `high`, keeping the
@@ -394,9 +366,9 @@ void sieve_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
   index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
 }
 
-// The table of the short words that begin keywords, from the words and the
-// root's row, and its sieve.
-void fill_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
+// The table of the short words that begin keywords, sized from the words
+// and the root's row, and its sieve.
+void start_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   const std::size_t words = numbers.words.size();
   std::size_t count = 0;
   for (std::size_t number = 0; number < words; ++number) {
@@ -411,13 +383,57 @@ void fill_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
   index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
-  for (std::size_t number = 0; number < words; ++number) {
-    if (!begins_keyword(index, numbers, number)) continue;
-    const std::string_view word = numbers.words[number].word();
-    const TokenAutomaton::WordHead head = head_of(word);
-    add_root_word(index, head, table_hash(word),
-                  static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number));
-    sieve_word(index, head);
+}
+
+// The words go to random places in a table larger than the cache: each
+// one's bucket is fetched this many words ahead, and its key kept until
+// the word is filed.
+constexpr std::size_t FETCH_AHEAD = 16;
+
+// The word table, and the table of the short words that begin keywords
+// with its sieve, in one pass over the words that makes each one's key
+// once.
+void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
+  const std::vector<NumberedWord>& words = numbers.words;
+  std::size_t long_count = 0;
+  for (const NumberedWord& word : words)
+    long_count += word.length > TokenAutomaton::SHORT_WORD ? 1 : 0;
+  const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
+  index.heads.reserve(2 * buckets);
+  prefer_huge_pages(index.heads.data(), 2 * buckets * sizeof(TokenAutomaton::WordHead));
+  index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
+  index.word_symbol.assign(2 * buckets, 0);
+  index.bucket_mask = buckets - 1;
+  const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
+  index.long_words.assign(long_slots, TokenAutomaton::LongWord{});
+  index.long_mask = long_slots - 1;
+  start_root_words(index, numbers);
+  std::array<WordKey, FETCH_AHEAD> keys{};
+  const auto fetch = [&](std::size_t number) {
+    const WordKey key = key_of(words[number].word());
+    keys[number % FETCH_AHEAD] = key;
+    const std::size_t bucket = key.hash & index.bucket_mask;
+    __builtin_prefetch(index.heads.data() + 2 * bucket, 1);
+    __builtin_prefetch(index.word_symbol.data() + 2 * bucket, 1);
+  };
+  for (std::size_t number = 0; number < std::min(FETCH_AHEAD, words.size()); ++number) {
+    fetch(number);
+  }
+  for (std::size_t number = 0; number < words.size(); ++number) {
+    const WordKey key = keys[number % FETCH_AHEAD];
+    if (number + FETCH_AHEAD < words.size()) fetch(number + FETCH_AHEAD);
+    const std::string_view word = words[number].word();
+    const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
+    if (word.size() > TokenAutomaton::SHORT_WORD) {
+      add_long_word(index, word, key.hash, symbol);
+    } else {
+      add_short_word(index, key.head, key.hash, symbol);
+    }
+    index.longest_word = std::max(index.longest_word, word.size());
+    if (begins_keyword(index, numbers, number)) {
+      add_root_word(index, key.head, key.hash, symbol);
+      sieve_word(index, key.head);
+    }
   }
 }
 
@@ -466,11 +482,10 @@ TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
   // Each build list is let go as soon as the rest no longer reads it, so
   // that the tables made after it take its room rather than fresh pages.
   release(numbers.slots);
-  fill_word_table(index, numbers);
   build_trie(index, symbols, starts, numbers.words);
   release(symbols);
   release(starts);
-  fill_root_words(index, numbers);
+  fill_word_tables(index, numbers);
   release(numbers.words);
   link_failures(index);
   return index;
