@@ -107,18 +107,6 @@ void end_to_words(Dictionary& dictionary) {
   }
 }
 
-// Where each line of the dictionary's two texts ends, as they are read.
-// Entries from `to_lines` on had no to-line.
-struct DictionaryLines {
-  std::vector<std::size_t> from_end;
-  std::vector<std::size_t> to_end;
-  std::size_t to_lines = 0;
-
-  static std::size_t begin(const std::vector<std::size_t>& end, std::size_t i) {
-    return i == 0 ? 0 : end[i - 1];
-  }
-};
-
 // The size of a regular file, or 0 when it has none to tell.
 std::size_t file_size(std::FILE* file) {
   struct stat status {};
@@ -127,6 +115,27 @@ std::size_t file_size(std::FILE* file) {
   }
   return static_cast<std::size_t>(status.st_size);
 }
+
+// Where a line of the dictionary's two texts ends, per line as they are
+// read: to_spans holds these until the entries are made, in the place of
+// a list of its own, since the spans take the same room and are laid out
+// only then. Lines from `to_lines` on had no to-line.
+struct LineEnds {
+  std::size_t to_lines = 0;
+
+  static std::size_t from_end(const Dictionary& dictionary, std::size_t line) {
+    return dictionary.to_spans[line].offset;
+  }
+  static std::size_t to_end(const Dictionary& dictionary, std::size_t line) {
+    return dictionary.to_spans[line].length;
+  }
+  static std::size_t from_begin(const Dictionary& dictionary, std::size_t line) {
+    return line == 0 ? 0 : from_end(dictionary, line - 1);
+  }
+  static std::size_t to_begin(const Dictionary& dictionary, std::size_t line) {
+    return line == 0 ? 0 : to_end(dictionary, line - 1);
+  }
+};
 
 // Reads the lines of both dictionaries in one pass, each straight to the
 // end of the dictionary's text for its file: from_text, lowercased once all
@@ -137,14 +146,13 @@ std::size_t file_size(std::FILE* file) {
 // take about eight bytes or more), so that growing them neither copies
 // them nor touches fresh pages again.
 void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& dictionary,
-                           DictionaryLines& lines) {
+                           LineEnds& lines) {
   std::string& from_text = dictionary.from_text;
   std::string& to_text = dictionary.to_text;
   const std::size_t from_size = file_size(from.file);
   from_text.reserve(from_size);
   to_text.reserve(file_size(to.file) + COPY_BLOCK);
-  lines.from_end.reserve(from_size / 8);
-  lines.to_end.reserve(from_size / 8);
+  dictionary.to_spans.reserve(from_size / 8);
   bool to_ended = false;
   for (;;) {
     const std::size_t from_begin = from_text.size();
@@ -159,8 +167,7 @@ void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& diction
         to_text.append(from_text, from_begin, from_text.size() - from_begin);
       }
     }
-    lines.to_end.push_back(to_text.size());
-    lines.from_end.push_back(from_text.size());
+    dictionary.to_spans.push_back(ToWordSpan{from_text.size(), to_text.size()});
   }
   lowercase(from_text);
 }
@@ -215,30 +222,41 @@ void build_dictionary(Dictionary& dictionary, const std::vector<KeywordPair>& en
 void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   free_dictionary(dictionary);
   try {
-    DictionaryLines lines;
+    LineEnds lines;
     read_dictionary_lines(from, to, dictionary, lines);
-    const std::size_t count = lines.from_end.size();
-    const std::vector<std::uint32_t> order = list_order(count, [&](std::size_t i) {
-      return lines.from_end[i] - DictionaryLines::begin(lines.from_end, i);
+    const std::size_t count = dictionary.to_spans.size();
+    const std::vector<std::uint32_t> order = list_order(count, [&](std::size_t line) {
+      return LineEnds::from_end(dictionary, line) - LineEnds::from_begin(dictionary, line);
     });
+    // The padding goes on before any entry views the text.
+    dictionary.to_text.append(COPY_BLOCK, '\0');
     // Each entry is made once, in its list place.
     dictionary.entries.reserve(count);
     prefer_huge_pages(dictionary.entries.data(), count * sizeof(DictEntry));
     dictionary.entries.resize(count);
-    dictionary.to_spans.assign(count, ToWordSpan{});
     const std::string_view keywords = dictionary.from_text;
+    const std::string_view to_words = dictionary.to_text;
     for (std::size_t place = 0; place < count; ++place) {
       DictEntry& entry = dictionary.entries[place];
       const std::uint32_t line = order[place];
-      const std::size_t from_begin = DictionaryLines::begin(lines.from_end, line);
-      entry.from_word = keywords.substr(from_begin, lines.from_end[line] - from_begin);
+      const std::size_t from_begin = LineEnds::from_begin(dictionary, line);
+      entry.from_word =
+          keywords.substr(from_begin, LineEnds::from_end(dictionary, line) - from_begin);
       entry.keeps_occurrence = line >= lines.to_lines;
-      const std::size_t to_begin = DictionaryLines::begin(lines.to_end, line);
-      dictionary.to_spans[place] =
-          ToWordSpan{entry.keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : to_begin,
-                     lines.to_end[line] - to_begin};
+      if (!entry.keeps_occurrence) {
+        const std::size_t to_begin = LineEnds::to_begin(dictionary, line);
+        entry.to_word = to_words.substr(to_begin, LineEnds::to_end(dictionary, line) - to_begin);
+      }
     }
-    end_to_words(dictionary);
+    // Every line's ends are read by now: the spans take their list places.
+    for (std::size_t place = 0; place < count; ++place) {
+      const DictEntry& entry = dictionary.entries[place];
+      dictionary.to_spans[place] =
+          entry.keeps_occurrence
+              ? ToWordSpan{ToWordSpan::KEEPS_OCCURRENCE, 0}
+              : ToWordSpan{static_cast<std::size_t>(entry.to_word.data() - to_words.data()),
+                           entry.to_word.size()};
+    }
   } catch (const std::bad_alloc&) {
     fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
   }

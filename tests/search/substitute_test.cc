@@ -87,6 +87,39 @@ TEST(SubstituteKeywords, CasesThroughEveryEngine) {
   }
 }
 
+// Words of every length up to past the longest kept whole, alone and in
+// pairs, so that the build and the search make the same key of a word
+// whatever its length: each must be found as written and in capitals, and
+// one letter more or less must not be.
+TEST(SubstituteKeywords, WordsOfEveryLengthThroughEveryEngine) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  std::vector<std::string> words;
+  for (std::size_t length = 1; length <= 19; ++length) {
+    words.push_back(letters.substr(length % 7, length));
+  }
+  std::string from;
+  std::string to;
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    from += word + "\n" + word + " " + words[(i + 5) % words.size()] + "\n";
+    to += std::to_string(i) + "\n<" + std::to_string(i) + ">\n";
+    text += word + " " + upper + ", " + word + "z " + word.substr(1) + " " + word + " " +
+            words[(i + 5) % words.size()] + ";\n";
+  }
+  const testing::SearchedDictionary oracle = testing::dictionary_of(from, to);
+  const std::string expected = testing::reference_substitute(oracle.dictionary->entries, text);
+  ASSERT_NE(expected, text);
+  for (EngineChoice engine : EVERY_ENGINE) {
+    testing::SearchedDictionary d = testing::dictionary_of(from, to, engine);
+    std::string translated = text;
+    substitute_keywords(d.search, translated);
+    EXPECT_EQ(translated, expected) << "engine " << static_cast<int>(engine);
+  }
+}
+
 TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
   // Keywords are found in `match`, every other byte comes from `source`, and
   // inserted replacements go through the map.
