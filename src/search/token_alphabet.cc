@@ -1,3 +1,7 @@
+// The alphabet of the search over tokens: how a text read through a map
+// (or as it is) is split into words and other bytes, and which of those
+// bytes the first pass looks for at the root.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

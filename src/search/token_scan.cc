@@ -1,6 +1,6 @@
-// Reading a text with the search over tokens: words found and looked up a
-// block at a time at the root, the automaton stepped token by token from
-// the tokens that begin keywords.
+// Reading a text with the search over tokens: the automaton stepped token
+// by token from the tokens that begin keywords, which the first pass finds a
+// block at a time at the root (token_first_pass.cc).
 
 #include <algorithm>
 #include <cstddef>
