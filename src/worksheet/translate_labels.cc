@@ -24,7 +24,7 @@ namespace {
 struct WalkReturn {
   RecordWalk& walk;
   WorksheetWork& work;
-  WalkReturn(RecordWalk& walk_, WorksheetWork& work_) : walk(walk_), work(work_) {}
+  WalkReturn(RecordWalk& from, WorksheetWork& into) : walk(from), work(into) {}
   WalkReturn(const WalkReturn&) = delete;
   WalkReturn& operator=(const WalkReturn&) = delete;
   ~WalkReturn() {
