@@ -83,8 +83,9 @@ inline constexpr std::uint64_t UNKNOWN_SIZE = UINT64_MAX;
 
 // A walk's block and output, handed from one walk to the next so that a
 // thread walking many worksheets allocates and clears them once: a block
-// handed on keeps its bytes, which a walk reads only once it has read into
-// them, and an output handed on is emptied.
+// handed on keeps the last walk's bytes, and nothing a walk decides depends
+// on bytes past those it has read in (wide loads that reach there are
+// bounded by the records' ends); an output handed on is emptied.
 struct WalkBuffers {
   std::string block;
   std::string output;
