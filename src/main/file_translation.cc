@@ -26,9 +26,9 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
     const FailuresReturned returned;
     try {
       if (job.kind == TranslationKind::worksheet) {
-        const LabelCounts labels =
-            translate_labels(job.in, job.in_name, job.out, job.out_name, search,
-                             LabelRun{job.settings, job.size_hint, &scratch, job.rules});
+        const LabelCounts labels = translate_labels(
+            job.in, job.in_name, job.out, job.out_name, search,
+            LabelRun{job.settings, job.size_hint, &scratch, job.rules, job.worksheet_work});
         result.counts.labels = labels.seen;
         result.counts.labels_changed = labels.changed;
         result.counts.replacements = labels.replacements;

@@ -42,6 +42,9 @@ struct FileJob {
   std::string_view out_name;
   std::uint64_t size_hint = UNKNOWN_SIZE;  // the input's size where known
   TranslationRules rules{};                // keyswap's own runs: none
+  // A worksheet's working memory kept by a caller that translates many;
+  // null: the translation's own.
+  WorksheetWork* worksheet_work = nullptr;
 };
 
 // Translates the job's input into its output with `search` and the caller's

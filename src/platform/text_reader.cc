@@ -27,15 +27,19 @@ long read_available(std::FILE* file, char* into, std::size_t count) {
 }
 
 // Reads more bytes behind the unused ones; false at the end or on failure.
+// The block only grows, and what it holds past the bytes read is never
+// read, so it is cleared once, when it grows, not on every read.
 bool read_more(TextReader& reader) {
   if (reader.ended || reader.failed) return false;
-  reader.block.erase(0, reader.next);
+  const std::size_t kept = reader.filled - reader.next;
+  if (kept > 0 && reader.next > 0) {
+    std::memmove(reader.block.data(), reader.block.data() + reader.next, kept);
+  }
   reader.next = 0;
-  const std::size_t kept = reader.block.size();
-  reader.block.resize(kept + BLOCK_SIZE);
+  reader.filled = kept;
+  if (reader.block.size() < kept + BLOCK_SIZE) reader.block.resize(kept + BLOCK_SIZE);
   const long got = read_available(reader.file, reader.block.data() + kept, BLOCK_SIZE);
   const int read_error = errno;
-  reader.block.resize(kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
   if (got <= 0) {
     if (got < 0) {
       reader.failed = true;
@@ -45,25 +49,26 @@ bool read_more(TextReader& reader) {
     }
     return false;
   }
+  reader.filled = kept + static_cast<std::size_t>(got);
   // Everything from a 0x1A on is not part of the text.
   const void* stop =
       std::memchr(reader.block.data() + kept, TEXT_END_OF_FILE, static_cast<std::size_t>(got));
   if (stop != nullptr) {
-    reader.block.resize(static_cast<const char*>(stop) - reader.block.data());
+    reader.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - reader.block.data());
     reader.ended = true;
-    return reader.block.size() > kept;
+    return reader.filled > kept;
   }
   return true;
 }
 
 // Makes at least one unused byte available; false at the end or on failure.
-bool fill(TextReader& reader) { return reader.next < reader.block.size() || read_more(reader); }
+bool fill(TextReader& reader) { return reader.next < reader.filled || read_more(reader); }
 
 // Appends the next line to `line`, keeping what it held, where its line end
 // has been read already: false where it has not, and nothing is taken.
 bool append_line_in_block(TextReader& reader, std::string& line, bool stop_at_nul) {
   const char* start = reader.block.data() + reader.next;
-  const std::size_t available = reader.block.size() - reader.next;
+  const std::size_t available = reader.filled - reader.next;
   const void* lf = std::memchr(start, '\n', available);
   if (lf == nullptr) return false;
   const auto take = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
@@ -82,7 +87,7 @@ bool append_line_in_block(TextReader& reader, std::string& line, bool stop_at_nu
 // Appends the next line to `line`, keeping what it held.
 LineRead append_line(TextReader& reader, std::string& line, bool stop_at_nul) {
   // Most lines lie within the bytes read already.
-  if (reader.next < reader.block.size() && append_line_in_block(reader, line, stop_at_nul)) {
+  if (reader.next < reader.filled && append_line_in_block(reader, line, stop_at_nul)) {
     return LineRead::line;
   }
   const std::size_t begin = line.size();
@@ -91,7 +96,7 @@ LineRead append_line(TextReader& reader, std::string& line, bool stop_at_nul) {
   while (fill(reader)) {
     any = true;
     const char* start = reader.block.data() + reader.next;
-    const std::size_t available = reader.block.size() - reader.next;
+    const std::size_t available = reader.filled - reader.next;
     const void* lf = std::memchr(start, '\n', available);
     const std::size_t take =
         lf == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
@@ -147,7 +152,7 @@ bool starts_with_two_nuls(TextReader& reader) {
   // Only the start of the file is looked at, before any line is read; a
   // second byte is waited for only when the first is a NUL.
   for (std::size_t wanted = 1; wanted <= 2; ++wanted) {
-    while (reader.block.size() - reader.next < wanted) {
+    while (reader.filled - reader.next < wanted) {
       if (!read_more(reader)) return false;
     }
     if (reader.block[reader.next + wanted - 1] != '\0') return false;

@@ -20,13 +20,14 @@ enum class LineRead { line, end, error };
 // streams) are read through the standard library instead.
 struct TextReader {
   std::FILE* file = nullptr;
-  std::string block;      // bytes read from the file and not yet used
-  std::size_t next = 0;   // first unused byte of `block`
-  bool ended = false;     // end of file or 0x1A reached
-  bool failed = false;    // a read failed
-  int error = 0;          // the errno of the failed read
-  const char* name = "";  // the file's name, for what a failure says
-  const char* role = "";  // what the run reads it as: "from dictionary"
+  std::string block;       // bytes read from the file, [next, filled) not yet used
+  std::size_t next = 0;    // first unused byte of `block`
+  std::size_t filled = 0;  // end of the bytes read into `block`
+  bool ended = false;      // end of file or 0x1A reached
+  bool failed = false;     // a read failed
+  int error = 0;           // the errno of the failed read
+  const char* name = "";   // the file's name, for what a failure says
+  const char* role = "";   // what the run reads it as: "from dictionary"
 };
 
 TextReader make_text_reader(std::FILE* file, const char* name = "");

@@ -371,14 +371,22 @@ void start_label_batch(LabelBatch& batch, const RecordWalk& walk, const SearchEn
                        const WorksheetSettings& settings, SearchScratch& scratch) {
   batch.scratch = &scratch;
   batch.settings = settings;
+  batch.counts = LabelCounts{};
   try {
     batch.spots.reserve(BATCH_LABELS);
     batch.texts.reserve(BATCH_LABELS);
     // A batch lies within the block, and the last span copied, which may
     // run past the bytes the block can hold, within the slack behind them.
-    batch.masked.resize(walk.block.size());
-    batch.nuls.resize(walk.block.size() / SPAN + 2);
-    fill_growth(search, batch.growth);
+    // Each batch writes the bytes of both it reads, so a batch started
+    // before keeps them as they are, larger than needed or not.
+    if (batch.masked.size() < walk.block.size()) batch.masked.resize(walk.block.size());
+    if (batch.nuls.size() < walk.block.size() / SPAN + 2) {
+      batch.nuls.resize(walk.block.size() / SPAN + 2);
+    }
+    if (batch.growth_for != &search) {
+      fill_growth(search, batch.growth);
+      batch.growth_for = &search;
+    }
   } catch (const std::bad_alloc&) {
     fatal_error(OUT_OF_MEMORY);
   }

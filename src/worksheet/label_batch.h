@@ -62,7 +62,8 @@ struct LabelBatch {
   // replacements made in it.
   std::string second_half;
   std::vector<Replacement> second_replacements;
-  std::vector<std::ptrdiff_t> growth;  // per dictionary entry
+  std::vector<std::ptrdiff_t> growth;        // per dictionary entry
+  const SearchEngine* growth_for = nullptr;  // the search `growth` was filled for
   // The replacements laid out for counting them per text.
   std::vector<std::int32_t> starts;
   std::vector<std::ptrdiff_t> grown_before;
@@ -76,6 +77,15 @@ struct LabelBatch {
   // Set by the caller: the rules the labels are translated under.
   TranslationRules rules{};
   std::vector<TranslatedLabel> labels;
+};
+
+// What a thread that translates worksheet after worksheet with one search
+// keeps from one to the next: the walk's buffers and the batch, whose
+// buffers only grow, and whose growth table is filled once for the search.
+// It serves that one search through its life.
+struct WorksheetWork {
+  WalkBuffers walk;
+  LabelBatch batch;
 };
 
 // Makes room in `batch` for the batches of `walk`'s block, translated with

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
@@ -136,7 +137,7 @@ std::size_t block_capacity(std::uint64_t size_hint) {
 
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name, const WorksheetSettings* settings,
-                      std::uint64_t size_hint) {
+                      std::uint64_t size_hint, WalkBuffers kept) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
     fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
                       "a worksheet must be a file that can be read twice");
@@ -148,7 +149,11 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
   walk.out_name = out_name;
   walk.settings = settings;
   walk.capacity = block_capacity(size_hint);
+  walk.block = std::move(kept.block);
+  walk.output = std::move(kept.output);
+  walk.output.clear();
   try {
+    // Only the bytes a block handed on lacks are cleared.
     walk.block.resize(walk.capacity + WALK_BLOCK_SLACK);
     if (out != nullptr) {
       walk.output.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);

@@ -2,6 +2,7 @@
 // worksheet's labels translated batch by batch.
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/message_output.h"
@@ -16,6 +17,23 @@
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
+
+namespace {
+
+// Hands a walk's buffers back to the work they came from.
+struct WalkReturn {
+  RecordWalk& walk;
+  WorksheetWork& work;
+  WalkReturn(RecordWalk& from, WorksheetWork& into) : walk(from), work(into) {}
+  WalkReturn(const WalkReturn&) = delete;
+  WalkReturn& operator=(const WalkReturn&) = delete;
+  ~WalkReturn() {
+    work.walk.block = std::move(walk.block);
+    work.walk.output = std::move(walk.output);
+  }
+};
+
+}  // namespace
 
 void fail_label_too_long() {
   fatal_error_about(LABEL_TOO_LONG,
@@ -87,9 +105,15 @@ void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
 LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                              std::string_view out_name, const SearchEngine& search,
                              const LabelRun& run) {
-  RecordWalk walk = start_walk(in, name, out, out_name, &run.settings, run.size_hint);
+  WorksheetWork own_work;
+  WorksheetWork& work = run.work != nullptr ? *run.work : own_work;
+  RecordWalk walk =
+      start_walk(in, name, out, out_name, &run.settings, run.size_hint, std::move(work.walk));
+  // The walk's buffers go back to `work` however the walk ends, a failure
+  // thrown included.
+  const WalkReturn walk_return{walk, work};
   SearchScratch own_scratch;
-  LabelBatch batch;
+  LabelBatch& batch = work.batch;
   start_label_batch(batch, walk, search, run.settings,
                     run.scratch != nullptr ? *run.scratch : own_scratch);
   batch.rules = run.rules;

@@ -19,6 +19,7 @@ namespace keyswap {
 struct SearchEngine;
 struct SearchScratch;
 struct Replacement;
+struct WorksheetWork;
 
 enum WorksheetKind {
   KIND_VERSION_4 = 0,
@@ -80,6 +81,16 @@ struct RecordWalk {
 // A start_walk size hint for an input whose size is not known.
 inline constexpr std::uint64_t UNKNOWN_SIZE = UINT64_MAX;
 
+// A walk's block and output, handed from one walk to the next so that a
+// thread walking many worksheets allocates and clears them once: a block
+// handed on keeps the last walk's bytes, and nothing a walk decides depends
+// on bytes past those it has read in (wide loads that reach there are
+// bounded by the records' ends); an output handed on is emptied.
+struct WalkBuffers {
+  std::string block;
+  std::string output;
+};
+
 // Rewinds `in` (detection has read past its first record's header) and
 // makes the walk's buffers, no larger than an input of `size_hint` bytes
 // needs (any input is walked right whatever the hint). An input that cannot
@@ -88,7 +99,7 @@ inline constexpr std::uint64_t UNKNOWN_SIZE = UINT64_MAX;
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name = {},
                       const WorksheetSettings* settings = &worksheet_settings,
-                      std::uint64_t size_hint = UNKNOWN_SIZE);
+                      std::uint64_t size_hint = UNKNOWN_SIZE, WalkBuffers kept = {});
 
 // Walks to the next label record: every other record goes to the output
 // byte for byte. Returns true with `body` the label's body, valid until the
@@ -158,6 +169,9 @@ struct LabelRun {
   std::uint64_t size_hint = UNKNOWN_SIZE;
   SearchScratch* scratch = nullptr;  // null: one of the run's own
   TranslationRules rules{};
+  // The working memory kept from one worksheet to the next by a caller that
+  // translates many with one search (label_batch.h); null: the run's own.
+  WorksheetWork* work = nullptr;
 };
 
 // Rewinds `in` and walks it to its end record, copying every record to

@@ -12,11 +12,13 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionary_fixture.h"
+#include "fatal/run_failure.h"
 #include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
 #include "worksheet/charset.h"
+#include "worksheet/label_batch.h"
 #include "worksheet/run_in_child.h"
 #include "worksheet/worksheet.h"
 
@@ -318,6 +320,66 @@ TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
+}
+
+// What a worksheet translated with `work` kept from the ones before writes
+// and counts, or the failure it ends with.
+struct Translated {
+  std::string output;
+  LabelCounts counts;
+  std::string failure;
+};
+
+Translated translate_keeping(const std::string& input, const SearchEngine& search,
+                             WorksheetWork* work) {
+  std::FILE* in = stream_of(input);
+  std::FILE* out = std::tmpfile();
+  Translated translated;
+  try {
+    const FailuresReturned returned;
+    translated.counts = translate_labels(
+        in, "in.wsf", out, "out.wsf", search,
+        LabelRun{settings_for_kind(KIND_VERSION_4), input.size(), nullptr, {}, work});
+  } catch (const RunFailure& failure) {
+    translated.failure = failure.text;
+  }
+  std::rewind(out);
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+    translated.output += static_cast<char>(c);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  return translated;
+}
+
+// Work kept from one worksheet to the next holds what the one before left
+// in its buffers, a large one's or a failed one's: each comes out as it does
+// translated alone.
+TEST_F(TranslateLabels, WorkKeptFromWorksheetToWorksheetLeavesNoTrace) {
+  const testing::SearchedDictionary dictionary = dictionary_of("copy\ngreen\n", "kopieren\ngr\n");
+  const std::string first = version_record(testing::VERSION_4);
+  std::string large = first;
+  for (int i = 0; i < 4000; ++i) {
+    large += label_record(LABEL_V4, i % 3 == 0 ? "copy green copy" : "nothing here at all");
+    large += record_bytes(0x0D, std::string(i % 40, '\0'));
+  }
+  large += end_record();
+  const std::string small =
+      first + label_record(LABEL_V4, "green") + label_record(LABEL_V4, "x") + end_record();
+  const std::string label = label_record(LABEL_V4, "copy copy copy");
+  const std::string cut_short = first + label + label + label.substr(0, label.size() - 3);
+  const std::vector<std::string> worksheets = {large, cut_short, small, large, small};
+  WorksheetWork work;
+  for (const std::string& worksheet : worksheets) {
+    const Translated kept = translate_keeping(worksheet, dictionary.search, &work);
+    const Translated alone = translate_keeping(worksheet, dictionary.search, nullptr);
+    EXPECT_EQ(kept.output, alone.output);
+    EXPECT_EQ(kept.failure, alone.failure);
+    EXPECT_EQ(kept.counts.seen, alone.counts.seen);
+    EXPECT_EQ(kept.counts.changed, alone.counts.changed);
+    EXPECT_EQ(kept.counts.replacements, alone.counts.replacements);
+  }
+  EXPECT_EQ(translate_keeping(cut_short, dictionary.search, &work).failure, "File Read Error");
 }
 
 }  // namespace

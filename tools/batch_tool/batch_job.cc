@@ -130,7 +130,8 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
                     .out = out,
                     .out_name = file.output,
                     .size_hint = file_size_hint(in.get()),
-                    .rules = setting.rules};
+                    .rules = setting.rules,
+                    .worksheet_work = &scratch.worksheet};
   const FileTranslation done = translate_stream(job, *setting.search, scratch.search);
   FileResult result;
   result.counts = done.counts;

@@ -13,6 +13,7 @@
 #include "batch_tool/batch_files.h"
 #include "main/file_translation.h"
 #include "search/search_engine.h"
+#include "worksheet/label_batch.h"
 
 namespace keyswap {
 
@@ -38,6 +39,7 @@ struct BatchSetting {
 // What one thread keeps from job to job.
 struct JobScratch {
   SearchScratch search;
+  WorksheetWork worksheet;             // a worksheet's buffers, kept for the next
   FilePtr discard;                     // where a dry run writes
   std::uint64_t discarded = 0;         // bytes written to it
   std::set<std::string> folders_made;  // output folders known to exist
