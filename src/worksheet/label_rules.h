@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "search/letter_case.h"
 #include "search/quoted_text.h"
@@ -32,6 +34,16 @@ inline void mask_label_quotes(char* match, std::size_t size, const WorksheetSett
   QuoteState state;
   mask_quoted(match + 1, size - 1, state, settings.convert_charset == 1 ? &sheet_to_pc : nullptr,
               false);
+}
+
+// The view one label's text is matched in under `rules`: the text itself,
+// or, when quoted strings are skipped, a masked copy of it kept in `masked`.
+inline std::string_view label_match(std::string_view text, const WorksheetSettings& settings,
+                                    const TranslationRules& rules, std::string& masked) {
+  if (!rules.skip_quoted) return text;
+  masked.assign(text);
+  mask_label_quotes(masked.data(), masked.size(), settings);
+  return masked;
 }
 
 }  // namespace keyswap

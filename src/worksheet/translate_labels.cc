@@ -67,11 +67,7 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
                         convert ? &sheet_to_pc : nullptr};
   text.case_rule = label_case_rule(settings, rules);
   std::string masked;
-  if (rules.skip_quoted) {
-    masked.assign(label.text);
-    mask_label_quotes(masked.data(), masked.size(), settings);
-    text.match = masked;
-  }
+  text.match = label_match(label.text, settings, rules, masked);
   // The record may not pass the largest body with the NUL and the trailing
   // bytes still to come: a label stops growing there, however much its
   // replacements would expand it.

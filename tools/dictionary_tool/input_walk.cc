@@ -53,11 +53,7 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
                         walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
   // Case changes no length; keywords inside quotes are not replaced.
   std::string masked;
-  if (walk.rules.skip_quoted) {
-    masked.assign(label.text);
-    mask_label_quotes(masked.data(), masked.size(), walk.settings);
-    text.match = masked;
-  }
+  text.match = label_match(label.text, walk.settings, walk.rules, masked);
   text.output_limit = text_room(label);
   substitute_span(search, walk.scratch, text, 0, false, out);
   return out.size() > text.output_limit;
