@@ -8,6 +8,7 @@
 
 #include "platform/executable_path.h"
 #include "platform/file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -262,13 +263,16 @@ const std::string& opened_catalogue_file() { return process_opened_file; }
 std::string_view catalogue_failure_reason(int code) {
   switch (code) {
     case CATALOGUE_OK: return "";
-    case CATALOGUE_NOT_FOUND: return "not found";
-    case CATALOGUE_SHORT_READ: return "ends inside its header, group size table or a group block";
-    case CATALOGUE_BAD_MAGIC: return "not a message catalogue (wrong magic or format word)";
-    case CATALOGUE_BAD_HEADER: return "unknown catalogue format (second format word is not 1)";
-    case CATALOGUE_NO_GROUPS: return "a catalogue without message groups";
-    case CATALOGUE_NO_MEMORY: return "too large to load (out of memory)";
-    default: return "cannot be read";
+    case CATALOGUE_NOT_FOUND: return localized("not found");
+    case CATALOGUE_SHORT_READ:
+      return localized("ends inside its header, group size table or a group block");
+    case CATALOGUE_BAD_MAGIC:
+      return localized("not a message catalogue (wrong magic or format word)");
+    case CATALOGUE_BAD_HEADER:
+      return localized("unknown catalogue format (second format word is not 1)");
+    case CATALOGUE_NO_GROUPS: return localized("a catalogue without message groups");
+    case CATALOGUE_NO_MEMORY: return localized("too large to load (out of memory)");
+    default: return localized("cannot be read");
   }
 }
 

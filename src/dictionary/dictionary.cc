@@ -13,6 +13,7 @@
 #include "fatal/fatal_error.h"
 #include "platform/memory_hints.h"
 #include "platform/text_reader.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -258,7 +259,7 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
                            entry.to_word.size()};
     }
   } catch (const std::bad_alloc&) {
-    fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
+    fatal_error_about(ENTRY_ALLOCATION_FAILURE, localized("the dictionary does not fit in memory"));
   }
 }
 

@@ -1,11 +1,13 @@
 #include "fatal/diagnostic.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "console/console.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -38,6 +40,13 @@ void write_line(std::string_view subject, std::string_view separator, std::strin
   }
 }
 
+// The actions a file failure is said with, each looked up in the context
+// "action" (the verb, not a state or a noun of the same spelling).
+[[maybe_unused]] constexpr std::array FILE_ACTIONS{
+    to_localize_in("action", "open"), to_localize_in("action", "read"),
+    to_localize_in("action", "write"), to_localize_in("action", "create"),
+    to_localize_in("action", "use")};
+
 }  // namespace
 
 void set_diagnostic_program(std::string_view name) { program_name = name; }
@@ -49,12 +58,15 @@ void write_diagnostic(std::string_view subject, std::string_view reason) {
 void write_diagnostic(std::string_view reason) { write_line({}, {}, reason); }
 
 std::string file_failure(std::string_view action, std::string_view role, std::string_view name) {
-  std::string subject = "cannot ";
-  subject.append(action) += ' ';
-  if (!role.empty()) subject.append(role) += ' ';
-  subject += '\'';
-  subject.append(name) += '\'';
-  return subject;
+  const std::string verb(action);
+  const std::string quoted = std::string(1, '\'').append(name) += '\'';
+  // The action, the role and the name are one sentence, which languages
+  // order in their own way.
+  if (role.empty()) {
+    return localized_format("cannot %1$s %2$s", {localized_in("action", verb.c_str()), quoted});
+  }
+  return localized_format("cannot %1$s %2$s %3$s",
+                          {localized_in("action", verb.c_str()), localized(role), quoted});
 }
 
 std::string system_reason(int errno_value) { return std::strerror(errno_value); }

@@ -12,6 +12,7 @@
 #include "main/translation_run.h"
 #include "main/worksheet_runs.h"
 #include "platform/file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -19,7 +20,7 @@ namespace {
 
 // Where a command line no form takes is answered, the line on standard
 // error points at the help.
-constexpr std::string_view HELP_HINT = " (see keyswap --help)";
+constexpr std::string_view HELP_HINT = to_localize(" (see keyswap --help)");
 
 int run_text_mode(char** argv) {
   FilePtr in = open_run_input(argv[1] + 1, TEXT_ROLE);
@@ -37,17 +38,19 @@ int run_lone_text_argument(char** argv) {
   if (!in) return 1;
   close_file(in);
   write_message(MSG_BAD_ARGS);
-  write_diagnostic(argv[1] + 1, std::string("a text file is translated with keyswap ")
-                                    .append(argv[1])
-                                    .append(" OUTPUT FROM-DICT TO-DICT")
-                                    .append(HELP_HINT));
+  write_diagnostic(argv[1] + 1,
+                   localized_format("a text file is translated with keyswap %s OUTPUT FROM-DICT "
+                                    "TO-DICT",
+                                    {argv[1]})
+                       .append(localized(HELP_HINT)));
   return 1;
 }
 
 // The standard error line for a count of arguments no form takes.
 void report_argument_count(int arguments) {
-  write_diagnostic(std::to_string(arguments) + " arguments; keyswap takes 4, 1 or none" +
-                   std::string(HELP_HINT));
+  write_diagnostic(localized_format("%s arguments; keyswap takes 4, 1 or none",
+                                    {std::to_string(arguments)})
+                       .append(localized(HELP_HINT)));
 }
 
 // The standard error line for a catalogue that did not load: the file that
@@ -59,7 +62,7 @@ void report_catalogue_failure(int result) {
     return;
   }
   try {
-    std::string tried = "not found; tried";
+    std::string tried = localized("not found; tried");
     std::string_view separator = " ";
     for (const std::string& place : catalogue_search_places(CATALOGUE_NAME)) {
       tried.append(separator).append(place);

@@ -1,16 +1,19 @@
 #include <new>
 
+#include "catalogue/localization.h"
 #include "console/console.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/command_line.h"
+#include "i18n/localized.h"
 
 int main(int argc, char** argv) {
   // On a terminal the prompt that follows keyswap starts on a line of its own.
   keyswap::end_stdout_line_at_exit();
+  keyswap::start_localization();
   try {
     return keyswap::run_command_line(argc, argv);
   } catch (const std::bad_alloc&) {
-    keyswap::fatal_error_about(keyswap::OUT_OF_MEMORY, "out of memory");
+    keyswap::fatal_error_about(keyswap::OUT_OF_MEMORY, keyswap::localized("out of memory"));
   }
 }

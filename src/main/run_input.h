@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
 // The roles the first file of a run has, as diagnostics name them.
-inline constexpr std::string_view WORKSHEET_ROLE = "worksheet";
-inline constexpr std::string_view TEXT_ROLE = "input text";
+inline constexpr std::string_view WORKSHEET_ROLE = to_localize("worksheet");
+inline constexpr std::string_view TEXT_ROLE = to_localize("input text");
 
 // Opens `name`, the run's `role` ("worksheet", "input text"), for reading;
 // a file that cannot be opened (a directory among them) is reported with

@@ -5,6 +5,7 @@
 
 #include "fatal/diagnostic.h"
 #include "platform/output_refusal.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -22,7 +23,7 @@ std::optional<FileRefusal> open_dictionary(const char* name, const char* role, F
   reader.role = role;
   if (starts_with_two_nuls(reader)) {
     file.reset();
-    return FileRefusal{name, "looks like a worksheet, not a dictionary"};
+    return FileRefusal{name, localized("looks like a worksheet, not a dictionary")};
   }
   return std::nullopt;
 }
@@ -33,9 +34,9 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
                                                   TranslationFiles& files) {
   const std::array<ProtectedFile, 4> read_by_the_run = {
       ProtectedFile{nullptr, names.in, names.input_role},
-      ProtectedFile{names.from, nullptr, "the from dictionary"},
-      ProtectedFile{names.to, nullptr, "the to dictionary"},
-      ProtectedFile{names.catalogue, nullptr, "the message catalogue"},
+      ProtectedFile{names.from, nullptr, to_localize("the from dictionary")},
+      ProtectedFile{names.to, nullptr, to_localize("the to dictionary")},
+      ProtectedFile{names.catalogue, nullptr, to_localize("the message catalogue")},
   };
   std::string reason = output_refusal(names.out, read_by_the_run);
   if (!reason.empty()) return FileRefusal{names.out, reason};
@@ -55,10 +56,10 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
 
 std::optional<FileRefusal> open_dictionary_pair(const char* from, const char* to,
                                                 TranslationFiles& files) {
-  if (auto refusal = open_dictionary(from, "from dictionary", files.from, files.from_reader)) {
+  if (auto refusal = open_dictionary(from, to_localize("from dictionary"), files.from, files.from_reader)) {
     return refusal;
   }
-  if (auto refusal = open_dictionary(to, "to dictionary", files.to, files.to_reader)) {
+  if (auto refusal = open_dictionary(to, to_localize("to dictionary"), files.to, files.to_reader)) {
     files.from.reset();
     return refusal;
   }

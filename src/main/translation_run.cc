@@ -6,6 +6,7 @@
 #include "main/file_translation.h"
 #include "main/translation_files.h"
 #include "search/search_engine.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -14,7 +15,7 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
                     const char* to_name) {
   const bool worksheet = kind == TranslationKind::worksheet;
   const TranslationNames names{.in = in.get(),
-                               .input_role = worksheet ? "the input worksheet" : "the input text",
+                               .input_role = worksheet ? to_localize("the input worksheet") : to_localize("the input text"),
                                .out = out_name,
                                .from = from_name,
                                .to = to_name,

@@ -6,6 +6,7 @@
 #include "main/translation_run.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -20,7 +21,7 @@ FilePtr open_worksheet(const char* worksheet, WorksheetSettings& settings) {
   WorksheetKind kind = detect_worksheet_kind(in.get());
   if (kind == KIND_VERSION_6) {
     write_message(MSG_UNSUPPORTED);
-    write_diagnostic(worksheet, "is a version-6 worksheet, which cannot be translated");
+    write_diagnostic(worksheet, localized("is a version-6 worksheet, which cannot be translated"));
     close_file(in);
     return in;
   }

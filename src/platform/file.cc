@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -66,7 +67,7 @@ FilePtr open_input_file(const char* name) {
 }
 
 std::string open_failure_reason(int errno_value) {
-  return errno_value == EISDIR ? "is a directory" : system_reason(errno_value);
+  return errno_value == EISDIR ? localized("is a directory") : system_reason(errno_value);
 }
 
 bool names_standard_output(const char* name) {

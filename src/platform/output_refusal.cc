@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -38,19 +39,19 @@ Existing existing_kind(const char* name) {
 
 std::string output_refusal(const char* out_name, std::span<const ProtectedFile> protected_files) {
   for (const ProtectedFile& file : protected_files) {
-    if (is_protected_file(out_name, file)) return "is " + std::string(file.role);
+    if (is_protected_file(out_name, file)) return localized_format("is %s", {localized(file.role)});
   }
-  if (names_standard_output(out_name)) return "is standard output";
+  if (names_standard_output(out_name)) return localized("is standard output");
   return {};
 }
 
 std::string existing_output_refusal(const char* out_name, OutputKind kind) {
   const Existing existing = existing_kind(out_name);
   if (kind == OutputKind::worksheet && existing == Existing::not_worksheet) {
-    return "exists and is not a worksheet; not replaced";
+    return localized("exists and is not a worksheet; not replaced");
   }
   if (kind == OutputKind::text && existing == Existing::worksheet) {
-    return "exists and is a worksheet; not replaced";
+    return localized("exists and is a worksheet; not replaced");
   }
   return {};
 }

@@ -15,6 +15,7 @@
 #include "platform/commit_hook.h"
 #include "platform/pending_removal.h"
 #include "platform/temp_file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -113,14 +114,14 @@ bool open_temp_beside(const std::string& target, const struct stat* existing,
   std::string temp_name;
   const int fd = make_pending_temp(folder_prefix(target), temp_name, output);
   if (fd < 0) {
-    why_not = "its folder takes no new file (" + system_reason(errno) + ")";
+    why_not = localized_format("its folder takes no new file (%s)", {system_reason(errno)});
     return false;
   }
   const bool attributes_kept = existing != nullptr ? take_over_attributes(fd, *existing)
                                                    : ::fchmod(fd, mode_of_new_file()) == 0;
   if (attributes_kept) output.file = FilePtr(::fdopen(fd, "wb"));
   if (!output.file) {
-    why_not = "a new file cannot be given its owner and permissions";
+    why_not = localized("a new file cannot be given its owner and permissions");
     ::close(fd);
     remove_temp(output);
     return false;
@@ -184,8 +185,9 @@ bool open_copied_over(const char* name, const std::string& why, ReplacedOutput& 
     output.in_place_reason = why;
     return true;
   }
-  write_diagnostic(name, "written in place as the run goes, as " + why +
-                             " and no temporary file can be made (" + system_reason(errno) + ")");
+  write_diagnostic(name, localized_format("written in place as the run goes, as %s and no temporary "
+                                          "file can be made (%s)",
+                                          {localized(why), system_reason(errno)}));
   if (::ftruncate(fd, 0) != 0) return false;
   output.file = std::move(output.destination);
   return true;
@@ -245,7 +247,8 @@ bool put_in_place(ReplacedOutput& output) {
   }
   output.file.reset();
   remove_temp(output);
-  write_diagnostic(output.name, "written in place, as " + output.in_place_reason);
+  write_diagnostic(output.name,
+                   localized_format("written in place, as %s", {localized(output.in_place_reason)}));
   return true;
 }
 
@@ -278,14 +281,14 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
   if (!exists && errno != ENOENT) return open_in_place(name, output);
   // A file with several names would lose all but one of them.
   if (exists && status.st_nlink > 1) {
-    return open_copied_over(name, "it has more than one hard link", output);
+    return open_copied_over(name, to_localize("it has more than one hard link"), output);
   }
   const std::string target = final_link_target(name);
   // One of another owner is replaced only where the replacement can be
   // given to that owner (by the superuser).
   const bool can_give_away = ::geteuid() == 0;
   if (exists && status.st_uid != ::geteuid() && !can_give_away) {
-    return open_copied_over(name, "it belongs to another user", output);
+    return open_copied_over(name, to_localize("it belongs to another user"), output);
   }
   // Only a file the run could write in place may be replaced.
   if (exists && ::access(target.c_str(), W_OK) != 0) return open_in_place(name, output);

@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
 struct ReplacedOutput {
   FilePtr file;                      // where the run writes
   std::string name;                  // the output as named on the command line
-  std::string_view role = "output";  // what diagnostics call it: "output", "listing"
+  std::string_view role = to_localize("output");  // what diagnostics call it: "output", "listing"
   std::string target;                // the file replaced: `name`, or what a link names
   std::string temp_name;             // the temporary file; empty when written in place
   // The output itself, opened for writing but not truncated, when the

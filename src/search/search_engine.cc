@@ -7,6 +7,7 @@
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -138,7 +139,7 @@ void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoi
     search.dictionary = &dictionary;
     build_engine(search, dictionary.entries, choice);
   } catch (const std::bad_alloc&) {
-    fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
+    fatal_error_about(ENTRY_ALLOCATION_FAILURE, localized("the dictionary does not fit in memory"));
   }
   // The substitution looks back at most one keyword length, so a ring of
   // the next power of two above it never reuses a slot still undecided. For

@@ -14,12 +14,13 @@
 #include "worksheet/label_body.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
 namespace {
 
-constexpr std::string_view LISTING_ROLE = "listing";
+constexpr std::string_view LISTING_ROLE = to_localize("listing");
 
 // The label text and its two line ends; false if a write fell short.
 bool write_label_text(std::FILE* listing, std::string_view text) {
@@ -39,8 +40,8 @@ bool write_label_text(std::FILE* listing, std::string_view text) {
 // standard output, nor an existing worksheet; a refusal ends the run.
 void open_listing(FilePtr& in, const std::string& listing_name, ReplacedOutput& listing) {
   const std::array<ProtectedFile, 2> read_by_the_run = {
-      ProtectedFile{nullptr, in.get(), "the input worksheet"},
-      ProtectedFile{loaded_catalogue_file().c_str(), nullptr, "the message catalogue"},
+      ProtectedFile{nullptr, in.get(), to_localize("the input worksheet")},
+      ProtectedFile{loaded_catalogue_file().c_str(), nullptr, to_localize("the message catalogue")},
   };
   std::string reason = output_refusal(listing_name.c_str(), read_by_the_run);
   if (reason.empty()) reason = existing_output_refusal(listing_name.c_str(), OutputKind::text);
@@ -76,7 +77,7 @@ void list_labels(FilePtr in, const char* worksheet_name) {
     converted.reserve(MAX_RECORD_LENGTH);
     listing_name = name_with_extension(worksheet_name, ".lst");
   } catch (const std::bad_alloc&) {
-    fatal_error_about(OUT_OF_MEMORY, "out of memory");
+    fatal_error_about(OUT_OF_MEMORY, localized("out of memory"));
   }
   ReplacedOutput listing;
   open_listing(in, listing_name, listing);

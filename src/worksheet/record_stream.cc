@@ -9,6 +9,7 @@
 #include "fatal/fatal_error.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -43,16 +44,16 @@ constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + RECORD_HEADER_SIZE + MA
 
 [[noreturn]] void fail_cut_short(const RecordWalk& walk) {
   const std::uint64_t at = walk.block_offset + walk.position;
+  const std::string offset = std::to_string(at);
   std::string reason =
       walk.position == walk.filled
-          ? "the file ends at byte " + std::to_string(at) + " before its end record"
-          : "record at byte " + std::to_string(at) + " runs past the end of the file";
+          ? localized_format("the file ends at byte %s before its end record", {offset})
+          : localized_format("record at byte %s runs past the end of the file", {offset});
   if (walk.starts_like_worksheet) {
-    reason += "; the worksheet is cut short";
+    reason += localized("; the worksheet is cut short");
   } else {
-    reason += "; not a worksheet? text files are translated with keyswap -";
-    reason += walk.name;
-    reason += " ...";
+    reason += localized_format("; not a worksheet? text files are translated with keyswap -%s ...",
+                               {walk.name});
   }
   fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
 }
@@ -140,7 +141,7 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::uint64_t size_hint, WalkBuffers kept) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
     fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
-                      "a worksheet must be a file that can be read twice");
+                      localized("a worksheet must be a file that can be read twice"));
   }
   RecordWalk walk;
   walk.in = in;

@@ -15,6 +15,7 @@
 #include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -37,7 +38,7 @@ struct WalkReturn {
 
 void fail_label_too_long() {
   fatal_error_about(LABEL_TOO_LONG,
-                    "a translated label would be longer than a record can be (65535 bytes)");
+                    localized("a translated label would be longer than a record can be (65535 bytes)"));
 }
 
 void append_rewritten_label(std::string_view body, const SearchEngine& search,

@@ -1,0 +1,50 @@
+#include "catalogue/localization.h"
+
+#include <libintl.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include "catalogue/catalogue.h"
+#include "i18n/localized.h"
+#include "platform/executable_path.h"
+
+namespace keyswap {
+
+namespace {
+
+// A locale the system lacks still names a language: messages are then
+// looked up through LANGUAGE under the C locale's UTF-8 form, which every
+// current system has, so the catalogue and standard error agree.
+void choose_language_without_locale() {
+  const std::string language = catalogue_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                                  std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  if (language.empty()) return;
+  if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) return;
+  if (std::setlocale(LC_CTYPE, nullptr) == std::string_view("C")) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  const char* list = std::getenv("LANGUAGE");
+  if (list == nullptr || *list == '\0') ::setenv("LANGUAGE", language.c_str(), 1);
+}
+
+}  // namespace
+
+std::string installed_locale_folder(std::string_view executable) {
+  if (executable.empty()) return {};
+  const std::filesystem::path program(executable);
+  return (program.parent_path().parent_path() / "share" / "locale").string();
+}
+
+void start_localization() {
+  // The character set decides how translations are converted for the
+  // terminal; LC_NUMERIC and the rest stay "C", so figures in reports
+  // and every byte rule keep their fixed form.
+  std::setlocale(LC_CTYPE, "");
+  if (std::setlocale(LC_MESSAGES, "") == nullptr) choose_language_without_locale();
+  const std::string folder = installed_locale_folder(executable_path());
+  if (!folder.empty()) ::bindtextdomain(MESSAGE_DOMAIN, folder.c_str());
+}
+
+}  // namespace keyswap
