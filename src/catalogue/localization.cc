@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "catalogue/catalogue.h"
 #include "i18n/localized.h"
@@ -37,14 +38,20 @@ std::string installed_locale_folder(std::string_view executable) {
   return (program.parent_path().parent_path() / "share" / "locale").string();
 }
 
-void start_localization() {
+void start_localization() noexcept {
   // The character set decides how translations are converted for the
   // terminal; LC_NUMERIC and the rest stay "C", so figures in reports
   // and every byte rule keep their fixed form.
   std::setlocale(LC_CTYPE, "");
-  if (std::setlocale(LC_MESSAGES, "") == nullptr) choose_language_without_locale();
-  const std::string folder = installed_locale_folder(executable_path());
-  if (!folder.empty()) ::bindtextdomain(MESSAGE_DOMAIN, folder.c_str());
+  // Out of memory this early, the messages stay English: the run itself
+  // reports the shortage where it meets it.
+  try {
+    if (std::setlocale(LC_MESSAGES, "") == nullptr) choose_language_without_locale();
+    const std::string folder = installed_locale_folder(executable_path());
+    if (!folder.empty()) ::bindtextdomain(MESSAGE_DOMAIN, folder.c_str());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
 }
 
 }  // namespace keyswap

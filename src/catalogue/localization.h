@@ -14,7 +14,7 @@ namespace keyswap {
 // so standard error speaks the language of the catalogue's messages, even
 // where the system has not generated that locale. Numbers and the
 // classification of bytes stay the C locale's. Call once, first in main.
-void start_localization();
+void start_localization() noexcept;
 
 // share/locale beside the folder of `executable`; empty for an empty path.
 std::string installed_locale_folder(std::string_view executable);

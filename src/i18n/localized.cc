@@ -2,7 +2,9 @@
 
 #include <libintl.h>
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace keyswap {
 
@@ -10,10 +12,20 @@ const char* localized(const char* english) { return ::dgettext(MESSAGE_DOMAIN, e
 
 std::string_view localized(std::string_view english) {
   if (english.empty()) return english;  // the empty msgid is the catalogue's header
-  const std::string key(english);
-  const char* translated = ::dgettext(MESSAGE_DOMAIN, key.c_str());
+  // The key needs a NUL; a short one is copied without allocating, so a
+  // diagnostic can be said when memory has run out.
+  std::array<char, 512> buffer{};
+  std::string long_key;
+  const char* key = buffer.data();
+  if (english.size() < buffer.size()) {
+    std::memcpy(buffer.data(), english.data(), english.size());
+  } else {
+    long_key.assign(english);
+    key = long_key.c_str();
+  }
+  const char* translated = ::dgettext(MESSAGE_DOMAIN, key);
   // Untranslated, dgettext hands back the copy, which dies here.
-  if (translated == key.c_str()) return english;
+  if (translated == key) return english;
   return translated;
 }
 

@@ -1,4 +1,5 @@
 #include "batch_tool/batch_checks.h"
+#include "i18n/localized.h"
 
 #include <sys/stat.h>
 
@@ -60,7 +61,8 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
     if (!file.exists) continue;
     const auto found = read_ids.find(file.identity);
     if (found != read_ids.end()) {
-      return "the input " + quoted(file.input) + " is " + found->second->role;
+      return localized_format("the input %s is %s",
+                              {quoted(file.input), localized(found->second->role)});
     }
   }
   return "";
@@ -80,16 +82,18 @@ std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& 
     if (!file.list_error.empty()) continue;
     const auto [at, added] = outputs.emplace(file.output, &file);
     if (!added) {
-      return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
-             " would both go to " + quoted(file.output);
+      return localized_format("the inputs %s and %s would both go to %s",
+                              {quoted(at->second->input), quoted(file.input), quoted(file.output)});
     }
     const auto id = identity_of(file.output);
     if (!id) continue;
     if (const auto input = inputs.find(*id); input != inputs.end()) {
-      return "the output " + quoted(file.output) + " is the input " + quoted(input->second->input);
+      return localized_format("the output %s is the input %s",
+                              {quoted(file.output), quoted(input->second->input)});
     }
     if (const auto read = read_ids.find(*id); read != read_ids.end()) {
-      return "the output " + quoted(file.output) + " is " + read->second->role;
+      return localized_format("the output %s is %s",
+                              {quoted(file.output), localized(read->second->role)});
     }
   }
   return "";
@@ -103,8 +107,8 @@ std::string same_input_twice(const BatchList& list) {
     if (!file.exists) continue;
     const auto [at, added] = inputs.emplace(file.identity, &file);
     if (!added) {
-      return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
-             " are the same file";
+      return localized_format("the inputs %s and %s are the same file",
+                              {quoted(at->second->input), quoted(file.input)});
     }
   }
   return "";
@@ -121,8 +125,8 @@ std::string batch_conflict(const BatchOptions& options, const BatchList& list,
   const std::string output_folder = resolved(options.output_dir);
   for (const std::string& folder : list.folders) {
     if (lies_within(output_folder, resolved(folder))) {
-      return "the output folder " + quoted(options.output_dir) + " lies inside the input folder " +
-             quoted(folder);
+      return localized_format("the output folder %s lies inside the input folder %s",
+                              {quoted(options.output_dir), quoted(folder)});
     }
   }
   return output_conflict(list, read_files);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -47,7 +48,7 @@ void walk_folder(Lister& lister, const std::string& folder) {
     BatchFile failed;
     failed.input = folder;
     failed.named = true;
-    failed.list_error = "cannot read folder: " + system_reason(errno);
+    failed.list_error = localized_format("cannot read folder: %s", {system_reason(errno)});
     lister.list.files.push_back(std::move(failed));
     return;
   }

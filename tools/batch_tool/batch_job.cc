@@ -10,6 +10,7 @@
 #include "platform/output_refusal.h"
 #include "platform/replaced_output.h"
 #include "worksheet/worksheet.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -33,7 +34,7 @@ FileResult passed_over() {
 std::string failure_text(const RunFailure& failure, const std::string& input) {
   std::string reason = failure.reason.empty() ? failure.text : failure.reason;
   if (failure.lines != FailureLines::subject_and_reason || failure.subject == input ||
-      failure.subject.ends_with(" '" + input + "'")) {
+      failure.subject.find("'" + input + "'") != std::string::npos) {
     return reason;
   }
   return failure.subject + ": " + reason;
@@ -86,7 +87,7 @@ std::string open_destination(const BatchSetting& setting, const BatchFile& file,
                              JobScratch& scratch, ReplacedOutput& output) {
   if (setting.mode == BatchMode::dry_run) {
     if (!scratch.discard) scratch.discard = open_discard(scratch.discarded);
-    if (!scratch.discard) return "cannot make a stream to count bytes: " + system_reason(errno);
+    if (!scratch.discard) return localized_format("cannot make a stream to count bytes: %s", {system_reason(errno)});
     return "";
   }
   output.completes_run = false;
@@ -115,7 +116,7 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
     std::rewind(in.get());
     const WorksheetKind kind = detect_worksheet_kind(in.get());
     if (kind == KIND_VERSION_6) {
-      return failed("is a version-6 worksheet, which cannot be translated");
+      return failed(localized("is a version-6 worksheet, which cannot be translated"));
     }
     settings = settings_for_kind(kind);
   }

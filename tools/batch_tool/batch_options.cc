@@ -5,10 +5,11 @@
 #include "fatal/diagnostic.h"
 #include "platform/pending_removal.h"
 #include "tool_options/tool_options.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
-const std::string_view BATCH_USAGE =
+const std::string_view BATCH_USAGE = to_localize(
     "usage: keyswap-batch (-o DIR | -i | -n) [OPTIONS] FROM TO PATH...\n"
     "       keyswap-batch --help | --version\n"
     "\n"
@@ -47,7 +48,7 @@ const std::string_view BATCH_USAGE =
     "A file that fails is named on standard error with the reason and left as it\n"
     "was; the others go on. SIGINT or SIGTERM stop the batch: completed files\n"
     "stay, those in progress are left as they were. Exit status 0 when every file\n"
-    "was translated, 1 when any failed, 2 for a usage error.\n";
+    "was translated, 1 when any failed, 2 for a usage error.\n");
 
 namespace {
 
@@ -90,7 +91,7 @@ bool read_jobs(const std::string& value, unsigned& jobs) {
 
 bool set_mode(BatchOptions& options, BatchMode mode) {
   if (options.mode != BatchMode::none && options.mode != mode) {
-    batch_usage_error("only one of -o, -i and -n may be given");
+    batch_usage_error(localized("only one of -o, -i and -n may be given"));
     return false;
   }
   options.mode = mode;
@@ -102,7 +103,7 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
   switch (given.id) {
     case 'o':
       if (given.value.empty()) {
-        batch_usage_error("the output folder of -o is empty");
+        batch_usage_error(localized("the output folder of -o is empty"));
         return false;
       }
       options.output_dir = given.value;
@@ -111,7 +112,7 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
     case 'n': return set_mode(options, BatchMode::dry_run);
     case 'j':
       if (!read_jobs(given.value, options.jobs)) {
-        batch_usage_error("invalid number of jobs '" + given.value + "' (1 to 1024)");
+        batch_usage_error(localized_format("invalid number of jobs '%s' (1 to 1024)", {given.value}));
         return false;
       }
       return true;
@@ -122,14 +123,14 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
     case 'q': options.quiet = true; return true;
     case OPTION_PROGRESS:
       if (!read_when(given.value, options.progress)) {
-        batch_usage_error("invalid argument '" + given.value +
-                          "' for '--progress' (auto, always or never)");
+        batch_usage_error(localized_format(
+            "invalid argument '%s' for '--progress' (auto, always or never)", {given.value}));
         return false;
       }
       return true;
     case OPTION_REPORT:
       if (given.value.empty()) {
-        batch_usage_error("the report file of --report is empty");
+        batch_usage_error(localized("the report file of --report is empty"));
         return false;
       }
       options.report = given.value;
@@ -159,12 +160,12 @@ bool read_batch_options(const std::vector<std::string>& arguments, BatchOptions&
   }
   if (options.help || options.version) return true;
   if (read.operands.size() < 3) {
-    batch_usage_error(read.operands.size() < 2 ? "the dictionaries FROM and TO are missing"
-                                               : "no PATH to translate");
+    batch_usage_error(read.operands.size() < 2 ? localized("the dictionaries FROM and TO are missing")
+                                               : localized("no PATH to translate"));
     return false;
   }
   if (options.mode == BatchMode::none) {
-    batch_usage_error("one of -o DIR, -i and -n is needed");
+    batch_usage_error(localized("one of -o DIR, -i and -n is needed"));
     return false;
   }
   options.from = read.operands[0];
@@ -173,7 +174,7 @@ bool read_batch_options(const std::vector<std::string>& arguments, BatchOptions&
   int dashes = 0;
   for (const std::string& path : options.paths) dashes += path == "-" ? 1 : 0;
   if (dashes > 1) {
-    batch_usage_error("standard input may be named once");
+    batch_usage_error(localized("standard input may be named once"));
     return false;
   }
   return true;

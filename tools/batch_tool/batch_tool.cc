@@ -18,6 +18,7 @@
 #include "batch_tool/batch_pool.h"
 #include "batch_tool/batch_report.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/localization.h"
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
 #include "fatal/run_failure.h"
@@ -26,6 +27,7 @@
 #include "platform/pending_removal.h"
 #include "platform/replaced_output.h"
 #include "search/search_engine.h"
+#include "i18n/localized.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -40,7 +42,7 @@ constexpr int EXIT_TROUBLE = 2;
 int write_stdout_or_fail(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    write_diagnostic("standard output", "cannot be written");
+    write_diagnostic(localized("standard output"), localized("cannot be written"));
     return EXIT_TROUBLE;
   }
   return 0;
@@ -75,12 +77,12 @@ bool show_progress(const BatchOptions& options) {
 // Every file besides the inputs that the batch reads: no input or output
 // may be one of them.
 std::vector<ReadFile> files_read(const BatchOptions& options) {
-  std::vector<ReadFile> read{{options.from, "the from dictionary"},
-                             {options.to, "the to dictionary"}};
+  std::vector<ReadFile> read{{options.from, to_localize("the from dictionary")},
+                             {options.to, to_localize("the to dictionary")}};
   if (load_catalogue(CATALOGUE_NAME) == CATALOGUE_OK && !loaded_catalogue_file().empty()) {
-    read.push_back({loaded_catalogue_file(), "the message catalogue"});
+    read.push_back({loaded_catalogue_file(), to_localize("the message catalogue")});
   }
-  if (!options.report.empty()) read.push_back({options.report, "the report"});
+  if (!options.report.empty()) read.push_back({options.report, to_localize("the report")});
   return read;
 }
 
@@ -109,7 +111,7 @@ int run(int argc, char** argv) {
   if (!read_batch_options(std::vector<std::string>(argv + 1, argv + argc), options)) {
     return EXIT_TROUBLE;
   }
-  if (options.help) return write_stdout_or_fail(BATCH_USAGE);
+  if (options.help) return write_stdout_or_fail(localized(BATCH_USAGE));
   if (options.version) return write_stdout_or_fail("keyswap-batch " KEYSWAP_VERSION "\n");
   TranslationFiles dictionaries;
   if (auto refusal = open_dictionary_pair(options.from.c_str(), options.to.c_str(), dictionaries)) {
@@ -143,10 +145,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   keyswap::set_diagnostic_program("keyswap-batch");
+  keyswap::start_localization();
   try {
     return keyswap::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    keyswap::write_diagnostic("out of memory");
+    keyswap::write_diagnostic(keyswap::localized("out of memory"));
     return 2;
   }
 }

@@ -11,12 +11,14 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/localization.h"
 #include "catalogue_tool/catalogue_reader.h"
 #include "catalogue_tool/catalogue_writer.h"
 #include "catalogue_tool/message_source.h"
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "tool_options/tool_options.h"
+#include "i18n/localized.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -29,7 +31,7 @@ constexpr const char* PROGRAM = "keyswap-catalogue";
 constexpr int EXIT_MISSING = 1;
 constexpr int EXIT_TROUBLE = 2;
 
-constexpr std::string_view USAGE =
+constexpr std::string_view USAGE = to_localize(
     "usage: keyswap-catalogue compile SOURCE OUTPUT\n"
     "       keyswap-catalogue decode CATALOGUE\n"
     "       keyswap-catalogue check CATALOGUE\n"
@@ -44,7 +46,7 @@ constexpr std::string_view USAGE =
     "  0x0301 Cannot open an output or dictionary file.\n"
     "Escapes: \\n line end, \\\\ backslash, \\s blank, \\xHH byte. Lines starting\n"
     "with # and blank lines are comments. Options may stand anywhere after the\n"
-    "command; \"--\" ends them, for a file whose name begins with '-'.\n";
+    "command; \"--\" ends them, for a file whose name begins with '-'.\n");
 
 struct NamedMessage {
   MessageId id;
@@ -80,8 +82,9 @@ bool is_directory(const char* name) {
   return std::filesystem::is_directory(name, ignored);
 }
 
-std::string io_failure(const char* doing, const char* name) {
-  return std::string(doing) + " " + name + ": " + std::strerror(errno);
+// `format` names the file, then the system's reason.
+std::string io_failure(const char* format, const char* name) {
+  return localized_format(format, {name, std::strerror(errno)});
 }
 
 // Reads the whole of `name`; false (errno set) when it cannot be read.
@@ -98,12 +101,12 @@ bool read_whole_file(const char* name, std::string& bytes) {
 // cannot be loaded.
 bool load(const char* name, MessageCatalogue& catalogue) {
   if (is_directory(name)) {
-    trouble(std::string(name) + ": is a directory");
+    trouble(localized_format("%s: is a directory", {name}));
     return false;
   }
   FilePtr in = open_file(name, "rb");
   if (!in) {
-    trouble(io_failure("cannot open", name));
+    trouble(io_failure(to_localize("cannot open %s: %s"), name));
     return false;
   }
   int result = parse_catalogue(in.get(), catalogue);
@@ -117,12 +120,14 @@ bool load(const char* name, MessageCatalogue& catalogue) {
 int compile_command(const char* source_name, const char* output_name) {
   // Compiling a source onto itself would leave a catalogue and no source.
   if (names_same_file(source_name, output_name)) {
-    return trouble(std::string(output_name) + " is the source " + source_name +
-                   "; the catalogue must go to another file");
+    return trouble(localized_format("%s is the source %s; the catalogue must go to another file",
+                                    {output_name, source_name}));
   }
-  if (is_directory(source_name)) return trouble(std::string(source_name) + ": is a directory");
+  if (is_directory(source_name)) {
+    return trouble(localized_format("%s: is a directory", {source_name}));
+  }
   std::string source;
-  if (!read_whole_file(source_name, source)) return trouble(io_failure("cannot read", source_name));
+  if (!read_whole_file(source_name, source)) return trouble(io_failure(to_localize("cannot read %s: %s"), source_name));
   SourceParse parsed = parse_message_source(source);
   if (!parsed.error.empty()) {
     return trouble(std::string(source_name) + ":" + std::to_string(parsed.error_line) + ": " +
@@ -131,14 +136,14 @@ int compile_command(const char* source_name, const char* output_name) {
   CompiledCatalogue compiled = compile_catalogue(parsed.texts);
   if (!compiled.error.empty()) return trouble(std::string(source_name) + ": " + compiled.error);
   FilePtr out = open_file(output_name, "wb");
-  if (!out) return trouble(io_failure("cannot create", output_name));
+  if (!out) return trouble(io_failure(to_localize("cannot create %s: %s"), output_name));
   bool written = std::fwrite(compiled.bytes.data(), 1, compiled.bytes.size(), out.get()) ==
                  compiled.bytes.size();
   written = close_file(out) && written;
   if (!written) {
     // A half-written catalogue would be found and refused by keyswap, so
     // it goes; a device or pipe given as the output is left alone.
-    std::string failure = io_failure("cannot write", output_name);
+    std::string failure = io_failure(to_localize("cannot write %s: %s"), output_name);
     std::error_code ignored;
     if (std::filesystem::is_regular_file(output_name, ignored)) std::remove(output_name);
     return trouble(failure);
@@ -153,14 +158,15 @@ int decode_command(const char* catalogue_name) {
   std::string source = format_message_source(texts);
   std::fwrite(source.data(), 1, source.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    return trouble(io_failure("cannot write", "standard output"));
+    return trouble(io_failure(to_localize("cannot write %s: %s"), localized("standard output")));
   }
   // Catalogues made elsewhere may share texts, leave gaps or carry groups
   // beyond the last text; the source keeps every text but not such layout.
   if (compile_catalogue(texts).bytes != catalogue_image(catalogue)) {
-    write_diagnostic(std::string("note: ") + catalogue_name +
-                     " is not laid out as this tool writes catalogues;\n"
-                     "compiling the source gives the same texts in the tool's own layout");
+    write_diagnostic(localized_format("note: %s is not laid out as this tool writes catalogues;\n"
+                                      "compiling the source gives the same texts in the tool's "
+                                      "own layout",
+                                      {catalogue_name}));
   }
   return 0;
 }
@@ -173,16 +179,19 @@ int check_command(const char* catalogue_name) {
     // keyswap prints an empty text for an id it cannot find, so an empty
     // text counts as missing.
     if (catalogue_text(catalogue, message.id).empty()) {
-      std::printf("%s %s missing\n", message_id_text(message.id).c_str(), message.name);
+      const std::string line =
+          localized_format("%s %s missing", {message_id_text(message.id), message.name}) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
       status = EXIT_MISSING;
     }
   }
-  if (std::fflush(stdout) != 0) return trouble(io_failure("cannot write", "standard output"));
+  if (std::fflush(stdout) != 0) return trouble(io_failure(to_localize("cannot write %s: %s"), localized("standard output")));
   return status;
 }
 
 int write_help() {
-  std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+  const std::string_view usage = localized(USAGE);
+  std::fwrite(usage.data(), 1, usage.size(), stdout);
   return 0;
 }
 
@@ -196,13 +205,13 @@ struct CommandForm {
 };
 
 constexpr std::array<CommandForm, 3> COMMANDS{{
-    {"compile", 2, "compile takes a SOURCE and an OUTPUT"},
-    {"decode", 1, "decode takes one CATALOGUE"},
-    {"check", 1, "check takes one CATALOGUE"},
+    {"compile", 2, to_localize("compile takes a SOURCE and an OUTPUT")},
+    {"decode", 1, to_localize("decode takes one CATALOGUE")},
+    {"check", 1, to_localize("check takes one CATALOGUE")},
 }};
 
 int run(int argc, char** argv) {
-  if (argc < 2) return usage_error("no command given");
+  if (argc < 2) return usage_error(localized("no command given"));
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return write_help();
   if (command == "--version") {
@@ -215,9 +224,9 @@ int run(int argc, char** argv) {
   }
   if (form == nullptr) {
     if (command.starts_with("-")) {
-      return usage_error("unrecognized option '" + std::string(command) + "'");
+      return usage_error(localized_format("unrecognized option '%s'", {command}));
     }
-    return usage_error("unknown command '" + std::string(command) + "'");
+    return usage_error(localized_format("unknown command '%s'", {command}));
   }
   const ToolArguments given = read_tool_arguments(
       PROGRAM, std::vector<std::string>(argv + 2, argv + argc), "h", COMMAND_OPTIONS, false);
@@ -227,7 +236,7 @@ int run(int argc, char** argv) {
   }
   if (!given.options.empty()) return write_help();
   const std::vector<std::string>& operands = given.operands;
-  if (operands.size() != form->operands) return usage_error(form->complaint);
+  if (operands.size() != form->operands) return usage_error(localized(form->complaint));
   if (command == "compile") return compile_command(operands[0].c_str(), operands[1].c_str());
   if (command == "decode") return decode_command(operands[0].c_str());
   return check_command(operands[0].c_str());
@@ -238,5 +247,6 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   keyswap::set_diagnostic_program(keyswap::PROGRAM);
+  keyswap::start_localization();
   return keyswap::run(argc, argv);
 }

@@ -1,4 +1,5 @@
 #include "catalogue_tool/catalogue_writer.h"
+#include "i18n/localized.h"
 
 #include <cstdio>
 #include <iterator>
@@ -26,7 +27,7 @@ CompiledCatalogue compile_catalogue(const MessageTexts& texts) {
   std::vector<std::string> blocks(group_count);
   for (const auto& [id, text] : texts) {
     if (text.find('\0') != std::string::npos) {
-      return {"", "the text of " + message_id_text(id) + " holds a NUL byte"};
+      return {"", localized_format("the text of %s holds a NUL byte", {message_id_text(id)})};
     }
   }
   for (std::size_t group = 0; group < group_count; ++group) {
@@ -42,7 +43,7 @@ CompiledCatalogue compile_catalogue(const MessageTexts& texts) {
       if (found != texts.end()) body += found->second;
       body += '\0';
       if (2 * entries + body.size() > 0xFFFF) {
-        return {"", "group " + group_name(group) + " needs more than 65535 bytes"};
+        return {"", localized_format("group %s needs more than 65535 bytes", {group_name(group)})};
       }
     }
     blocks[group] = table + body;

@@ -1,4 +1,5 @@
 #include "catalogue_tool/message_source.h"
+#include "i18n/localized.h"
 
 #include <utility>
 
@@ -39,17 +40,17 @@ bool parse_id(std::string_view line, MessageId& id) {
 
 // Decodes the escapes of one text; returns the fault, or "" when none.
 std::string parse_text(std::string_view raw, std::string& text) {
-  if (!raw.empty() && raw.front() == ' ') return "a leading blank must be written \\s";
-  if (!raw.empty() && raw.back() == ' ') return "a trailing blank must be written \\s";
+  if (!raw.empty() && raw.front() == ' ') return localized("a leading blank must be written \\s");
+  if (!raw.empty() && raw.back() == ' ') return localized("a trailing blank must be written \\s");
   for (std::size_t i = 0; i < raw.size(); ++i) {
     auto c = static_cast<unsigned char>(raw[i]);
     if (is_control(c))
-      return "control byte 0x" + hex_byte(c) + " must be written \\x" + hex_byte(c);
+      return localized_format("control byte 0x%1$s must be written \\x%1$s", {hex_byte(c)});
     if (c != '\\') {
       text += static_cast<char>(c);
       continue;
     }
-    if (++i == raw.size()) return "a backslash ends the line (write \\\\ for a backslash)";
+    if (++i == raw.size()) return localized("a backslash ends the line (write \\\\ for a backslash)");
     switch (raw[i]) {
       case 'n': text += '\n'; break;
       case '\\': text += '\\'; break;
@@ -57,13 +58,13 @@ std::string parse_text(std::string_view raw, std::string& text) {
       case 'x': {
         int high = i + 1 < raw.size() ? hex_value(raw[i + 1]) : -1;
         int low = i + 2 < raw.size() ? hex_value(raw[i + 2]) : -1;
-        if (high < 0 || low < 0) return "\\x needs two hex digits";
-        if (high == 0 && low == 0) return "a text cannot hold a NUL byte (\\x00)";
+        if (high < 0 || low < 0) return localized("\\x needs two hex digits");
+        if (high == 0 && low == 0) return localized("a text cannot hold a NUL byte (\\x00)");
         text += static_cast<char>(high * 16 + low);
         i += 2;
         break;
       }
-      default: return std::string("unknown escape \\") + raw[i];
+      default: return localized_format("unknown escape \\%s", {std::string(1, raw[i])});
     }
   }
   return "";
@@ -121,8 +122,8 @@ std::string escape_text(std::string_view text) {
 
 // Parses one message line; returns the fault, or "" when none.
 std::string parse_line(std::string_view line, MessageId& id, std::string& text) {
-  if (!parse_id(line, id)) return "expected a message id such as 0x0200 at the start of the line";
-  if (line.size() > 6 && line[6] != ' ') return "expected one blank after the id";
+  if (!parse_id(line, id)) return localized("expected a message id such as 0x0200 at the start of the line");
+  if (line.size() > 6 && line[6] != ' ') return localized("expected one blank after the id");
   return line.size() > 7 ? parse_text(line.substr(7), text) : "";
 }
 
@@ -150,7 +151,8 @@ SourceParse parse_message_source(std::string_view source) {
     std::string fault = parse_line(line, id, text);
     auto earlier = defined_on.find(id);
     if (fault.empty() && earlier != defined_on.end()) {
-      fault = message_id_text(id) + " is already given on line " + std::to_string(earlier->second);
+      fault = localized_format("%s is already given on line %s",
+                               {message_id_text(id), std::to_string(earlier->second)});
     }
     if (!fault.empty()) {
       // A faulty source gives no texts at all, so nothing half-read is used.

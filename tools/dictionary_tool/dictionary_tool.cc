@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/localization.h"
 #include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/coverage_html.h"
@@ -31,6 +32,7 @@
 #include "platform/text_reader.h"
 #include "search/translation_rules.h"
 #include "tool_options/tool_options.h"
+#include "i18n/localized.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -44,7 +46,7 @@ constexpr int EXIT_TROUBLE = 2;
 
 constexpr const char* PROGRAM = "keyswap-dict";
 
-constexpr std::string_view USAGE =
+constexpr std::string_view USAGE = to_localize(
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
     "       keyswap-dict coverage [--tsv] [--html=PAGE] [RULES] FROM TO FILE...\n"
     "       keyswap-dict preview [--color=WHEN] [RULES] FROM TO WORKSHEET\n"
@@ -70,13 +72,13 @@ constexpr std::string_view USAGE =
     "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
     "\n"
     "  -q, --quiet     print only the number of findings\n"
-    "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
-    "                  labels are matched in PC code page 850\n"
     "  --tsv           tab-separated tables with a header line each\n"
     "  --html=PAGE     coverage: also write the report as one self-contained web\n"
     "                  page\n"
-    "  --charset=CP    import/export: the dictionaries' code page, 850 (the\n"
-    "                  default), 437, 1252, or none for UTF-8 as it is\n"
+    "  --charset=CP    the dictionaries' code page: 850 (PC code page 850, in which\n"
+    "                  version-4 worksheets match their labels; the default of\n"
+    "                  import and export), 437, 1252, or none for UTF-8 as it is;\n"
+    "                  check takes 850 only\n"
     "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
@@ -88,7 +90,7 @@ constexpr std::string_view USAGE =
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
     "-NAME of coverage and preview always names the text file NAME; give a\n"
     "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
-    "most 64 MiB. Only import, export and --html write files.\n";
+    "most 64 MiB. Only import, export and --html write files.\n");
 
 void say(std::string_view subject, std::string_view reason) {
   if (subject.empty()) {
@@ -106,7 +108,7 @@ int usage_error(std::string_view complaint) {
 
 int finish_output(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    say("standard output", "cannot be written");
+    say(localized("standard output"), localized("cannot be written"));
     return EXIT_TROUBLE;
   }
   return status;
@@ -174,21 +176,23 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
       case OPTION_HELP: parsed.help = true; break;
       case OPTION_HTML:
         if (option.value.empty()) {
-          usage_error("--html takes the name of the page to write");
+          usage_error(localized("--html takes the name of the page to write"));
           return false;
         }
         parsed.html = option.value;
         break;
       case OPTION_CHARSET:
         if (option.value != "850") {
-          usage_error("unknown character set '" + option.value + "' (850 is the one there is)");
+          usage_error(localized_format("unknown character set '%s' (850 is the one there is)",
+                                       {option.value}));
           return false;
         }
         parsed.charset = DictionaryCharset::pc850;
         break;
       case OPTION_COLOR:
         if (!read_when(option.has_value ? option.value : "always", parsed.colour)) {
-          usage_error("--color takes auto, always or never, not '" + option.value + "'");
+          usage_error(
+              localized_format("--color takes auto, always or never, not '%s'", {option.value}));
           return false;
         }
         break;
@@ -207,7 +211,7 @@ bool open_dictionary(const std::string& name, DictionarySource& source) {
 }
 
 int check_command(const Arguments& arguments) {
-  if (arguments.operands.size() != 2) return usage_error("check takes a FROM and a TO dictionary");
+  if (arguments.operands.size() != 2) return usage_error(localized("check takes a FROM and a TO dictionary"));
   DictionarySource from;
   DictionarySource to;
   const bool from_opened = open_dictionary(arguments.operands[0], from);
@@ -245,7 +249,7 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
   FilePtr from = memory_stream(from_text);
   FilePtr to = memory_stream(to_text);
   if (!from || !to) {
-    say(from ? to_name : from_name, "cannot be read");
+    say(from ? to_name : from_name, localized("cannot be read"));
     return false;
   }
   load_numbered_dictionary(numbered, from.get(), to.get());
@@ -261,10 +265,11 @@ bool overwrites_an_input(const std::string& output, const std::vector<std::strin
 
 int coverage_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
-    return usage_error("coverage takes a FROM and a TO dictionary and at least one FILE");
+    return usage_error(
+        localized("coverage takes a FROM and a TO dictionary and at least one FILE"));
   }
   if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
-    say(arguments.html, "is a file the report reads; it is not overwritten");
+    say(arguments.html, localized("is a file the report reads; it is not overwritten"));
     return EXIT_TROUBLE;
   }
   NumberedDictionary numbered;
@@ -291,7 +296,7 @@ int coverage_command(const Arguments& arguments) {
 
 int preview_command(const Arguments& arguments) {
   if (arguments.operands.size() != 3) {
-    return usage_error("preview takes a FROM and a TO dictionary and one WORKSHEET");
+    return usage_error(localized("preview takes a FROM and a TO dictionary and one WORKSHEET"));
   }
   NumberedDictionary numbered;
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
@@ -318,12 +323,13 @@ int preview_command(const Arguments& arguments) {
 }
 
 int write_help() {
-  std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+  const std::string_view usage = localized(USAGE);
+  std::fwrite(usage.data(), 1, usage.size(), stdout);
   return finish_output(0);
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) return usage_error("no command given");
+  if (argc < 2) return usage_error(localized("no command given"));
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return write_help();
   if (command == "--version") {
@@ -334,9 +340,9 @@ int run(int argc, char** argv) {
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
   if (command != "check" && command != "coverage" && command != "preview") {
     if (command.starts_with("-")) {
-      return usage_error("unrecognized option '" + std::string(command) + "'");
+      return usage_error(localized_format("unrecognized option '%s'", {command}));
     }
-    return usage_error("unknown command '" + std::string(command) + "'");
+    return usage_error(localized_format("unknown command '%s'", {command}));
   }
   Arguments arguments;
   if (!parse_arguments(command, argc, argv, arguments)) return EXIT_TROUBLE;
@@ -351,10 +357,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   keyswap::set_diagnostic_program("keyswap-dict");
+  keyswap::start_localization();
   try {
     return keyswap::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    keyswap::write_diagnostic("out of memory");
+    keyswap::write_diagnostic(keyswap::localized("out of memory"));
     return 2;
   }
 }

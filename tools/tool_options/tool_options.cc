@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "i18n/localized.h"
+
 namespace keyswap {
 
 namespace {
@@ -62,8 +64,9 @@ ToolArguments read_tool_arguments(const char* program, const std::vector<std::st
 }
 
 void point_to_help(std::string_view program) {
-  std::fprintf(stderr, "Try '%.*s --help' for more information.\n",
-               static_cast<int>(program.size()), program.data());
+  const std::string line =
+      localized_format("Try '%s --help' for more information.", {program}) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 bool read_when(std::string_view word, WhenChoice& choice) {
