@@ -6,6 +6,9 @@
 
 #include "fatal/fatal_error.h"
 #include "main/text_mode.h"
+#include "worksheet/record_format.h"
+#include "worksheet/record_scan.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -16,11 +19,41 @@ std::uint64_t position_of(std::FILE* file) {
   return at < 0 ? 0 : static_cast<std::uint64_t>(at);
 }
 
+// "2 labels longer than the 239 characters a version-4 worksheet allows
+// (first: record 12, cell C8)"; the first one's place takes a pass over
+// the input's record headers, made only when there is one.
+std::string over_limit_notice(std::FILE* in, const WorksheetSettings& settings,
+                              const LabelCounts& labels) {
+  const std::vector<LabelPlace> places =
+      label_places(in, settings.label_record_type, {labels.first_over_limit});
+  const std::string place = places.empty() ? localized("record ?, cell ?")
+                                           : label_place_text(places.front());
+  const std::string count = std::to_string(labels.over_limit);
+  const std::string limit = std::to_string(settings.max_label_length);
+  if (settings.label_record_type == LABEL_RECORD_TYPE_V4) {
+    return fill_format(
+        localized_count("%1$s label longer than the %2$s characters a version-4 worksheet "
+                        "allows (first: %3$s)",
+                        "%1$s labels longer than the %2$s characters a version-4 worksheet "
+                        "allows (first: %3$s)",
+                        labels.over_limit),
+        {count, limit, place});
+  }
+  return fill_format(
+      localized_count("%1$s label longer than the %2$s characters a worksheet of its version "
+                      "allows (first: %3$s)",
+                      "%1$s labels longer than the %2$s characters a worksheet of its version "
+                      "allows (first: %3$s)",
+                      labels.over_limit),
+      {count, limit, place});
+}
+
 }  // namespace
 
 FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
                                  SearchScratch& scratch) {
   FileTranslation result;
+  LabelCounts over_limit;
   const std::uint64_t out_from = position_of(job.out);
   try {
     const FailuresReturned returned;
@@ -32,6 +65,8 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
         result.counts.labels = labels.seen;
         result.counts.labels_changed = labels.changed;
         result.counts.replacements = labels.replacements;
+        result.counts.over_limit = labels.over_limit;
+        over_limit = labels;
       } else {
         result.counts.replacements =
             translate_lines(job.in, job.in_name, job.out, job.out_name, search, scratch, job.rules);
@@ -44,6 +79,14 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
   }
   result.counts.bytes_in = job.size_hint != UNKNOWN_SIZE ? job.size_hint : position_of(job.in);
   result.counts.bytes_out = position_of(job.out) - out_from;
+  // Last, as finding the first label's place moves the input.
+  if (!result.failure && over_limit.over_limit > 0) {
+    try {
+      result.over_limit_notice = over_limit_notice(job.in, job.settings, over_limit);
+    } catch (const std::bad_alloc&) {
+      result.over_limit_notice.clear();  // the translation stands; only the notice is lost
+    }
+  }
   return result;
 }
 

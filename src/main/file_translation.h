@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fatal/run_failure.h"
@@ -24,11 +25,15 @@ struct FileCounts {
   std::uint64_t replacements = 0;
   std::uint64_t bytes_in = 0;
   std::uint64_t bytes_out = 0;  // written to the output stream
+  std::uint64_t over_limit = 0;  // labels longer than the worksheet allows
 };
 
 struct FileTranslation {
   std::optional<RunFailure> failure;  // none: the output stream holds it all
   FileCounts counts;
+  // With labels over the limit: the notice that says so, as keyswap and
+  // keyswap-batch write it after the file's name.
+  std::string over_limit_notice;
 };
 
 // One file's translation: what it is, its settings (a worksheet's, from its

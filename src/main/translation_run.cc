@@ -50,6 +50,8 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);
+  // Written as they are, and said once the output is in place.
+  if (!done.over_limit_notice.empty()) write_diagnostic(in_name, done.over_limit_notice);
   return true;
 }
 

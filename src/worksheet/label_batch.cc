@@ -209,14 +209,20 @@ bool text_changed(const char* before, std::size_t size, const char* header,
          std::memcmp(before, header + RECORD_HEADER_SIZE + LABEL_TEXT_OFFSET, size) != 0;
 }
 
-// The same for a label whose body is `body`, translated alone into the
-// record at `record_at` in `out`.
+// The size of the text of a label whose body is `body`, translated alone
+// into the record at `record_at`, the last in `out`.
+std::size_t translated_size(std::string_view body, const std::string& out, std::size_t record_at) {
+  const LabelBody label = split_label_body(body);
+  return out.size() - record_at - RECORD_HEADER_SIZE - LABEL_TEXT_OFFSET - 1 -
+         label.trailing.size();
+}
+
+// Whether that label's text reads otherwise.
 bool label_changed(std::string_view body, const std::string& out, std::size_t record_at) {
   const LabelBody label = split_label_body(body);
   const std::string_view record = std::string_view(out).substr(record_at);
-  const std::size_t translated =
-      record.size() - RECORD_HEADER_SIZE - LABEL_TEXT_OFFSET - 1 - label.trailing.size();
-  return text_changed(label.text.data(), label.text.size(), record.data(), translated);
+  return text_changed(label.text.data(), label.text.size(), record.data(),
+                      translated_size(body, out, record_at));
 }
 
 // Notes a label translated alone, whose record starts at `record_at` in
@@ -231,6 +237,18 @@ void note_label_alone(LabelBatch& batch, std::string_view body, const std::strin
                             batch.one_label.end());
   batch.labels.push_back(TranslatedLabel{text, out.size() - text - 1 - label.trailing.size(), first,
                                          static_cast<std::uint32_t>(batch.replacements.size())});
+}
+
+// Counts a label whose translated text, of `translated` bytes, is longer
+// than the worksheet allows; `header` is where its record is in the block.
+void note_size(LabelBatch& batch, std::uint32_t header, std::size_t translated) {
+  if (!label_over_limit(translated, batch.settings)) return;
+  if (batch.counts.over_limit++ != 0) return;
+  const auto spot = std::lower_bound(
+      batch.spots.begin(), batch.spots.end(), header,
+      [](const LabelSpot& label, std::uint32_t at) { return label.at < at; });
+  batch.counts.first_over_limit =
+      batch.first_ordinal + static_cast<std::uint64_t>(spot - batch.spots.begin());
 }
 
 // In `out`, the batch's records stand as read but for their translated
@@ -252,6 +270,7 @@ void patch_lengths(LabelBatch& batch, const char* block, std::string& out, std::
     const std::size_t text = spot.end - spot.text;
     const auto translated = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(text) + grown);
     if (translated > spot.room) fail_label_too_long();
+    note_size(batch, spot.header, translated);
     if (next > first && text_changed(block + spot.text, text, bytes + header_at, translated)) {
       ++batch.counts.changed;
     }
@@ -398,6 +417,7 @@ void take_label_batch(LabelBatch& batch, RecordWalk& walk, std::string_view body
                      LabelSpot{static_cast<std::uint32_t>(body.data() - RECORD_HEADER_SIZE - block),
                                static_cast<std::uint32_t>(body.size())});
   take_labels_in_block(walk, batch.spots, BATCH_LABELS, BATCH_TEXT - body.size());
+  batch.first_ordinal = walk.labels_seen - batch.spots.size();
 }
 
 void translate_label_batch(LabelBatch& batch, const char* block, const SearchEngine& search,
@@ -415,6 +435,9 @@ void translate_label_batch(LabelBatch& batch, const char* block, const SearchEng
                            &batch.one_label, batch.rules);
     if (!batch.one_label.empty() && label_changed(body_at(block, spot), out, record_at)) {
       ++batch.counts.changed;
+    }
+    if (translatable(split_label_body(body_at(block, spot)))) {
+      note_size(batch, spot.at, translated_size(body_at(block, spot), out, record_at));
     }
     batch.counts.replacements += replacements_made(search, batch.one_label);
     if (batch.keep_labels) note_label_alone(batch, body_at(block, spot), out, record_at);

@@ -71,6 +71,7 @@ struct LabelBatch {
   WorksheetSettings settings;
   std::vector<Replacement> one_label;  // made in a label translated alone
   LabelCounts counts;                  // labels changed and replacements made
+  std::uint64_t first_ordinal = 0;     // of the batch's first label in the file
   // Set by the caller: each translated label is noted in `labels`, one per
   // label with text to translate, in the batch's order.
   bool keep_labels = false;

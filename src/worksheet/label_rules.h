@@ -16,6 +16,13 @@
 
 namespace keyswap {
 
+// Whether a label whose text is `text_size` bytes once translated is
+// longer than a worksheet of `settings` allows: it is still written, and
+// keyswap, keyswap-batch and keyswap-dict's coverage all say so.
+constexpr bool label_over_limit(std::size_t text_size, const WorksheetSettings& settings) {
+  return text_size > settings.max_label_length;
+}
+
 // The case rule the labels of a worksheet with `settings` are translated
 // with under `rules`: null when case is not kept.
 constexpr const CaseRule* label_case_rule(const WorksheetSettings& settings,

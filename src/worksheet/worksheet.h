@@ -31,7 +31,9 @@ enum WorksheetKind {
 struct WorksheetSettings {
   std::uint16_t label_record_type = LABEL_RECORD_TYPE_V4;
   std::uint16_t convert_charset = 1;
-  std::uint16_t max_label_length = 239;  // held per kind; nothing consults it
+  // The longest label text the worksheet's own program shows and edits;
+  // longer ones are written all the same and said (label_over_limit).
+  std::uint16_t max_label_length = 239;
 };
 
 // The settings of the tools that walk one worksheet per process (the
@@ -159,6 +161,11 @@ struct LabelCounts {
   std::uint64_t seen = 0;     // label records
   std::uint64_t changed = 0;  // labels in which a keyword was replaced
   std::uint64_t replacements = 0;
+  // Labels whose translated text is longer than the worksheet allows
+  // (label_over_limit), and the ordinal of the first (counted from 0 among
+  // the label records), for finding its record and cell.
+  std::uint64_t over_limit = 0;
+  std::uint64_t first_over_limit = 0;
 };
 
 // How one worksheet is translated: its settings, a size hint for the walk's

@@ -40,13 +40,18 @@ TEST(BatchReport, ProgressAndSummarySayWhatIsDone) {
                      .labels = 40,
                      .labels_changed = 12,
                      .replacements = 15};
-  EXPECT_EQ(summary_text(totals, 1.234),
+  EXPECT_EQ(summary_text(totals, 1.234, false),
             "7 translated, 2 passed over, 1 failed; 12 of 40 labels changed, 15 replacements; "
             "1.23 s");
+  EXPECT_EQ(summary_text(totals, 1.234, true),
+            "would translate 7, 2 passed over, 1 failed; 12 of 40 labels would change, 15 "
+            "replacements; 1.23 s");
   totals.not_done = 3;
-  EXPECT_EQ(summary_text(totals, 0),
+  totals.replacements = 1;
+  totals.over_limit = 2;
+  EXPECT_EQ(summary_text(totals, 0, false),
             "7 translated, 2 passed over, 1 failed, 3 not done; 12 of 40 "
-            "labels changed, 15 replacements; 0.00 s");
+            "labels changed, 1 replacement, 2 over their limit; 0.00 s");
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ TEST(TranslationRules, BatchWritesEachCombinationAndPreviewAndCoverageAgree) {
       ASSERT_FALSE(files.empty()) << coverage.out;
       const auto report = tsv_table(
           run.read("r.tsv"),
-          "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror");
+          "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\t"
+          "over_limit");
       ASSERT_EQ(report.size(), 1u);
       EXPECT_EQ(files[0][1], std::to_string(before.size()));
       EXPECT_EQ(files[0][2], std::to_string(changed.size()));
@@ -312,7 +313,8 @@ TEST(TranslationRules, ReportCountsWhatCoverageCounts) {
     ASSERT_EQ(batch.status, 0) << batch.err;
     const auto report =
         tsv_table(run.read("r.tsv"),
-                  "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror");
+                  "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\t"
+          "over_limit");
     ASSERT_EQ(report.size(), 1u);
     CommandOptions in_run;
     in_run.directory = run.dir.root;

@@ -23,9 +23,10 @@ FileResult failed(std::string error) {
   return result;
 }
 
-FileResult passed_over() {
+FileResult passed_over(const char* reason) {
   FileResult result;
   result.outcome = FileOutcome::passed_over;
+  result.notice = localized_format("passed over: %s", {localized(reason)});
   return result;
 }
 
@@ -107,12 +108,14 @@ std::string open_destination(const BatchSetting& setting, const BatchFile& file,
 
 FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, JobScratch& scratch) {
   if (!file.list_error.empty()) return failed(file.list_error);
-  if (!file.named && !file.exists) return passed_over();
+  if (!file.named && !file.exists) return passed_over(to_localize("not a regular file (links in folders are not followed)"));
   FilePtr in = open_input_file(file.input.c_str());
   if (!in) return failed(open_failure_reason(errno));
   WorksheetSettings settings;
   if (!setting.text) {
-    if (!file.named && !starts_with_two_nuls(in.get())) return passed_over();
+    if (!file.named && !starts_with_two_nuls(in.get())) {
+      return passed_over(to_localize("not a worksheet (its first two bytes are not NUL)"));
+    }
     std::rewind(in.get());
     const WorksheetKind kind = detect_worksheet_kind(in.get());
     if (kind == KIND_VERSION_6) {
@@ -136,6 +139,7 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
   const FileTranslation done = translate_stream(job, *setting.search, scratch.search);
   FileResult result;
   result.counts = done.counts;
+  result.notice = done.over_limit_notice;
   if (done.failure) {
     result.outcome = FileOutcome::failed;
     result.error = failure_text(*done.failure, file.input);

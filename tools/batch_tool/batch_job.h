@@ -23,6 +23,9 @@ struct FileResult {
   FileOutcome outcome = FileOutcome::not_done;
   FileCounts counts;
   std::string error;  // why it failed, as "reason" or "subject: reason"
+  // What standard error says of a file translated or passed over, after
+  // its name: labels over their limit, or why it was passed over.
+  std::string notice;
 };
 
 // What every job of a batch shares, read-only while the jobs run.

@@ -37,6 +37,7 @@ struct PoolState {
   std::atomic<std::uint64_t> bytes_done{0};
   std::atomic<unsigned> workers_running{0};
   std::atomic<bool> stop{false};
+  bool name_passed_over = true;
 };
 
 void work(PoolState& state, const BatchSetting& setting) {
@@ -83,6 +84,10 @@ std::size_t report_failures(PoolState& state, std::size_t from, ErrorLines& line
     if (result.outcome == FileOutcome::failed) {
       lines.clear_progress();
       write_diagnostic(state.files[from].input, result.error);
+    } else if (!result.notice.empty() &&
+               (result.outcome != FileOutcome::passed_over || state.name_passed_over)) {
+      lines.clear_progress();
+      write_diagnostic(state.files[from].input, result.notice);
     }
     ++from;
   }
@@ -102,6 +107,7 @@ unsigned available_cpus() {
 PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files) {
   PoolState state{files, std::vector<FileResult>(files.size()),
                   std::make_unique<std::atomic<bool>[]>(files.size())};
+  state.name_passed_over = setting.name_passed_over;
   const BatchSetting job_setting{setting.mode, setting.text, setting.rules, setting.search,
                                  &state.stop};
   std::uint64_t bytes_total = 0;

@@ -18,6 +18,7 @@ struct PoolSetting {
   const SearchEngine* search = nullptr;
   unsigned jobs = 1;
   bool show_progress = false;
+  bool name_passed_over = true;  // a line on standard error for each file passed over
 };
 
 struct PoolOutcome {

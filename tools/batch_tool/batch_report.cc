@@ -1,4 +1,5 @@
 #include "batch_tool/batch_report.h"
+#include "i18n/localized.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -55,43 +56,56 @@ void add_to_totals(BatchTotals& totals, const FileResult& result) {
   totals.labels += result.counts.labels;
   totals.labels_changed += result.counts.labels_changed;
   totals.replacements += result.counts.replacements;
+  totals.over_limit += result.counts.over_limit;
 }
 
 std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t bytes_done,
                           std::uint64_t bytes_total, double seconds) {
-  std::string text = number(done) + "/" + number(total) + " files";
+  std::string text = localized_format("%s/%s files", {number(done), number(total)});
   if (seconds <= 0 || bytes_done == 0) return text;
   const double rate = static_cast<double>(bytes_done) / seconds;
-  text += ", " + fixed(rate / 1e6, 1) + " MB/s";
+  text += localized_format(", %s MB/s", {fixed(rate / 1e6, 1)});
   if (bytes_total > bytes_done) {
     const auto left =
         static_cast<std::uint64_t>(std::ceil(static_cast<double>(bytes_total - bytes_done) / rate));
-    text +=
-        ", " + number(left / 60) + ":" + (left % 60 < 10 ? "0" : "") + number(left % 60) + " left";
+    const std::string clock =
+        number(left / 60) + ":" + (left % 60 < 10 ? "0" : "") + number(left % 60);
+    text += localized_format(", %s left", {clock});
   }
   return text;
 }
 
-std::string summary_text(const BatchTotals& totals, double seconds) {
-  std::string text = number(totals.translated) + " translated, " + number(totals.passed_over) +
-                     " passed over, " + number(totals.failed) + " failed";
-  if (totals.not_done > 0) text += ", " + number(totals.not_done) + " not done";
-  text += "; " + number(totals.labels_changed) + " of " + number(totals.labels) +
-          " labels changed, " + number(totals.replacements) + " replacements; " +
-          fixed(seconds, 2) + " s";
+std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run) {
+  std::string text = localized_format(dry_run ? "would translate %s" : "%s translated",
+                                      {number(totals.translated)});
+  text += localized_format(", %s passed over, %s failed",
+                           {number(totals.passed_over), number(totals.failed)});
+  if (totals.not_done > 0) text += localized_format(", %s not done", {number(totals.not_done)});
+  text += localized_format(dry_run ? "; %s of %s labels would change" : "; %s of %s labels changed",
+                           {number(totals.labels_changed), number(totals.labels)});
+  text += fill_format(localized_count(", %s replacement", ", %s replacements", totals.replacements),
+                      {number(totals.replacements)});
+  if (totals.over_limit > 0) {
+    text += fill_format(localized_count(", %s over its limit", ", %s over their limit",
+                                        totals.over_limit),
+                        {number(totals.over_limit)});
+  }
+  text += localized_format("; %s s", {fixed(seconds, 2)});
   return text;
 }
 
 bool write_report(std::FILE* report, const std::vector<BatchFile>& files,
                   const std::vector<FileResult>& results) {
   std::string table =
-      "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\n";
+      "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\t"
+      "over_limit\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     const FileResult& result = results[i];
     table += escaped(files[i].input) + "\t" + status_word(result.outcome) + "\t" +
              number(result.counts.labels) + "\t" + number(result.counts.labels_changed) + "\t" +
              number(result.counts.replacements) + "\t" + number(result.counts.bytes_in) + "\t" +
-             number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\n";
+             number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\t" +
+             number(result.counts.over_limit) + "\n";
   }
   return std::fwrite(table.data(), 1, table.size(), report) == table.size() &&
          std::fflush(report) == 0;

@@ -21,6 +21,7 @@ struct BatchTotals {
   std::uint64_t labels = 0;
   std::uint64_t labels_changed = 0;
   std::uint64_t replacements = 0;
+  std::uint64_t over_limit = 0;  // labels longer than their worksheet allows
 };
 
 void add_to_totals(BatchTotals& totals, const FileResult& result);
@@ -32,12 +33,15 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
 
 // "9998 translated, 1 passed over, 1 failed; 1200 of 40000 labels
 // changed, 1500 replacements; 2.41 s", with "N not done" after the failed
-// when the batch was stopped.
-std::string summary_text(const BatchTotals& totals, double seconds);
+// when the batch was stopped and ", N over their limit" after the
+// replacements when labels grew longer than their worksheets allow. A dry
+// run's says "would translate 9998" and "labels would change".
+std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run);
 
 // The --report table: a header line, then per file its path, status,
-// labels, labels changed, replacements, bytes in, bytes out and error, by
-// tabs. A tab, line end or backslash in a path or error is written \t, \n,
+// labels, labels changed, replacements, bytes in, bytes out, error and
+// labels over their limit, by tabs (the last column added last, so readers
+// of the others keep their places). A tab, line end or backslash in a path or error is written \t, \n,
 // \\. False when the table could not be written.
 bool write_report(std::FILE* report, const std::vector<BatchFile>& files,
                   const std::vector<FileResult>& results);

@@ -89,7 +89,9 @@ std::vector<ReadFile> files_read(const BatchOptions& options) {
 int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome& outcome) {
   BatchTotals totals;
   for (const FileResult& result : outcome.results) add_to_totals(totals, result);
-  if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
+  if (!options.quiet) {
+    write_diagnostic(summary_text(totals, outcome.seconds, options.mode == BatchMode::dry_run));
+  }
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (!options.report.empty()) {
     FilePtr report = open_file(options.report.c_str(), "w");
@@ -135,7 +137,8 @@ int run(int argc, char** argv) {
                             options.rules,
                             &search,
                             options.jobs != 0 ? options.jobs : available_cpus(),
-                            show_progress(options)};
+                            show_progress(options),
+                            !options.quiet};
   const PoolOutcome outcome = run_pool(setting, list.files);
   return finish(options, list, outcome);
 }

@@ -7,6 +7,7 @@
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/word_scan.h"
 #include "search/substitute.h"
+#include "worksheet/label_rules.h"
 
 namespace keyswap {
 
@@ -27,7 +28,7 @@ std::uint64_t tally_text(Coverage& coverage, const Dictionary& dictionary,
 }
 
 void note_long_label(Coverage& coverage, const InputWalk& walk, const TranslatedText& text) {
-  if (walk.text_file || text.after.size() <= walk.settings.max_label_length) return;
+  if (walk.text_file || !label_over_limit(text.after.size(), walk.settings)) return;
   coverage.long_labels.push_back(LongLabel{coverage.files.size() - 1,
                                            text.number,
                                            {},
