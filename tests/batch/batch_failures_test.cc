@@ -46,6 +46,14 @@ TEST(BatchFailures, OnlyTheFilesThatFailAreLeftOut) {
   EXPECT_NE(result.err.find("keyswap-batch: 3 translated, 2 passed over, 2 failed; "),
             std::string::npos)
       << result.err;
+  // Files passed over are named, with the reason.
+  EXPECT_NE(result.err.find("keyswap-batch: in/letter.txt: passed over: not a worksheet (its first "
+                            "two bytes are not NUL)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("keyswap-batch: in/link.wsf: passed over: not a regular file"),
+            std::string::npos)
+      << result.err;
   // The failures come in the files' order, before the summary.
   EXPECT_LT(result.err.find("in/cut.wsf"), result.err.find("in/locked.wsf"));
   EXPECT_EQ(run.files_below("out"),

@@ -97,7 +97,7 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   // The bytes a dry run would have written are those keyswap writes.
   std::string sizes = "\t";
   sizes.append(std::to_string(run.read("in/a.wsf").size())).append("\t");
-  sizes.append(std::to_string(translated.size())).append("\t\n");
+  sizes.append(std::to_string(translated.size())).append("\t\t0\n");
   EXPECT_NE(report.find(sizes), std::string::npos) << report;
 }
 
