@@ -1,4 +1,5 @@
 #include "dictionary_tool/check_run.h"
+#include "i18n/localized.h"
 
 #include <algorithm>
 #include <string_view>
@@ -19,10 +20,11 @@ struct CheckOutput {
 void write_finding(CheckOutput& output, const Finding& finding) {
   if (finding.severity != Severity::note) ++output.report.findings;
   if (output.quiet) return;
-  static constexpr std::string_view SEVERITY[] = {": error: ", ": warning: ", ": note: "};
+  static constexpr const char* SEVERITY[] = {to_localize(": error: "), to_localize(": warning: "),
+                                             to_localize(": note: ")};
   std::string line = finding.file == DictionaryRole::from ? output.from_name : output.to_name;
   line.append(":").append(std::to_string(finding.line));
-  line.append(SEVERITY[static_cast<int>(finding.severity)]).append(finding.text) += '\n';
+  line.append(localized(SEVERITY[static_cast<int>(finding.severity)])).append(finding.text) += '\n';
   std::fwrite(line.data(), 1, line.size(), output.out);
 }
 

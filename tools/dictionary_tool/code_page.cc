@@ -1,4 +1,5 @@
 #include "dictionary_tool/code_page.h"
+#include "i18n/localized.h"
 
 #include <iconv.h>
 
@@ -80,9 +81,9 @@ std::optional<CodePage> code_page_named(std::string_view name) {
 
 std::string code_page_title(CodePage page) {
   switch (page) {
-    case CodePage::cp850: return "code page 850";
-    case CodePage::cp437: return "code page 437";
-    case CodePage::cp1252: return "code page 1252";
+    case CodePage::cp850: return localized("code page 850");
+    case CodePage::cp437: return localized("code page 437");
+    case CodePage::cp1252: return localized("code page 1252");
     case CodePage::none: break;
   }
   return "UTF-8";
@@ -117,7 +118,9 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
 
 std::string character_name(std::string_view text, std::size_t at) {
   const std::size_t length = utf8_sequence_length(text, at);
-  if (length == 0) return "the byte " + hex_byte(static_cast<unsigned char>(text[at]));
+  if (length == 0) {
+    return localized_format("the byte %s", {hex_byte(static_cast<unsigned char>(text[at]))});
+  }
   const auto lead = static_cast<unsigned char>(text[at]);
   std::uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
   for (std::size_t i = 1; i < length; ++i) {
@@ -135,7 +138,8 @@ std::string character_name(std::string_view text, std::size_t at) {
 std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, std::string& out) {
   const std::size_t invalid = first_invalid_utf8(text);
   if (invalid != std::string_view::npos) {
-    return ConversionFault{invalid, character_name(text, invalid) + " is not UTF-8"};
+    return ConversionFault{invalid,
+                             localized_format("%s is not UTF-8", {character_name(text, invalid)})};
   }
   if (page == CodePage::none) {
     out.assign(text);
@@ -143,30 +147,36 @@ std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, s
   }
   IconvPtr handle = open_iconv(iconv_name(page), "UTF-8");
   if (!handle)
-    return ConversionFault{0, "the C library cannot convert to " + code_page_title(page)};
+    return ConversionFault{
+        0, localized_format("the C library cannot convert to %s", {code_page_title(page)})};
   const std::size_t failed = run_iconv(handle, text, out);
   if (failed == std::string_view::npos) return std::nullopt;
   return ConversionFault{failed,
-                         character_name(text, failed) + " is not in " + code_page_title(page)};
+                         localized_format("%s is not in %s",
+                                          {character_name(text, failed), code_page_title(page)})};
 }
 
 std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std::string& out) {
   if (page == CodePage::none) {
     const std::size_t invalid = first_invalid_utf8(text);
     if (invalid != std::string_view::npos) {
-      return ConversionFault{invalid, character_name(text, invalid) + " is not UTF-8"};
+      return ConversionFault{invalid,
+                             localized_format("%s is not UTF-8", {character_name(text, invalid)})};
     }
     out.assign(text);
     return std::nullopt;
   }
   IconvPtr handle = open_iconv("UTF-8", iconv_name(page));
   if (!handle) {
-    return ConversionFault{0, "the C library cannot convert from " + code_page_title(page)};
+    return ConversionFault{
+        0, localized_format("the C library cannot convert from %s", {code_page_title(page)})};
   }
   const std::size_t failed = run_iconv(handle, text, out);
   if (failed == std::string_view::npos) return std::nullopt;
-  return ConversionFault{failed, "the byte " + hex_byte(static_cast<unsigned char>(text[failed])) +
-                                     " is not a character of " + code_page_title(page)};
+  return ConversionFault{failed,
+                         localized_format("the byte %s is not a character of %s",
+                                          {hex_byte(static_cast<unsigned char>(text[failed])),
+                                           code_page_title(page)})};
 }
 
 }  // namespace keyswap

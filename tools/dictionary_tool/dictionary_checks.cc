@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dictionary/ascii.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -63,7 +64,9 @@ struct LineChecker {
   DictionaryCharset charset;
   std::vector<Finding>& findings;
 
-  const char* what() const { return role == DictionaryRole::from ? "keyword" : "replacement"; }
+  const char* what() const {
+    return role == DictionaryRole::from ? localized("keyword") : localized("replacement");
+  }
   void add(std::size_t line, bool error, std::string text) const {
     findings.push_back(
         Finding{role, line, error ? Severity::error : Severity::warning, std::move(text)});
@@ -75,49 +78,53 @@ void check_blanks(const LineChecker& checker, std::size_t line, std::string_view
   const bool leading = is_blank(entry.front());
   const bool trailing = is_blank(entry.back());
   if (!leading && !trailing) return;
-  const char* where = leading && trailing ? "begins and ends" : leading ? "begins" : "ends";
-  std::string text = std::string(checker.what()) + " " + quoted(entry) + " " + where +
-                     " with a blank, which is part of it: ";
+  const char* format = leading && trailing
+                           ? localized("%s %s begins and ends with a blank, which is part of it: ")
+                       : leading ? localized("%s %s begins with a blank, which is part of it: ")
+                                 : localized("%s %s ends with a blank, which is part of it: ");
+  std::string text = fill_format(format, {checker.what(), quoted(entry)});
   if (checker.role == DictionaryRole::to) {
-    text += "the blank is inserted with it";
+    text += localized("the blank is inserted with it");
   } else {
-    text += "it matches only where the text has the blank too";
+    text += localized("it matches only where the text has the blank too");
   }
   checker.add(line, false, std::move(text));
 }
 
 void check_charset(const LineChecker& checker, std::size_t line, std::string_view entry) {
   const HighBytes high = high_bytes_in(entry);
-  const std::string subject = std::string(checker.what()) + " " + quoted(entry);
+  const std::string subject = fill_format("%s %s", {checker.what(), quoted(entry)});
   if (checker.role == DictionaryRole::to) {
     if (high.utf8 && checker.charset == DictionaryCharset::pc850) {
       checker.add(line, false,
-                  subject +
-                      " holds UTF-8 text: a version-4 worksheet gets the PC code page 850 "
-                      "characters of its bytes instead");
+                  localized_format("%s holds UTF-8 text: a version-4 worksheet gets the PC code "
+                                   "page 850 characters of its bytes instead",
+                                   {subject}));
     }
     return;
   }
   if (checker.charset == DictionaryCharset::pc850) {
     if (high.utf8) {
       checker.add(line, true,
-                  subject +
-                      " holds UTF-8 text, which never matches a label of a version-4 worksheet: "
-                      "those are matched in PC code page 850");
+                  localized_format("%s holds UTF-8 text, which never matches a label of a "
+                                   "version-4 worksheet: those are matched in PC code page 850",
+                                   {subject}));
     }
     return;
   }
   if (high.utf8) {
     checker.add(line, false,
-                subject +
-                    " holds UTF-8 text: it matches text files and worksheets written in UTF-8, "
-                    "but never a label of a version-4 worksheet, which is matched in PC code "
-                    "page 850 (say --charset=850 to check a dictionary meant for those)");
+                localized_format("%s holds UTF-8 text: it matches text files and worksheets "
+                                 "written in UTF-8, but never a label of a version-4 worksheet, "
+                                 "which is matched in PC code page 850 (say --charset=850 to "
+                                 "check a dictionary meant for those)",
+                                 {subject}));
   } else if (high.other) {
     checker.add(line, false,
-                subject +
-                    " holds bytes 0x80-0xFF that are not UTF-8; if the dictionary is in PC code "
-                    "page 850 for version-4 worksheets, say --charset=850");
+                localized_format("%s holds bytes 0x80-0xFF that are not UTF-8; if the dictionary "
+                                 "is in PC code page 850 for version-4 worksheets, say "
+                                 "--charset=850",
+                                 {subject}));
   }
 }
 
@@ -125,24 +132,25 @@ void check_one_line(const LineChecker& checker, std::size_t line, std::string_vi
   if (line == 1 && entry.starts_with(BYTE_ORDER_MARK)) {
     checker.add(line, true,
                 checker.role == DictionaryRole::from
-                    ? "the file starts with a UTF-8 byte order mark (EF BB BF), which becomes part "
-                      "of the first keyword: it never matches"
-                    : "the file starts with a UTF-8 byte order mark (EF BB BF), which becomes part "
-                      "of the first replacement and is inserted with it");
+                    ? localized("the file starts with a UTF-8 byte order mark (EF BB BF), which "
+                                "becomes part of the first keyword: it never matches")
+                    : localized("the file starts with a UTF-8 byte order mark (EF BB BF), which "
+                                "becomes part of the first replacement and is inserted with it"));
     entry.remove_prefix(BYTE_ORDER_MARK.size());
   }
   const std::size_t nul = entry.find('\0');
   if (nul != std::string_view::npos) {
     checker.add(line, true,
-                std::string("a NUL byte ends the ") + checker.what() + " " +
-                    quoted(entry.substr(0, nul)) + " here: the rest of the line, " +
-                    quoted(entry.substr(nul + 1)) + ", is dropped");
+                localized_format("a NUL byte ends the %s %s here: the rest of the line, %s, is "
+                                 "dropped",
+                                 {checker.what(), quoted(entry.substr(0, nul)),
+                                  quoted(entry.substr(nul + 1))}));
     entry = entry.substr(0, nul);
   }
   if (entry.find('\r') != std::string_view::npos) {
     checker.add(line, false,
-                std::string("a CR that does not end the line is part of the ") + checker.what() +
-                    " " + quoted(entry));
+                localized_format("a CR that does not end the line is part of the %s %s",
+                                 {checker.what(), quoted(entry)}));
   }
   check_blanks(checker, line, entry);
   check_charset(checker, line, entry);
@@ -161,13 +169,19 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
                               bool empty_to_line, std::vector<Finding>& findings) {
   const Sighting first = see_text(history.replacements, entry.to_word, line);
   if (first.first) return;
-  std::string text = empty_to_line ? "the empty to-line stands for the keyword itself, " +
-                                         quoted(entry.to_word) + ", which"
-                                   : quoted(entry.to_word);
-  text += " is also the replacement of line " + std::to_string(first.line);
-  if (first.as_first != entry.to_word) text += ", " + quoted(first.as_first) + ", case aside";
-  findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
-                             text + ": a translation back cannot tell them apart"});
+  const std::string earlier = std::to_string(first.line);
+  std::string text =
+      empty_to_line
+          ? localized_format("the empty to-line stands for the keyword itself, %s, which is also "
+                             "the replacement of line %s",
+                             {quoted(entry.to_word), earlier})
+          : localized_format("%s is also the replacement of line %s",
+                             {quoted(entry.to_word), earlier});
+  if (first.as_first != entry.to_word) {
+    text += localized_format(", %s, case aside", {quoted(first.as_first)});
+  }
+  text += localized(": a translation back cannot tell them apart");
+  findings.push_back(Finding{DictionaryRole::from, line, Severity::note, text});
 }
 
 }  // namespace
@@ -195,9 +209,9 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
   const KeywordPair entry = entry_of_lines(from, to);
   const bool has_to_line = to != nullptr && !to->empty();
   if (entry.from_word.empty()) {
-    std::string text = "empty keyword: it never matches";
+    std::string text = localized("empty keyword: it never matches");
     if (has_to_line) {
-      text += ", and the replacement " + quoted(*to) + " on its line is never used";
+      text += localized_format(", and the replacement %s on its line is never used", {quoted(*to)});
     }
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning, std::move(text)});
     return;
@@ -206,15 +220,18 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
   const bool added = earlier.first;
   if (!added) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               "keyword " + quoted(entry.from_word) + " is the same as on line " +
-                                   std::to_string(earlier.line) +
-                                   " (ASCII case aside), which always wins: this line is "
-                                   "never used"});
+                               localized_format("keyword %s is the same as on line %s (ASCII "
+                                                "case aside), which always wins: this line is "
+                                                "never used",
+                                                {quoted(entry.from_word),
+                                                 std::to_string(earlier.line)})});
   }
   if (has_to_line && from == *to) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               "the replacement is the keyword itself, " + quoted(entry.to_word) +
-                                   ": the pair changes nothing but the case of what it matches"});
+                               localized_format("the replacement is the keyword itself, %s: the "
+                                                "pair changes nothing but the case of what it "
+                                                "matches",
+                                                {quoted(entry.to_word)})});
   }
   // Only a replacement a translation inserts can be mistaken on the way back.
   if (added && !entry.keeps_occurrence) {
@@ -223,27 +240,29 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
 }
 
 Finding line_count_finding(std::size_t from_count, std::size_t to_count) {
-  const std::string counts = std::to_string(from_count) + " lines in the from dictionary, " +
-                             std::to_string(to_count) + " in the to dictionary: ";
+  const std::string counts =
+      localized_format("%s lines in the from dictionary, %s in the to dictionary: ",
+                       {std::to_string(from_count), std::to_string(to_count)});
   // Either way a line left out or added further up pairs every later
   // keyword with the replacement of its neighbour.
   const std::string shift =
-      "; if a line is missing or extra higher up, every pair after it is shifted by one";
+      localized("; if a line is missing or extra higher up, every pair after it is shifted by one");
   if (from_count > to_count) {
     return Finding{DictionaryRole::from, to_count + 1, Severity::error,
                    counts +
-                       "the keywords from this line on have no replacement and are left as "
-                       "they stand" +
+                       localized("the keywords from this line on have no replacement and are "
+                                 "left as they stand") +
                        shift};
   }
   return Finding{DictionaryRole::to, from_count + 1, Severity::error,
-                 counts + "the replacements from this line on are never used" + shift};
+                 counts + localized("the replacements from this line on are never used") + shift};
 }
 
 Finding cut_finding(DictionaryRole role, std::size_t line, std::uint64_t line_ends) {
   return Finding{role, line, Severity::error,
-                 "a byte 0x1A ends the file here: the rest of the file (" +
-                     std::to_string(line_ends) + " more line ends) is never read"};
+                 localized_format("a byte 0x1A ends the file here: the rest of the file (%s more "
+                                  "line ends) is never read",
+                                  {std::to_string(line_ends)})};
 }
 
 std::string quoted(std::string_view bytes) {

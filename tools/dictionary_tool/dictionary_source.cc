@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -45,7 +46,7 @@ bool read_block(DictionarySource& source) {
   } while (got < 0 && errno == EINTR);
   source.block.resize(kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
   if (got < 0) {
-    source.fault = std::string("cannot be read: ") + std::strerror(errno);
+    source.fault = localized_format("cannot be read: %s", {std::strerror(errno)});
     return false;
   }
   if (got == 0) {
@@ -72,9 +73,9 @@ std::string read_head(DictionarySource& source) {
   }
   if (!source.fault.empty()) return source.fault;
   // The very test keyswap makes before it loads a dictionary, and its words.
-  if (starts_with_two_nuls(source.block)) return "looks like a worksheet, not a dictionary";
+  if (starts_with_two_nuls(source.block)) return localized("looks like a worksheet, not a dictionary");
   if (looks_binary(std::string_view(source.block).substr(0, HEAD_SIZE))) {
-    return "is a binary file, not a dictionary";
+    return localized("is a binary file, not a dictionary");
   }
   return "";
 }
@@ -82,8 +83,8 @@ std::string read_head(DictionarySource& source) {
 }  // namespace
 
 std::string too_large_reason() {
-  return "is larger than the " + std::to_string(DICTIONARY_SIZE_LIMIT >> 20) +
-         " MiB a dictionary may have";
+  return localized_format("is larger than the %s MiB a dictionary may have",
+                          {std::to_string(DICTIONARY_SIZE_LIMIT >> 20)});
 }
 
 DictionarySource::~DictionarySource() {
@@ -99,7 +100,7 @@ std::string open_dictionary_source(const std::string& name, DictionarySource& so
   } else if (::fstat(source.fd, &status) != 0) {
     source.fault = std::strerror(errno);
   } else if (S_ISDIR(status.st_mode)) {
-    source.fault = "is a directory";
+    source.fault = localized("is a directory");
   } else if (S_ISREG(status.st_mode) &&
              static_cast<std::uint64_t>(status.st_size) > DICTIONARY_SIZE_LIMIT) {
     source.fault = too_large_reason();

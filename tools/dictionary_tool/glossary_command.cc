@@ -19,6 +19,8 @@
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
+#include "tool_options/tool_options.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -36,7 +38,7 @@ void say(std::string_view subject, std::string_view reason) {
 
 int usage_error(std::string_view complaint) {
   say("", complaint);
-  std::fputs("Try 'keyswap-dict --help' for more information.\n", stderr);
+  point_to_help("keyswap-dict");
   return EXIT_TROUBLE;
 }
 
@@ -100,8 +102,9 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
     } else {
       const std::string given = argv[optind - 1];
       parsed.error = command;
-      parsed.error += choice == ':' ? ": option '" : " has no option '";
-      parsed.error.append(given) += choice == ':' ? "' needs a value" : "'";
+      parsed.error = localized_format(
+          choice == ':' ? "%s: option '%s' needs a value" : "%s has no option '%s'",
+          {command, given});
       return parsed;
     }
   }
@@ -124,11 +127,11 @@ std::string read_glossary_file(const std::string& name, std::string& bytes) {
   std::string block(std::size_t{1} << 16, '\0');
   for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
     if (bytes.size() + got > DICTIONARY_SIZE_LIMIT) {
-      return "is larger than the 64 MiB a glossary may have";
+      return localized("is larger than the 64 MiB a glossary may have");
     }
     bytes.append(block, 0, got);
   }
-  if (std::ferror(file.get()) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (std::ferror(file.get()) != 0) return localized_format("cannot be read: %s", {std::strerror(errno)});
   return "";
 }
 
@@ -154,17 +157,18 @@ int import_command(int argc, char** argv) {
   const GlossaryArguments arguments = parse_glossary_arguments(argc, argv, true);
   if (!arguments.error.empty()) return usage_error(arguments.error);
   if (arguments.operands.size() != 3) {
-    return usage_error("import takes a GLOSSARY and the FROM and TO dictionaries to write");
+    return usage_error(
+        localized("import takes a GLOSSARY and the FROM and TO dictionaries to write"));
   }
   const std::string& glossary_name = arguments.operands[0];
   const std::string& from_name = arguments.operands[1];
   const std::string& to_name = arguments.operands[2];
   if (overwrites(from_name, {glossary_name}) || overwrites(to_name, {glossary_name})) {
-    say(glossary_name, "is the glossary read; it is not overwritten");
+    say(glossary_name, localized("is the glossary read; it is not overwritten"));
     return EXIT_TROUBLE;
   }
   if (overwrites(to_name, {from_name})) {
-    say(to_name, "is named as both dictionaries");
+    say(to_name, localized("is named as both dictionaries"));
     return EXIT_TROUBLE;
   }
   std::string bytes;
@@ -175,14 +179,16 @@ int import_command(int argc, char** argv) {
   }
   const ImportedGlossary glossary = import_glossary(bytes, arguments.options);
   for (const GlossaryFault& found : glossary.faults) {
-    say(position_text(glossary_name, bytes, found.at), "error: " + found.reason);
+    say(position_text(glossary_name, bytes, found.at),
+        localized_format("error: %s", {localized(found.reason)}));
   }
   if (!glossary.faults.empty()) {
-    say(glossary_name, "nothing written");
+    say(glossary_name, localized("nothing written"));
     return EXIT_FOUND;
   }
   if (glossary.header && arguments.options.header == HeaderChoice::automatic) {
-    say(glossary_name + ":1", "taken as the header line (say --no-header if it is a term pair)");
+    say(glossary_name + ":1",
+        localized("taken as the header line (say --no-header if it is a term pair)"));
   }
   return write_files({{from_name, glossary.from, true}, {to_name, glossary.to, true}})
              ? 0
@@ -193,13 +199,14 @@ int export_command(int argc, char** argv) {
   const GlossaryArguments arguments = parse_glossary_arguments(argc, argv, false);
   if (!arguments.error.empty()) return usage_error(arguments.error);
   if (arguments.operands.size() != 3) {
-    return usage_error("export takes the FROM and TO dictionaries and a GLOSSARY to write");
+    return usage_error(
+        localized("export takes the FROM and TO dictionaries and a GLOSSARY to write"));
   }
   const std::string& from_name = arguments.operands[0];
   const std::string& to_name = arguments.operands[1];
   const std::string& glossary_name = arguments.operands[2];
   if (overwrites(glossary_name, {from_name, to_name})) {
-    say(glossary_name, "is a dictionary read; it is not overwritten");
+    say(glossary_name, localized("is a dictionary read; it is not overwritten"));
     return EXIT_TROUBLE;
   }
   DictionaryLines from;
@@ -211,15 +218,19 @@ int export_command(int argc, char** argv) {
   for (const ExportFault& found : glossary.faults) {
     say((found.file == DictionaryRole::from ? from_name : to_name) + ":" +
             std::to_string(found.line),
-        "error: " + found.reason);
+        localized_format("error: %s", {localized(found.reason)}));
   }
   if (!glossary.faults.empty()) {
-    say(glossary_name, "nothing written");
+    say(glossary_name, localized("nothing written"));
     return EXIT_FOUND;
   }
   if (glossary.unused_to_lines > 0) {
-    say(to_name, std::to_string(glossary.unused_to_lines) +
-                     " lines after the last keyword's are used by no keyword and left out");
+    say(to_name,
+        fill_format(localized_count(
+                        "%s line after the last keyword's is used by no keyword and left out",
+                        "%s lines after the last keyword's are used by no keyword and left out",
+                        glossary.unused_to_lines),
+                    {std::to_string(glossary.unused_to_lines)}));
   }
   return write_files({{glossary_name, glossary.csv, false}}) ? 0 : EXIT_TROUBLE;
 }

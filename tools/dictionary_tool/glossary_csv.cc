@@ -1,4 +1,5 @@
 #include "dictionary_tool/glossary_csv.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -28,7 +29,7 @@ std::optional<CsvFault> read_quoted(CsvReader& reader, CsvField& field) {
   const std::size_t quote = reader.at++;
   for (;;) {
     if (reader.at >= reader.bytes.size()) {
-      return CsvFault{quote, "the quoted field that starts here is not closed"};
+      return CsvFault{quote, localized("the quoted field that starts here is not closed")};
     }
     const char c = reader.bytes[reader.at];
     if (c == '"') {
@@ -46,7 +47,7 @@ std::optional<CsvFault> read_quoted(CsvReader& reader, CsvField& field) {
   }
   if (reader.at < reader.bytes.size() && reader.bytes[reader.at] != reader.separator &&
       line_end_at(reader.bytes, reader.at) == 0) {
-    return CsvFault{reader.at, "text after the closing quote of a field"};
+    return CsvFault{reader.at, localized("text after the closing quote of a field")};
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dictionary_tool/glossary_csv.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -12,7 +13,7 @@ void add_term(ExportedGlossary& glossary, DictionaryRole file, std::size_t line,
               std::string_view term, CodePage page, std::string& record) {
   if (term.find('\0') != std::string_view::npos) {
     glossary.faults.push_back(
-        ExportFault{file, line, "a NUL byte ends the line early for keyswap; remove it first"});
+        ExportFault{file, line, localized("a NUL byte ends the line early for keyswap; remove it first")});
     return;
   }
   std::string converted;

@@ -1,4 +1,5 @@
 #include "dictionary_tool/glossary_import.h"
+#include "i18n/localized.h"
 
 #include <cctype>
 #include <optional>
@@ -55,15 +56,16 @@ std::optional<GlossaryFault> add_term(const CsvField& field, CodePage page, std:
     const char c = text[i];
     if (c == '\n' || c == '\r') {
       return GlossaryFault{field.origin[i],
-                           "a line end inside a term, which a dictionary line "
-                           "cannot hold"};
+                           localized("a line end inside a term, which a dictionary line "
+                                     "cannot hold")};
     }
     if (c == '\0') {
-      return GlossaryFault{field.origin[i], "a NUL byte inside a term ends its dictionary line"};
+      return GlossaryFault{field.origin[i],
+                           localized("a NUL byte inside a term ends its dictionary line")};
     }
     if (c == '\x1A') {
       return GlossaryFault{field.origin[i],
-                           "U+001A inside a term ends a dictionary file where it stands"};
+                           localized("U+001A inside a term ends a dictionary file where it stands")};
     }
   }
   std::string converted;
@@ -72,14 +74,17 @@ std::optional<GlossaryFault> add_term(const CsvField& field, CodePage page, std:
     return GlossaryFault{at, fault->reason};
   }
   if (converted.find('\x1A') != std::string::npos) {
-    return GlossaryFault{field.start, "the term holds a character that " + code_page_title(page) +
-                                          " stores as the byte 0x1A, which ends a dictionary file"};
+    return GlossaryFault{field.start, localized_format("the term holds a character that %s stores "
+                                                       "as the byte 0x1A, which ends a dictionary "
+                                                       "file",
+                                                       {code_page_title(page)})};
   }
   if (converted.size() > LONGEST_DICTIONARY_LINE) {
-    return GlossaryFault{field.start, "the term is " + std::to_string(converted.size()) +
-                                          " bytes in " + code_page_title(page) +
-                                          "; a dictionary line holds at most " +
-                                          std::to_string(LONGEST_DICTIONARY_LINE)};
+    return GlossaryFault{field.start,
+                         localized_format("the term is %s bytes in %s; a dictionary line holds at "
+                                          "most %s",
+                                          {std::to_string(converted.size()), code_page_title(page),
+                                           std::to_string(LONGEST_DICTIONARY_LINE)})};
   }
   out += converted;
   out += '\n';
@@ -113,9 +118,11 @@ ImportedGlossary import_glossary(std::string_view bytes, const ImportOptions& op
     const std::size_t widest = std::max(options.from_column, options.to_column);
     if (record.fields.size() < widest) {
       glossary.faults.push_back(
-          GlossaryFault{record.start, "the record has " + std::to_string(record.fields.size()) +
-                                          " column" + (record.fields.size() == 1 ? "" : "s") +
-                                          ", none numbered " + std::to_string(widest)});
+          GlossaryFault{record.start,
+                        fill_format(localized_count("the record has %s column, none numbered %s",
+                                                    "the record has %s columns, none numbered %s",
+                                                    record.fields.size()),
+                                    {std::to_string(record.fields.size()), std::to_string(widest)})});
       continue;
     }
     const CsvField& from = record.fields[options.from_column - 1];

@@ -11,6 +11,7 @@
 #include "worksheet/record_format.h"
 #include "worksheet/record_scan.h"
 #include "worksheet/worksheet.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -21,10 +22,10 @@ FilePtr memory_stream(std::string& bytes) {
 std::string worksheet_file_fault(const char* name) {
   struct stat status {};
   if (::stat(name, &status) != 0) return std::strerror(errno);
-  if (S_ISDIR(status.st_mode)) return "is a directory";
+  if (S_ISDIR(status.st_mode)) return localized("is a directory");
   if (!S_ISREG(status.st_mode)) {
-    return "is not a regular file: a worksheet is read to its end record before it is walked, "
-           "which a pipe or device does not allow";
+    return localized("is not a regular file: a worksheet is read to its end record before it is "
+                     "walked, which a pipe or device does not allow");
   }
   FilePtr file = open_file(name, "rb");
   if (!file) return std::strerror(errno);
@@ -41,20 +42,25 @@ std::string worksheet_structure_fault(std::FILE* in) {
       if (header.type == END_RECORD_TYPE) return "";
       continue;
     }
-    const std::string record =
-        "record " + std::to_string(number) + " (at byte " + std::to_string(at) + ")";
+    const std::string record = localized_format("record %s (at byte %s)",
+                                                {std::to_string(number), std::to_string(at)});
     switch (step) {
       case ScanStep::record: return "";
       case ScanStep::end_of_file:
-        return "is not a complete worksheet: it ends after record " + std::to_string(number - 1) +
-               " without an end record";
+        return localized_format("is not a complete worksheet: it ends after record %s without an "
+                                "end record",
+                                {std::to_string(number - 1)});
       case ScanStep::cut_header:
-        return "is not a complete worksheet: it ends inside the header of " + record;
+        return localized_format("is not a complete worksheet: it ends inside the header of %s",
+                                {record});
       case ScanStep::cut_body:
-        return "is not a complete worksheet: " + record + " declares " +
-               std::to_string(header.length) + " body bytes, but the file ends " +
-               std::to_string(scan.offset - at - RECORD_HEADER_SIZE) + " bytes into them";
-      case ScanStep::read_error: return std::string("cannot be read: ") + std::strerror(errno);
+        return localized_format(
+            "is not a complete worksheet: %s declares %s body bytes, but the file ends %s bytes "
+            "into them",
+            {record, std::to_string(header.length),
+             std::to_string(scan.offset - at - RECORD_HEADER_SIZE)});
+      case ScanStep::read_error:
+        return localized_format("cannot be read: %s", {std::strerror(errno)});
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "worksheet/label_body.h"
 #include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -19,7 +20,9 @@ namespace {
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
   const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
-  if (kind == KIND_VERSION_6) return "is a version-6 worksheet, which keyswap does not translate";
+  if (kind == KIND_VERSION_6) {
+    return localized("is a version-6 worksheet, which keyswap does not translate");
+  }
   std::string fault = worksheet_structure_fault(walk.in.get());
   if (!fault.empty()) return fault;
   walk.settings = settings_for_kind(kind);
@@ -62,10 +65,9 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
 void stop_at_overgrown_label(InputWalk& walk) {
   const std::vector<LabelPlace> place =
       label_places(walk.in.get(), walk.settings.label_record_type, {walk.texts});
-  walk.fault = "the translation of record " +
-               (place.empty() ? "?" : std::to_string(place[0].record)) +
-               " is longer than a record can be (65535 bytes), and keyswap stops there with "
-               "\"Label too long\"";
+  walk.fault = localized_format("the translation of record %s is longer than a record can be "
+                                "(65535 bytes), and keyswap stops there with \"Label too long\"",
+                                {place.empty() ? "?" : std::to_string(place[0].record)});
 }
 
 // Takes the next batch of labels and translates it. A label that outgrows
@@ -151,7 +153,7 @@ bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
       return true;
     }
     if (!read_text_block(window)) {
-      walk.fault = std::string("cannot be read: ") + std::strerror(errno);
+      walk.fault = localized_format("cannot be read: %s", {std::strerror(errno)});
       return false;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "platform/replaced_output.h"
 #include "platform/text_writer.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -13,7 +14,8 @@ namespace {
 
 bool fail(const std::string& name) {
   const std::string line =
-      "keyswap-dict: " + name + ": cannot be written: " + std::strerror(errno) + "\n";
+      "keyswap-dict: " + name + ": " +
+      localized_format("cannot be written: %s", {std::strerror(errno)}) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   return false;
 }
