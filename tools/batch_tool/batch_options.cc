@@ -39,7 +39,7 @@ const std::string_view BATCH_USAGE = to_localize(
     "                        is no quote)\n"
     "  -0, --null            names on standard input end with NUL, as find -print0\n"
     "                        writes them\n"
-    "  -q, --quiet           no summary line\n"
+    "  -q, --quiet           no summary line, and no line for each file passed over\n"
     "      --progress=WHEN   a progress line: auto (on a terminal), always, never\n"
     "      --report=FILE     write a tab-separated row per file to FILE\n"
     "      --help            show this help\n"
