@@ -27,9 +27,8 @@ while read -r language; do
   missing="$(msgcmp "$po" "$work/fresh.pot" 2>&1)" || { echo "$missing" >&2; status=1; }
   # An entry whose translation is its English.
   same="$(msgattrib --no-fuzzy --translated --no-wrap "$po" |
-    msgexec --keep-going sh -c \
-      '[ -n "$MSGEXEC_MSGID" ] && [ "$MSGEXEC_MSGID" = "$(cat)" ] && printf "%s\n" "$MSGEXEC_MSGID"' \
-      2>/dev/null || true)"
+    msgexec sh -c \
+      'if [ -n "$MSGEXEC_MSGID" ] && [ "$MSGEXEC_MSGID" = "$(cat)" ]; then printf "%s\n" "$MSGEXEC_MSGID"; fi')"
   if [[ -n "$same" ]]; then
     echo "check-po: $po: left in English:" >&2
     echo "$same" >&2

@@ -8,7 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 output="${1:-po/keyswap.pot}"
 # The marks of i18n/localized.h, and the role file_failure names.
-mapfile -t sources < <(git ls-files 'src/*.cc' 'src/*.h' 'tools/*.cc' 'tools/*.h' | sort)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files 'src/*.cc' 'src/*.h' 'tools/*.cc' 'tools/*.h' | LC_ALL=C sort)
+else
+  mapfile -t sources < <(find src tools -name '*.cc' -o -name '*.h' | LC_ALL=C sort)
+fi
 xgettext --language=C++ --from-code=UTF-8 --keyword= \
   --keyword=localized --keyword=to_localize \
   --keyword=localized_in:1c,2 --keyword=to_localize_in:1c,2 \

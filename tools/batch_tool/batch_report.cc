@@ -64,7 +64,7 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
   std::string text = localized_format("%s/%s files", {number(done), number(total)});
   if (seconds <= 0 || bytes_done == 0) return text;
   const double rate = static_cast<double>(bytes_done) / seconds;
-  text += localized_format(", %s MB/s", {fixed(rate / 1e6, 1)});
+  text += ", " + fixed(rate / 1e6, 1) + " MB/s";  // the unit reads alike in every language
   if (bytes_total > bytes_done) {
     const auto left =
         static_cast<std::uint64_t>(std::ceil(static_cast<double>(bytes_total - bytes_done) / rate));
@@ -90,7 +90,7 @@ std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run
                                         totals.over_limit),
                         {number(totals.over_limit)});
   }
-  text += localized_format("; %s s", {fixed(seconds, 2)});
+  text += "; " + fixed(seconds, 2) + " s";
   return text;
 }
 
