@@ -4,6 +4,9 @@
 #   share/keyswap/Keyswap.ri      the default (English) message catalogue
 #   share/keyswap/LANG/Keyswap.ri the catalogue of language LANG (de)
 #   share/man/man1/               the manual pages, gzip -9n compressed
+#   share/man/de/man1/            the German manual pages, made by po4a
+#   share/locale/LANG/LC_MESSAGES/keyswap.mo
+#                                 the translations of the other messages
 #   share/doc/keyswap/            README.md, copyright, changelog.gz, examples/
 #   share/doc/keyswap/messages/   the message sources, for translators
 # keyswap finds share/keyswap from its own executable (the parent of its
@@ -96,3 +99,40 @@ keyswap_install_man_page(man/keyswap-dict.1)
 # manual page.
 keyswap_install_program(keyswap-batch)
 keyswap_install_man_page(man/keyswap-batch.1)
+
+# The German manual pages, made from the English ones by po4a with the
+# translations of man/po/de.po into the build's man/de/, installed under
+# share/man/de/man1. A page whose translation is not complete is not made,
+# and the build fails for want of it.
+find_program(KEYSWAP_PO4A po4a)
+mark_as_advanced(KEYSWAP_PO4A)
+if(KEYSWAP_PO4A)
+  set(KEYSWAP_GERMAN_PAGES keyswap keyswap-batch keyswap-dict keyswap-catalogue)
+  set(german_pages)
+  set(german_compressed)
+  foreach(page IN LISTS KEYSWAP_GERMAN_PAGES)
+    list(APPEND german_pages ${KEYSWAP_MAN_BUILD_DIR}/de/${page}.1)
+    list(APPEND german_compressed ${KEYSWAP_MAN_BUILD_DIR}/de/${page}.1.gz)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${german_pages}
+    COMMAND ${KEYSWAP_PO4A} --no-update --srcdir ${PROJECT_SOURCE_DIR}/man
+            --destdir ${KEYSWAP_MAN_BUILD_DIR} ${PROJECT_SOURCE_DIR}/man/po4a.cfg
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/po4a.cfg ${PROJECT_SOURCE_DIR}/man/po/de.po
+            ${PROJECT_SOURCE_DIR}/man/keyswap.1 ${PROJECT_SOURCE_DIR}/man/keyswap-batch.1
+            ${PROJECT_SOURCE_DIR}/man/keyswap-dict.1 ${PROJECT_SOURCE_DIR}/man/keyswap-catalogue.1
+    COMMENT "Making the German manual pages"
+    VERBATIM)
+  foreach(page IN LISTS KEYSWAP_GERMAN_PAGES)
+    add_custom_command(
+      OUTPUT ${KEYSWAP_MAN_BUILD_DIR}/de/${page}.1.gz
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${KEYSWAP_GZIP} -DSOURCE=${KEYSWAP_MAN_BUILD_DIR}/de/${page}.1
+              -DOUTPUT=${KEYSWAP_MAN_BUILD_DIR}/de/${page}.1.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+      DEPENDS ${KEYSWAP_MAN_BUILD_DIR}/de/${page}.1 ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+      VERBATIM)
+  endforeach()
+  add_custom_target(keyswap_german_man_pages ALL DEPENDS ${german_compressed})
+  install(FILES ${german_compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+else()
+  message(WARNING "po4a not found (Debian: apt-get install po4a): no German manual pages")
+endif()

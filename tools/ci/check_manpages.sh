@@ -13,6 +13,15 @@ cd "$(dirname "$0")/../.."
 command -v mandoc >/dev/null || { echo "check_manpages: mandoc is not installed" >&2; exit 1; }
 
 pages=(man/*.[1-9])
+# The German pages as the build makes them from the English ones.
+if command -v po4a >/dev/null; then
+  german="$(mktemp -d)"
+  trap 'rm -rf "$german"' EXIT
+  po4a --no-update --srcdir man --destdir "$german" man/po4a.cfg >/dev/null
+  pages+=("$german"/de/*.[1-9])
+else
+  echo "check_manpages: po4a is not installed; the German pages are not checked" >&2
+fi
 status=0
 for page in "${pages[@]}"; do
   # -t runs the pages' tables through tbl, as their first line asks man to.

@@ -110,6 +110,14 @@ check_installed_command() {
   (cd "$clean" && env -i PATH="$links" LANG=de_DE.UTF-8 keyswap >"$clean/german.out")
   "$bin/keyswap-catalogue" decode "$data/de/Keyswap.ri" | grep -q "^0x0200 $(head -n 1 "$clean/german.out")\$" ||
     fail "LANG=de_DE.UTF-8 did not give the German banner: $(cat "$clean/german.out")"
+  # Standard error in German too, from the installed translations, and the
+  # companions' help.
+  (cd "$clean" && env -i PATH="$links" LANG=de_DE.UTF-8 keyswap nosuch.wsf o.wsf a.dic b.dic \
+    >/dev/null 2>"$clean/german.err") || true
+  grep -q "^keyswap: Arbeitsblatt 'nosuch.wsf' lässt sich nicht öffnen: " "$clean/german.err" ||
+    fail "LANG=de_DE.UTF-8 did not give German on standard error: $(cat "$clean/german.err")"
+  env -i LANG=de_DE.UTF-8 "$bin/keyswap-batch" --help | grep -q '^Aufruf: keyswap-batch' ||
+    fail "LANG=de_DE.UTF-8 did not give keyswap-batch's German help"
 
   # A copy of the command outside any install finds no catalogue, says so on
   # standard output as ever, and lists the places it tried on standard error.
