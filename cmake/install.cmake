@@ -116,11 +116,14 @@ if(KEYSWAP_PO4A)
   endforeach()
   add_custom_command(
     OUTPUT ${german_pages}
-    COMMAND ${KEYSWAP_PO4A} --no-update --srcdir ${PROJECT_SOURCE_DIR}/man
-            --destdir ${KEYSWAP_MAN_BUILD_DIR} ${PROJECT_SOURCE_DIR}/man/po4a.cfg
+    COMMAND ${KEYSWAP_PO4A} --no-update --srcdir . --destdir ${KEYSWAP_MAN_BUILD_DIR} po4a.cfg
+    COMMAND ${CMAKE_COMMAND} "-DPAGES=${german_pages}" -P
+            ${PROJECT_SOURCE_DIR}/cmake/translated_man_page.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/man/po4a.cfg ${PROJECT_SOURCE_DIR}/man/po/de.po
+            ${PROJECT_SOURCE_DIR}/cmake/translated_man_page.cmake
             ${PROJECT_SOURCE_DIR}/man/keyswap.1 ${PROJECT_SOURCE_DIR}/man/keyswap-batch.1
             ${PROJECT_SOURCE_DIR}/man/keyswap-dict.1 ${PROJECT_SOURCE_DIR}/man/keyswap-catalogue.1
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/man
     COMMENT "Making the German manual pages"
     VERBATIM)
   foreach(page IN LISTS KEYSWAP_GERMAN_PAGES)

@@ -17,8 +17,11 @@ pages=(man/*.[1-9])
 if command -v po4a >/dev/null; then
   german="$(mktemp -d)"
   trap 'rm -rf "$german"' EXIT
-  po4a --no-update --srcdir man --destdir "$german" man/po4a.cfg >/dev/null
-  pages+=("$german"/de/*.[1-9])
+  (cd man && po4a --no-update --srcdir . --destdir "$german" po4a.cfg >/dev/null)
+  translated=("$german"/de/*.[1-9])
+  pages_list="$(IFS=';'; echo "${translated[*]}")"
+  cmake "-DPAGES=$pages_list" -P cmake/translated_man_page.cmake
+  pages+=("${translated[@]}")
 else
   echo "check_manpages: po4a is not installed; the German pages are not checked" >&2
 fi
@@ -26,10 +29,10 @@ status=0
 for page in "${pages[@]}"; do
   # -t runs the pages' tables through tbl, as their first line asks man to.
   warnings="$(
-    groff -t -man -ww -z "$page" 2>&1
-    groff -t -man -ww -z -Tutf8 -rLL=78n "$page" 2>&1
+    groff -k -t -man -ww -z "$page" 2>&1
+    groff -k -t -man -ww -z -Tutf8 -rLL=78n "$page" 2>&1
     mandoc -Tlint -W warning "$page" 2>&1
-    sed -n '/^\.SH NAME$/{n;p;}' "$page" | awk -v page="$page" 'length($0) >= 80 {
+    sed -n '/^\.SH \(NAME\|BEZEICHNUNG\)$/{n;p;}' "$page" | awk -v page="$page" 'length($0) >= 80 {
       print page ": NAME line of " length($0) " bytes: " $0 }'
   )" || true
   if [[ -n "$warnings" ]]; then
