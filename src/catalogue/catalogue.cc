@@ -6,9 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "i18n/localized.h"
 #include "platform/executable_path.h"
 #include "platform/file.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 

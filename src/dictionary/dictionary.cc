@@ -11,9 +11,9 @@
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 #include "platform/memory_hints.h"
 #include "platform/text_reader.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 

@@ -8,11 +8,11 @@
 #include "catalogue/message_output.h"
 #include "console/console.h"
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "main/run_input.h"
 #include "main/translation_run.h"
 #include "main/worksheet_runs.h"
 #include "platform/file.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -48,9 +48,9 @@ int run_lone_text_argument(char** argv) {
 
 // The standard error line for a count of arguments no form takes.
 void report_argument_count(int arguments) {
-  write_diagnostic(localized_format("%s arguments; keyswap takes 4, 1 or none",
-                                    {std::to_string(arguments)})
-                       .append(localized(HELP_HINT)));
+  write_diagnostic(
+      localized_format("%s arguments; keyswap takes 4, 1 or none", {std::to_string(arguments)})
+          .append(localized(HELP_HINT)));
 }
 
 // The standard error line for a catalogue that did not load: the file that

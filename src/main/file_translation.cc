@@ -5,10 +5,10 @@
 #include <new>
 
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 #include "main/text_mode.h"
 #include "worksheet/record_format.h"
 #include "worksheet/record_scan.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -26,8 +26,8 @@ std::string over_limit_notice(std::FILE* in, const WorksheetSettings& settings,
                               const LabelCounts& labels) {
   const std::vector<LabelPlace> places =
       label_places(in, settings.label_record_type, {labels.first_over_limit});
-  const std::string place = places.empty() ? localized("record ?, cell ?")
-                                           : label_place_text(places.front());
+  const std::string place =
+      places.empty() ? localized("record ?, cell ?") : label_place_text(places.front());
   const std::string count = std::to_string(labels.over_limit);
   const std::string limit = std::to_string(settings.max_label_length);
   if (settings.label_record_type == LABEL_RECORD_TYPE_V4) {

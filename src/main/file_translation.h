@@ -24,7 +24,7 @@ struct FileCounts {
   std::uint64_t labels_changed = 0;  // labels in which a keyword was replaced
   std::uint64_t replacements = 0;
   std::uint64_t bytes_in = 0;
-  std::uint64_t bytes_out = 0;  // written to the output stream
+  std::uint64_t bytes_out = 0;   // written to the output stream
   std::uint64_t over_limit = 0;  // labels longer than the worksheet allows
 };
 

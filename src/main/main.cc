@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
-#include "main/command_line.h"
 #include "i18n/localized.h"
+#include "main/command_line.h"
 
 int main(int argc, char** argv) {
   // On a terminal the prompt that follows keyswap starts on a line of its own.

@@ -12,7 +12,8 @@ FilePtr open_run_input(const char* name, std::string_view role, std::string_view
   FilePtr in = open_input_file(name);
   if (!in) {
     write_message(MSG_NO_INPUT);
-    write_diagnostic(file_failure("open", role, name), open_failure_reason(errno).append(localized(hint)));
+    write_diagnostic(file_failure("open", role, name),
+                     open_failure_reason(errno).append(localized(hint)));
   }
   return in;
 }

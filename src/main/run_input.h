@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/file.h"
 #include "i18n/localized.h"
+#include "platform/file.h"
 
 namespace keyswap {
 

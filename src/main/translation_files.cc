@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "fatal/diagnostic.h"
-#include "platform/output_refusal.h"
 #include "i18n/localized.h"
+#include "platform/output_refusal.h"
 
 namespace keyswap {
 
@@ -56,7 +56,8 @@ std::optional<FileRefusal> open_translation_files(const TranslationNames& names,
 
 std::optional<FileRefusal> open_dictionary_pair(const char* from, const char* to,
                                                 TranslationFiles& files) {
-  if (auto refusal = open_dictionary(from, to_localize("from dictionary"), files.from, files.from_reader)) {
+  if (auto refusal =
+          open_dictionary(from, to_localize("from dictionary"), files.from, files.from_reader)) {
     return refusal;
   }
   if (auto refusal = open_dictionary(to, to_localize("to dictionary"), files.to, files.to_reader)) {

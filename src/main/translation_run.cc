@@ -3,10 +3,10 @@
 #include "catalogue/message_output.h"
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "main/file_translation.h"
 #include "main/translation_files.h"
 #include "search/search_engine.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -14,13 +14,14 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
                     const char* in_name, const char* out_name, const char* from_name,
                     const char* to_name) {
   const bool worksheet = kind == TranslationKind::worksheet;
-  const TranslationNames names{.in = in.get(),
-                               .input_role = worksheet ? to_localize("the input worksheet") : to_localize("the input text"),
-                               .out = out_name,
-                               .from = from_name,
-                               .to = to_name,
-                               .catalogue = loaded_catalogue_file().c_str(),
-                               .out_kind = worksheet ? OutputKind::worksheet : OutputKind::text};
+  const TranslationNames names{
+      .in = in.get(),
+      .input_role = worksheet ? to_localize("the input worksheet") : to_localize("the input text"),
+      .out = out_name,
+      .from = from_name,
+      .to = to_name,
+      .catalogue = loaded_catalogue_file().c_str(),
+      .out_kind = worksheet ? OutputKind::worksheet : OutputKind::text};
   TranslationFiles files;
   if (const auto refusal = open_translation_files(names, files)) {
     write_message(MSG_NO_FILE);

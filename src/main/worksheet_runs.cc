@@ -2,11 +2,11 @@
 
 #include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "main/run_input.h"
 #include "main/translation_run.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
 #include "i18n/localized.h"
+#include "platform/file.h"
 
 namespace keyswap {
 

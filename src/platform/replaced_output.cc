@@ -12,10 +12,10 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 #include "platform/commit_hook.h"
 #include "platform/pending_removal.h"
 #include "platform/temp_file.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -185,9 +185,10 @@ bool open_copied_over(const char* name, const std::string& why, ReplacedOutput& 
     output.in_place_reason = why;
     return true;
   }
-  write_diagnostic(name, localized_format("written in place as the run goes, as %s and no temporary "
-                                          "file can be made (%s)",
-                                          {localized(why), system_reason(errno)}));
+  write_diagnostic(name,
+                   localized_format("written in place as the run goes, as %s and no temporary "
+                                    "file can be made (%s)",
+                                    {localized(why), system_reason(errno)}));
   if (::ftruncate(fd, 0) != 0) return false;
   output.file = std::move(output.destination);
   return true;
@@ -247,8 +248,8 @@ bool put_in_place(ReplacedOutput& output) {
   }
   output.file.reset();
   remove_temp(output);
-  write_diagnostic(output.name,
-                   localized_format("written in place, as %s", {localized(output.in_place_reason)}));
+  write_diagnostic(output.name, localized_format("written in place, as %s",
+                                                 {localized(output.in_place_reason)}));
   return true;
 }
 

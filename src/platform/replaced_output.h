@@ -10,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
 #include "i18n/localized.h"
+#include "platform/file.h"
 
 namespace keyswap {
 
 struct ReplacedOutput {
-  FilePtr file;                      // where the run writes
-  std::string name;                  // the output as named on the command line
+  FilePtr file;                                   // where the run writes
+  std::string name;                               // the output as named on the command line
   std::string_view role = to_localize("output");  // what diagnostics call it: "output", "listing"
-  std::string target;                // the file replaced: `name`, or what a link names
-  std::string temp_name;             // the temporary file; empty when written in place
+  std::string target;                             // the file replaced: `name`, or what a link names
+  std::string temp_name;                          // the temporary file; empty when written in place
   // The output itself, opened for writing but not truncated, when the
   // temporary file is copied over it at the commit rather than renamed.
   FilePtr destination;

@@ -244,9 +244,9 @@ void note_label_alone(LabelBatch& batch, std::string_view body, const std::strin
 void note_size(LabelBatch& batch, std::uint32_t header, std::size_t translated) {
   if (!label_over_limit(translated, batch.settings)) return;
   if (batch.counts.over_limit++ != 0) return;
-  const auto spot = std::lower_bound(
-      batch.spots.begin(), batch.spots.end(), header,
-      [](const LabelSpot& label, std::uint32_t at) { return label.at < at; });
+  const auto spot =
+      std::lower_bound(batch.spots.begin(), batch.spots.end(), header,
+                       [](const LabelSpot& label, std::uint32_t at) { return label.at < at; });
   batch.counts.first_over_limit =
       batch.first_ordinal + static_cast<std::uint64_t>(spot - batch.spots.begin());
 }

@@ -7,6 +7,7 @@
 #include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 #include "platform/output_refusal.h"
 #include "platform/replaced_output.h"
 #include "platform/text_writer.h"
@@ -14,7 +15,6 @@
 #include "worksheet/label_body.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 

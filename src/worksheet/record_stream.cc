@@ -7,9 +7,9 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 

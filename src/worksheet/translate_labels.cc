@@ -8,6 +8,7 @@
 #include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "i18n/localized.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
@@ -15,7 +16,6 @@
 #include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -37,8 +37,9 @@ struct WalkReturn {
 }  // namespace
 
 void fail_label_too_long() {
-  fatal_error_about(LABEL_TOO_LONG,
-                    localized("a translated label would be longer than a record can be (65535 bytes)"));
+  fatal_error_about(
+      LABEL_TOO_LONG,
+      localized("a translated label would be longer than a record can be (65535 bytes)"));
 }
 
 void append_rewritten_label(std::string_view body, const SearchEngine& search,

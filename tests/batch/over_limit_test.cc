@@ -45,8 +45,8 @@ TEST(OverLimit, LongLabelsAreWrittenAndSaidByKeyswapAndTheBatch) {
                              label_record(c.label_type, copies(c.words), C8) +
                              label_record(c.label_type, "'copy") +
                              label_record(c.label_type, copies(c.words)) + end_record());
-    const std::string line = "x.wsf: 2 labels longer than " + c.limit_said +
-                             " (first: record 3, cell C8)\n";
+    const std::string line =
+        "x.wsf: 2 labels longer than " + c.limit_said + " (first: record 3, cell C8)\n";
 
     CommandOptions options;
     options.directory = run.dir.path("in");
@@ -60,7 +60,8 @@ TEST(OverLimit, LongLabelsAreWrittenAndSaidByKeyswapAndTheBatch) {
     const std::string written = run.read("y.wsf");
     EXPECT_NE(written.find("kopieren kopieren"), std::string::npos);
 
-    const CommandResult batch = run.batch({"-o", "out", "--report=r.tsv", "en.dic", "de.dic", "in"}, english);
+    const CommandResult batch =
+        run.batch({"-o", "out", "--report=r.tsv", "en.dic", "de.dic", "in"}, english);
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_NE(batch.err.find("keyswap-batch: in/" + line), std::string::npos) << batch.err;
     EXPECT_NE(batch.err.find(", 2 over their limit; "), std::string::npos) << batch.err;

@@ -314,7 +314,7 @@ TEST(TranslationRules, ReportCountsWhatCoverageCounts) {
     const auto report =
         tsv_table(run.read("r.tsv"),
                   "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\t"
-          "over_limit");
+                  "over_limit");
     ASSERT_EQ(report.size(), 1u);
     CommandOptions in_run;
     in_run.directory = run.dir.root;

@@ -62,8 +62,8 @@ std::vector<std::string> english_phrases() {
       if (text[i] == '%' || text[i] == '\\' || text[i] == '"' || text[i] == '\'') {
         flush();
         ++i;  // the directive's or escape's next byte
-        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 ||
-                                   text[i] == '$')) {
+        while (i < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == '$')) {
           ++i;
         }
       } else {
@@ -119,14 +119,14 @@ TEST(GermanMessages, EveryProgramSpeaksGermanThroughout) {
   write_file(dir.path("de.dic"), "kopieren\r\nkopie\r\n");
   std::string many_copies = "'";
   for (int i = 0; i < 47; ++i) many_copies += "copy ";
-  write_file(dir.path("long.wsf"), version_record(VERSION_4) + label_record(LABEL_V4, many_copies) +
-                                       end_record());
+  write_file(dir.path("long.wsf"),
+             version_record(VERSION_4) + label_record(LABEL_V4, many_copies) + end_record());
   write_file(dir.path("cut.wsf"), version_record(VERSION_4) + record_header(LABEL_V4, 40));
   write_file(dir.path("v6.wsf"), version_record(VERSION_6) + end_record());
   std::filesystem::create_directory(dir.path("in"));
   write_file(dir.path("in/notes.txt"), "copy\r\n");
-  write_file(dir.path("in/a.wsf"), version_record(VERSION_4) + label_record(LABEL_V4, "'copy") +
-                                       end_record());
+  write_file(dir.path("in/a.wsf"),
+             version_record(VERSION_4) + label_record(LABEL_V4, "'copy") + end_record());
   write_file(dir.path("g.csv"), "from,to\r\n\"open,x\r\n");
   write_file(dir.path("bad.msg"), "0x0200 fine\nnot an id\n");
 

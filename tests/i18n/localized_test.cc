@@ -19,9 +19,9 @@ TEST(FillFormat, TakesArgumentsInTurnOrByPosition) {
       {"%2$s lässt sich nicht %1$s", "'x' lässt sich nicht open"},
       {"%1$s and %1$s", "open and open"},
       {"100%% of %s", "100% of open"},
-      {"%s %s %s", "open 'x' "},        // a directive with no argument is left out
-      {"%d stays, %", "%d stays, %"},   // what is no directive stays as it is
-      {"%0$s, %9$s.", "%0$s, ."},       // no position 0; position 9 has no argument
+      {"%s %s %s", "open 'x' "},       // a directive with no argument is left out
+      {"%d stays, %", "%d stays, %"},  // what is no directive stays as it is
+      {"%0$s, %9$s.", "%0$s, ."},      // no position 0; position 9 has no argument
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -6,11 +6,11 @@
 #include <cerrno>
 
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "platform/file.h"
 #include "platform/output_refusal.h"
 #include "platform/replaced_output.h"
 #include "worksheet/worksheet.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -88,7 +88,8 @@ std::string open_destination(const BatchSetting& setting, const BatchFile& file,
                              JobScratch& scratch, ReplacedOutput& output) {
   if (setting.mode == BatchMode::dry_run) {
     if (!scratch.discard) scratch.discard = open_discard(scratch.discarded);
-    if (!scratch.discard) return localized_format("cannot make a stream to count bytes: %s", {system_reason(errno)});
+    if (!scratch.discard)
+      return localized_format("cannot make a stream to count bytes: %s", {system_reason(errno)});
     return "";
   }
   output.completes_run = false;
@@ -108,7 +109,8 @@ std::string open_destination(const BatchSetting& setting, const BatchFile& file,
 
 FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, JobScratch& scratch) {
   if (!file.list_error.empty()) return failed(file.list_error);
-  if (!file.named && !file.exists) return passed_over(to_localize("not a regular file (links in folders are not followed)"));
+  if (!file.named && !file.exists)
+    return passed_over(to_localize("not a regular file (links in folders are not followed)"));
   FilePtr in = open_input_file(file.input.c_str());
   if (!in) return failed(open_failure_reason(errno));
   WorksheetSettings settings;

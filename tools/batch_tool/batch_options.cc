@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "platform/pending_removal.h"
 #include "tool_options/tool_options.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -112,7 +112,8 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
     case 'n': return set_mode(options, BatchMode::dry_run);
     case 'j':
       if (!read_jobs(given.value, options.jobs)) {
-        batch_usage_error(localized_format("invalid number of jobs '%s' (1 to 1024)", {given.value}));
+        batch_usage_error(
+            localized_format("invalid number of jobs '%s' (1 to 1024)", {given.value}));
         return false;
       }
       return true;
@@ -160,8 +161,9 @@ bool read_batch_options(const std::vector<std::string>& arguments, BatchOptions&
   }
   if (options.help || options.version) return true;
   if (read.operands.size() < 3) {
-    batch_usage_error(read.operands.size() < 2 ? localized("the dictionaries FROM and TO are missing")
-                                               : localized("no PATH to translate"));
+    batch_usage_error(read.operands.size() < 2
+                          ? localized("the dictionaries FROM and TO are missing")
+                          : localized("no PATH to translate"));
     return false;
   }
   if (options.mode == BatchMode::none) {

@@ -86,9 +86,9 @@ std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run
   text += fill_format(localized_count(", %s replacement", ", %s replacements", totals.replacements),
                       {number(totals.replacements)});
   if (totals.over_limit > 0) {
-    text += fill_format(localized_count(", %s over its limit", ", %s over their limit",
-                                        totals.over_limit),
-                        {number(totals.over_limit)});
+    text += fill_format(
+        localized_count(", %s over its limit", ", %s over their limit", totals.over_limit),
+        {number(totals.over_limit)});
   }
   text += "; " + fixed(seconds, 2) + " s";
   return text;

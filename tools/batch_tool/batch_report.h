@@ -41,7 +41,8 @@ std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run
 // The --report table: a header line, then per file its path, status,
 // labels, labels changed, replacements, bytes in, bytes out, error and
 // labels over their limit, by tabs (the last column added last, so readers
-// of the others keep their places). A tab, line end or backslash in a path or error is written \t, \n,
+// of the others keep their places). A tab, line end or backslash in a path or error is written \t,
+// \n,
 // \\. False when the table could not be written.
 bool write_report(std::FILE* report, const std::vector<BatchFile>& files,
                   const std::vector<FileResult>& results);

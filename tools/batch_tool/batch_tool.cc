@@ -22,12 +22,12 @@
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
 #include "fatal/run_failure.h"
+#include "i18n/localized.h"
 #include "main/command_line.h"
 #include "main/translation_files.h"
 #include "platform/pending_removal.h"
 #include "platform/replaced_output.h"
 #include "search/search_engine.h"
-#include "i18n/localized.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"

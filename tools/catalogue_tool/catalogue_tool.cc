@@ -16,9 +16,9 @@
 #include "catalogue_tool/catalogue_writer.h"
 #include "catalogue_tool/message_source.h"
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "platform/file.h"
 #include "tool_options/tool_options.h"
-#include "i18n/localized.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -127,7 +127,8 @@ int compile_command(const char* source_name, const char* output_name) {
     return trouble(localized_format("%s: is a directory", {source_name}));
   }
   std::string source;
-  if (!read_whole_file(source_name, source)) return trouble(io_failure(to_localize("cannot read %s: %s"), source_name));
+  if (!read_whole_file(source_name, source))
+    return trouble(io_failure(to_localize("cannot read %s: %s"), source_name));
   SourceParse parsed = parse_message_source(source);
   if (!parsed.error.empty()) {
     return trouble(std::string(source_name) + ":" + std::to_string(parsed.error_line) + ": " +
@@ -163,10 +164,11 @@ int decode_command(const char* catalogue_name) {
   // Catalogues made elsewhere may share texts, leave gaps or carry groups
   // beyond the last text; the source keeps every text but not such layout.
   if (compile_catalogue(texts).bytes != catalogue_image(catalogue)) {
-    write_diagnostic(localized_format("note: %s is not laid out as this tool writes catalogues;\n"
-                                      "compiling the source gives the same texts in the tool's "
-                                      "own layout",
-                                      {catalogue_name}));
+    write_diagnostic(
+        localized_format("note: %s is not laid out as this tool writes catalogues;\n"
+                         "compiling the source gives the same texts in the tool's "
+                         "own layout",
+                         {catalogue_name}));
   }
   return 0;
 }
@@ -185,7 +187,8 @@ int check_command(const char* catalogue_name) {
       status = EXIT_MISSING;
     }
   }
-  if (std::fflush(stdout) != 0) return trouble(io_failure(to_localize("cannot write %s: %s"), localized("standard output")));
+  if (std::fflush(stdout) != 0)
+    return trouble(io_failure(to_localize("cannot write %s: %s"), localized("standard output")));
   return status;
 }
 

@@ -50,7 +50,8 @@ std::string parse_text(std::string_view raw, std::string& text) {
       text += static_cast<char>(c);
       continue;
     }
-    if (++i == raw.size()) return localized("a backslash ends the line (write \\\\ for a backslash)");
+    if (++i == raw.size())
+      return localized("a backslash ends the line (write \\\\ for a backslash)");
     switch (raw[i]) {
       case 'n': text += '\n'; break;
       case '\\': text += '\\'; break;
@@ -122,7 +123,8 @@ std::string escape_text(std::string_view text) {
 
 // Parses one message line; returns the fault, or "" when none.
 std::string parse_line(std::string_view line, MessageId& id, std::string& text) {
-  if (!parse_id(line, id)) return localized("expected a message id such as 0x0200 at the start of the line");
+  if (!parse_id(line, id))
+    return localized("expected a message id such as 0x0200 at the start of the line");
   if (line.size() > 6 && line[6] != ' ') return localized("expected one blank after the id");
   return line.size() > 7 ? parse_text(line.substr(7), text) : "";
 }

@@ -139,7 +139,7 @@ std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, s
   const std::size_t invalid = first_invalid_utf8(text);
   if (invalid != std::string_view::npos) {
     return ConversionFault{invalid,
-                             localized_format("%s is not UTF-8", {character_name(text, invalid)})};
+                           localized_format("%s is not UTF-8", {character_name(text, invalid)})};
   }
   if (page == CodePage::none) {
     out.assign(text);
@@ -151,9 +151,8 @@ std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, s
         0, localized_format("the C library cannot convert to %s", {code_page_title(page)})};
   const std::size_t failed = run_iconv(handle, text, out);
   if (failed == std::string_view::npos) return std::nullopt;
-  return ConversionFault{failed,
-                         localized_format("%s is not in %s",
-                                          {character_name(text, failed), code_page_title(page)})};
+  return ConversionFault{failed, localized_format("%s is not in %s", {character_name(text, failed),
+                                                                      code_page_title(page)})};
 }
 
 std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std::string& out) {
@@ -173,10 +172,10 @@ std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std
   }
   const std::size_t failed = run_iconv(handle, text, out);
   if (failed == std::string_view::npos) return std::nullopt;
-  return ConversionFault{failed,
-                         localized_format("the byte %s is not a character of %s",
-                                          {hex_byte(static_cast<unsigned char>(text[failed])),
-                                           code_page_title(page)})};
+  return ConversionFault{
+      failed, localized_format(
+                  "the byte %s is not a character of %s",
+                  {hex_byte(static_cast<unsigned char>(text[failed])), code_page_title(page)})};
 }
 
 }  // namespace keyswap

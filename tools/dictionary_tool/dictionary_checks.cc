@@ -141,10 +141,10 @@ void check_one_line(const LineChecker& checker, std::size_t line, std::string_vi
   const std::size_t nul = entry.find('\0');
   if (nul != std::string_view::npos) {
     checker.add(line, true,
-                localized_format("a NUL byte ends the %s %s here: the rest of the line, %s, is "
-                                 "dropped",
-                                 {checker.what(), quoted(entry.substr(0, nul)),
-                                  quoted(entry.substr(nul + 1))}));
+                localized_format(
+                    "a NUL byte ends the %s %s here: the rest of the line, %s, is "
+                    "dropped",
+                    {checker.what(), quoted(entry.substr(0, nul)), quoted(entry.substr(nul + 1))}));
     entry = entry.substr(0, nul);
   }
   if (entry.find('\r') != std::string_view::npos) {
@@ -170,13 +170,13 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
   const Sighting first = see_text(history.replacements, entry.to_word, line);
   if (first.first) return;
   const std::string earlier = std::to_string(first.line);
-  std::string text =
-      empty_to_line
-          ? localized_format("the empty to-line stands for the keyword itself, %s, which is also "
-                             "the replacement of line %s",
-                             {quoted(entry.to_word), earlier})
-          : localized_format("%s is also the replacement of line %s",
-                             {quoted(entry.to_word), earlier});
+  std::string text = empty_to_line
+                         ? localized_format(
+                               "the empty to-line stands for the keyword itself, %s, which is also "
+                               "the replacement of line %s",
+                               {quoted(entry.to_word), earlier})
+                         : localized_format("%s is also the replacement of line %s",
+                                            {quoted(entry.to_word), earlier});
   if (first.as_first != entry.to_word) {
     text += localized_format(", %s, case aside", {quoted(first.as_first)});
   }
@@ -219,12 +219,12 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
   const Sighting earlier = see_text(history.keywords, entry.from_word, line);
   const bool added = earlier.first;
   if (!added) {
-    findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               localized_format("keyword %s is the same as on line %s (ASCII "
-                                                "case aside), which always wins: this line is "
-                                                "never used",
-                                                {quoted(entry.from_word),
-                                                 std::to_string(earlier.line)})});
+    findings.push_back(
+        Finding{DictionaryRole::from, line, Severity::warning,
+                localized_format("keyword %s is the same as on line %s (ASCII "
+                                 "case aside), which always wins: this line is "
+                                 "never used",
+                                 {quoted(entry.from_word), std::to_string(earlier.line)})});
   }
   if (has_to_line && from == *to) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,

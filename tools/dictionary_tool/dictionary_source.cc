@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/file.h"
 #include "i18n/localized.h"
+#include "platform/file.h"
 
 namespace keyswap {
 
@@ -73,7 +73,8 @@ std::string read_head(DictionarySource& source) {
   }
   if (!source.fault.empty()) return source.fault;
   // The very test keyswap makes before it loads a dictionary, and its words.
-  if (starts_with_two_nuls(source.block)) return localized("looks like a worksheet, not a dictionary");
+  if (starts_with_two_nuls(source.block))
+    return localized("looks like a worksheet, not a dictionary");
   if (looks_binary(std::string_view(source.block).substr(0, HEAD_SIZE))) {
     return localized("is a binary file, not a dictionary");
   }

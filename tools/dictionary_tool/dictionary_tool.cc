@@ -28,11 +28,11 @@
 #include "dictionary_tool/preview.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
 #include "search/translation_rules.h"
 #include "tool_options/tool_options.h"
-#include "i18n/localized.h"
 
 #ifndef KEYSWAP_VERSION
 #define KEYSWAP_VERSION "unknown"
@@ -211,7 +211,8 @@ bool open_dictionary(const std::string& name, DictionarySource& source) {
 }
 
 int check_command(const Arguments& arguments) {
-  if (arguments.operands.size() != 2) return usage_error(localized("check takes a FROM and a TO dictionary"));
+  if (arguments.operands.size() != 2)
+    return usage_error(localized("check takes a FROM and a TO dictionary"));
   DictionarySource from;
   DictionarySource to;
   const bool from_opened = open_dictionary(arguments.operands[0], from);

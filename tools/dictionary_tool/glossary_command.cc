@@ -18,9 +18,9 @@
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
+#include "i18n/localized.h"
 #include "platform/file.h"
 #include "tool_options/tool_options.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -131,7 +131,8 @@ std::string read_glossary_file(const std::string& name, std::string& bytes) {
     }
     bytes.append(block, 0, got);
   }
-  if (std::ferror(file.get()) != 0) return localized_format("cannot be read: %s", {std::strerror(errno)});
+  if (std::ferror(file.get()) != 0)
+    return localized_format("cannot be read: %s", {std::strerror(errno)});
   return "";
 }
 
@@ -226,11 +227,11 @@ int export_command(int argc, char** argv) {
   }
   if (glossary.unused_to_lines > 0) {
     say(to_name,
-        fill_format(localized_count(
-                        "%s line after the last keyword's is used by no keyword and left out",
-                        "%s lines after the last keyword's are used by no keyword and left out",
-                        glossary.unused_to_lines),
-                    {std::to_string(glossary.unused_to_lines)}));
+        fill_format(
+            localized_count("%s line after the last keyword's is used by no keyword and left out",
+                            "%s lines after the last keyword's are used by no keyword and left out",
+                            glossary.unused_to_lines),
+            {std::to_string(glossary.unused_to_lines)}));
   }
   return write_files({{glossary_name, glossary.csv, false}}) ? 0 : EXIT_TROUBLE;
 }

@@ -12,8 +12,8 @@ namespace {
 void add_term(ExportedGlossary& glossary, DictionaryRole file, std::size_t line,
               std::string_view term, CodePage page, std::string& record) {
   if (term.find('\0') != std::string_view::npos) {
-    glossary.faults.push_back(
-        ExportFault{file, line, localized("a NUL byte ends the line early for keyswap; remove it first")});
+    glossary.faults.push_back(ExportFault{
+        file, line, localized("a NUL byte ends the line early for keyswap; remove it first")});
     return;
   }
   std::string converted;

@@ -64,8 +64,9 @@ std::optional<GlossaryFault> add_term(const CsvField& field, CodePage page, std:
                            localized("a NUL byte inside a term ends its dictionary line")};
     }
     if (c == '\x1A') {
-      return GlossaryFault{field.origin[i],
-                           localized("U+001A inside a term ends a dictionary file where it stands")};
+      return GlossaryFault{
+          field.origin[i],
+          localized("U+001A inside a term ends a dictionary file where it stands")};
     }
   }
   std::string converted;
@@ -117,12 +118,12 @@ ImportedGlossary import_glossary(std::string_view bytes, const ImportOptions& op
     const CsvRecord& record = table.records[r];
     const std::size_t widest = std::max(options.from_column, options.to_column);
     if (record.fields.size() < widest) {
-      glossary.faults.push_back(
-          GlossaryFault{record.start,
-                        fill_format(localized_count("the record has %s column, none numbered %s",
-                                                    "the record has %s columns, none numbered %s",
-                                                    record.fields.size()),
-                                    {std::to_string(record.fields.size()), std::to_string(widest)})});
+      glossary.faults.push_back(GlossaryFault{
+          record.start,
+          fill_format(
+              localized_count("the record has %s column, none numbered %s",
+                              "the record has %s columns, none numbered %s", record.fields.size()),
+              {std::to_string(record.fields.size()), std::to_string(widest)})});
       continue;
     }
     const CsvField& from = record.fields[options.from_column - 1];

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "i18n/localized.h"
 #include "platform/file.h"
 #include "worksheet/label_body.h"
 #include "worksheet/record_format.h"
 #include "worksheet/record_scan.h"
 #include "worksheet/worksheet.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -24,8 +24,9 @@ std::string worksheet_file_fault(const char* name) {
   if (::stat(name, &status) != 0) return std::strerror(errno);
   if (S_ISDIR(status.st_mode)) return localized("is a directory");
   if (!S_ISREG(status.st_mode)) {
-    return localized("is not a regular file: a worksheet is read to its end record before it is "
-                     "walked, which a pipe or device does not allow");
+    return localized(
+        "is not a regular file: a worksheet is read to its end record before it is "
+        "walked, which a pipe or device does not allow");
   }
   FilePtr file = open_file(name, "rb");
   if (!file) return std::strerror(errno);
@@ -42,14 +43,15 @@ std::string worksheet_structure_fault(std::FILE* in) {
       if (header.type == END_RECORD_TYPE) return "";
       continue;
     }
-    const std::string record = localized_format("record %s (at byte %s)",
-                                                {std::to_string(number), std::to_string(at)});
+    const std::string record =
+        localized_format("record %s (at byte %s)", {std::to_string(number), std::to_string(at)});
     switch (step) {
       case ScanStep::record: return "";
       case ScanStep::end_of_file:
-        return localized_format("is not a complete worksheet: it ends after record %s without an "
-                                "end record",
-                                {std::to_string(number - 1)});
+        return localized_format(
+            "is not a complete worksheet: it ends after record %s without an "
+            "end record",
+            {std::to_string(number - 1)});
       case ScanStep::cut_header:
         return localized_format("is not a complete worksheet: it ends inside the header of %s",
                                 {record});

@@ -6,12 +6,12 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary_tool/input_files.h"
+#include "i18n/localized.h"
 #include "search/letter_case.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
 #include "worksheet/label_rules.h"
 #include "worksheet/record_format.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -65,9 +65,10 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
 void stop_at_overgrown_label(InputWalk& walk) {
   const std::vector<LabelPlace> place =
       label_places(walk.in.get(), walk.settings.label_record_type, {walk.texts});
-  walk.fault = localized_format("the translation of record %s is longer than a record can be "
-                                "(65535 bytes), and keyswap stops there with \"Label too long\"",
-                                {place.empty() ? "?" : std::to_string(place[0].record)});
+  walk.fault = localized_format(
+      "the translation of record %s is longer than a record can be "
+      "(65535 bytes), and keyswap stops there with \"Label too long\"",
+      {place.empty() ? "?" : std::to_string(place[0].record)});
 }
 
 // Takes the next batch of labels and translates it. A label that outgrows

@@ -4,18 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "i18n/localized.h"
 #include "platform/replaced_output.h"
 #include "platform/text_writer.h"
-#include "i18n/localized.h"
 
 namespace keyswap {
 
 namespace {
 
 bool fail(const std::string& name) {
-  const std::string line =
-      "keyswap-dict: " + name + ": " +
-      localized_format("cannot be written: %s", {std::strerror(errno)}) + "\n";
+  const std::string line = "keyswap-dict: " + name + ": " +
+                           localized_format("cannot be written: %s", {std::strerror(errno)}) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   return false;
 }
