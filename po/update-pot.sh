@@ -21,9 +21,9 @@ xgettext --language=C++ --from-code=UTF-8 --keyword= \
   --flag=localized_count:1:c-format --flag=localized_count:2:c-format \
   --add-comments=TRANSLATORS: --package-name=keyswap --package-version=1.0.0 \
   --msgid-bugs-address=keyswap@example.org --copyright-holder='keyswap maintainers' \
-  --sort-by-file --output="$output" "${sources[@]}"
+  --add-location=file --sort-by-file --output="$output" "${sources[@]}"
 if [[ $# -eq 0 ]]; then
   while read -r language; do
-    msgmerge --quiet --update --backup=none --previous "po/$language.po" "$output"
+    msgmerge --quiet --update --backup=none --previous --add-location=file "po/$language.po" "$output"
   done <po/LINGUAS
 fi
