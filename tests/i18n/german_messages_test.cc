@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/files.h"
@@ -49,28 +50,25 @@ std::vector<std::string> english_phrases() {
   std::string current;
   bool in_msgid = false;
   auto add_pieces = [&phrases](const std::string& text) {
-    std::string piece;
-    auto flush = [&] {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      const bool cut = i == text.size() || text[i] == '%' || text[i] == '\\' || text[i] == '"' ||
+                       text[i] == '\'';
+      if (!cut) continue;
+      const std::string_view piece = std::string_view(text).substr(from, i - from);
       const std::size_t first = piece.find_first_not_of(' ');
       const std::size_t last = piece.find_last_not_of(' ');
-      if (first != std::string::npos && reads_as_words(piece)) {
-        phrases.push_back(piece.substr(first, last - first + 1));
+      if (first != std::string_view::npos && reads_as_words(std::string(piece))) {
+        phrases.emplace_back(piece.substr(first, last - first + 1));
       }
-      piece.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '%' || text[i] == '\\' || text[i] == '"' || text[i] == '\'') {
-        flush();
-        ++i;  // the directive's or escape's next byte
-        while (i < text.size() &&
-               (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == '$')) {
-          ++i;
-        }
-      } else {
-        piece += text[i];
+      // Past the directive's or escape's next byte, and a position's digits.
+      from = i + 2;
+      while (from < text.size() &&
+             (std::isdigit(static_cast<unsigned char>(text[from])) != 0 || text[from] == '$')) {
+        ++from;
       }
+      i = from - 1;
     }
-    flush();
   };
   std::string line;
   while (std::getline(whole, line)) {
@@ -103,7 +101,7 @@ CommandResult run_in(const TempDir& dir, const MessageRun& run, bool german) {
     options.environment["LANGUAGE"] = "de";
     options.environment["LANG"] = "de_DE.UTF-8";
   } else {
-    options.environment["LC_ALL"] = "C";
+    options.environment["LC_ALL"] = std::string(1, 'C');  // a literal trips a false GCC 12 warning
   }
   return run_command(std::string(KEYSWAP_BIN_DIR "/") + run.program, run.args, options);
 }
@@ -150,6 +148,8 @@ TEST(GermanMessages, EveryProgramSpeaksGermanThroughout) {
       {"keyswap-dict", {"bogus"}},
       {"keyswap-dict", {"check", "en.dic", "de.dic"}, true},
       {"keyswap-dict", {"check", "en.dic"}},
+      {"keyswap-dict", {"coverage", "en.dic", "de.dic", "long.wsf", "cut.wsf"}, true},
+      {"keyswap-dict", {"preview", "en.dic", "de.dic", "long.wsf"}, true},
       {"keyswap-dict", {"import", "g.csv", "f.dic", "t.dic"}},
       {"keyswap-dict", {"export", "en.dic", "de.dic", "en.dic"}},
       {"keyswap-catalogue", {"--help"}, true},

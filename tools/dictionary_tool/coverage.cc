@@ -6,6 +6,7 @@
 
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/word_scan.h"
+#include "i18n/localized.h"
 #include "search/substitute.h"
 #include "worksheet/label_rules.h"
 
@@ -107,22 +108,27 @@ void write_row(std::FILE* out, const Table& table, const std::vector<std::string
 void write_table(std::FILE* out, const Table& table, bool tsv, bool first) {
   if (!first) std::fputc('\n', out);
   std::vector<std::size_t> widths(table.header.size());
+  // The tab-separated header keeps its English names, which scripts read;
+  // the table for a person has them in the reader's language.
+  std::vector<std::string> header = table.header;
   if (!tsv) {
-    std::fprintf(out, "%s\n", table.title.c_str());
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = table.header[i].size();
+    for (std::string& name : header) name = localized(name);
+    std::fprintf(out, "%s\n", localized(table.title.c_str()));
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = header[i].size();
     for (const auto& row : table.rows) {
       for (std::size_t i = 0; i < widths.size(); ++i)
         widths[i] = std::max(widths[i], row[i].size());
     }
   }
-  write_row(out, table, table.header, widths, tsv);
+  write_row(out, table, header, widths, tsv);
   for (const auto& row : table.rows) write_row(out, table, row, widths, tsv);
-  if (!tsv && table.rows.empty()) std::fputs("  (none)\n", out);
+  if (!tsv && table.rows.empty()) std::fprintf(out, "  %s\n", localized("(none)"));
 }
 
 Table files_table(const Coverage& coverage) {
-  Table table{"Labels seen and changed, per file (lines for text files)",
-              {"file", "labels", "changed", "replacements"},
+  Table table{to_localize("Labels seen and changed, per file (lines for text files)"),
+              {to_localize("file"), to_localize("labels"), to_localize("changed"),
+               to_localize("replacements")},
               {false, true, true, true},
               {}};
   FileCoverage total;
@@ -151,7 +157,10 @@ std::vector<std::size_t> entries_by_line(const NumberedDictionary& numbered) {
 
 Table keywords_table(const Coverage& coverage, const NumberedDictionary& numbered,
                      const std::vector<std::size_t>& order) {
-  Table table{"Replacements per keyword", {"line", "keyword", "replaced"}, {true, false, true}, {}};
+  Table table{to_localize("Replacements per keyword"),
+              {to_localize("line"), to_localize("keyword"), to_localize("replaced")},
+              {true, false, true},
+              {}};
   for (std::size_t entry : order) {
     if (coverage.replaced[entry] == 0) continue;
     table.rows.push_back({number(numbered.line_of_entry[entry]),
@@ -163,7 +172,10 @@ Table keywords_table(const Coverage& coverage, const NumberedDictionary& numbere
 
 Table unused_table(const Coverage& coverage, const NumberedDictionary& numbered,
                    const std::vector<std::size_t>& order) {
-  Table table{"Keywords never used", {"line", "keyword"}, {true, false}, {}};
+  Table table{to_localize("Keywords never used"),
+              {to_localize("line"), to_localize("keyword")},
+              {true, false},
+              {}};
   for (std::size_t entry : order) {
     if (coverage.replaced[entry] != 0) continue;
     table.rows.push_back({number(numbered.line_of_entry[entry]),
@@ -173,8 +185,10 @@ Table unused_table(const Coverage& coverage, const NumberedDictionary& numbered,
 }
 
 Table words_table(Coverage& coverage) {
-  Table table{
-      "Words no keyword covered, most frequent first", {"word", "count"}, {false, true}, {}};
+  Table table{to_localize("Words no keyword covered, most frequent first"),
+              {to_localize("word"), to_localize("count")},
+              {false, true},
+              {}};
   for (const auto& [word, count] : words_by_frequency(coverage.uncovered)) {
     table.rows.push_back({word, number(count)});
   }
@@ -182,8 +196,9 @@ Table words_table(Coverage& coverage) {
 }
 
 Table long_labels_table(const Coverage& coverage) {
-  Table table{"Translated labels longer than their worksheet allows",
-              {"file", "record", "cell", "length", "limit"},
+  Table table{to_localize("Translated labels longer than their worksheet allows"),
+              {to_localize("file"), to_localize("record"), to_localize("cell"),
+               to_localize("length"), to_localize("limit")},
               {false, true, false, true, true},
               {}};
   for (const LongLabel& label : coverage.long_labels) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dictionary_tool/input_files.h"
+#include "i18n/localized.h"
 #include "worksheet/charset.h"
 
 namespace keyswap {
@@ -192,8 +193,15 @@ void write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
   const std::size_t changed = walk.text_file ? preview_lines(out, walk, search, marker)
                                              : preview_labels(out, walk, search, marker);
   if (!walk.fault.empty()) return;
-  std::fprintf(out, "%zu of %llu %s would change\n", changed,
-               static_cast<unsigned long long>(walk.texts), walk.text_file ? "lines" : "labels");
+  const std::string figures[] = {std::to_string(changed), std::to_string(walk.texts)};
+  const std::string line =
+      fill_format(walk.text_file ? localized_count("%s of %s line would change",
+                                                   "%s of %s lines would change", walk.texts)
+                                 : localized_count("%s of %s label would change",
+                                                   "%s of %s labels would change", walk.texts),
+                  {figures[0], figures[1]}) +
+      "\n";
+  std::fwrite(line.data(), 1, line.size(), out);
 }
 
 }  // namespace keyswap
