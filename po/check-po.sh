@@ -18,6 +18,17 @@ if ! diff <(msgids po/keyswap.pot) <(msgids "$work/fresh.pot") >"$work/pot.diff"
   status=1
 fi
 
+# xgettext takes only the first text of a choice made inside the call:
+# `localized(c ? "a" : "b")` leaves "b" out of the template.
+hidden="$(grep -rnE -A1 '\b(localized|localized_format|localized_count|localized_in|to_localize)\($' src tools |
+  grep -E '^[^:]+-[0-9]+-.*\?' || true)
+$(grep -rnE '\b(localized|localized_format|localized_count|localized_in|to_localize)\([^")]*\?[^")]*"' src tools || true)"
+if [[ -n "${hidden//[[:space:]]/}" ]]; then
+  echo "check-po: a choice inside a marked call hides its other texts from xgettext; mark each:" >&2
+  echo "$hidden" >&2
+  status=1
+fi
+
 while read -r language; do
   po="po/$language.po"
   statistics="$(msgfmt --check --statistics -o /dev/null "$po" 2>&1)" || status=1

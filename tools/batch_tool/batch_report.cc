@@ -76,13 +76,15 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
 }
 
 std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run) {
-  std::string text = localized_format(dry_run ? "would translate %s" : "%s translated",
-                                      {number(totals.translated)});
+  std::string text =
+      fill_format(dry_run ? localized("would translate %s") : localized("%s translated"),
+                  {number(totals.translated)});
   text += localized_format(", %s passed over, %s failed",
                            {number(totals.passed_over), number(totals.failed)});
   if (totals.not_done > 0) text += localized_format(", %s not done", {number(totals.not_done)});
-  text += localized_format(dry_run ? "; %s of %s labels would change" : "; %s of %s labels changed",
-                           {number(totals.labels_changed), number(totals.labels)});
+  text += fill_format(dry_run ? localized("; %s of %s labels would change")
+                              : localized("; %s of %s labels changed"),
+                      {number(totals.labels_changed), number(totals.labels)});
   text += fill_format(localized_count(", %s replacement", ", %s replacements", totals.replacements),
                       {number(totals.replacements)});
   if (totals.over_limit > 0) {

@@ -102,9 +102,9 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
     } else {
       const std::string given = argv[optind - 1];
       parsed.error = command;
-      parsed.error = localized_format(
-          choice == ':' ? "%s: option '%s' needs a value" : "%s has no option '%s'",
-          {command, given});
+      parsed.error = fill_format(choice == ':' ? localized("%s: option '%s' needs a value")
+                                               : localized("%s has no option '%s'"),
+                                 {command, given});
       return parsed;
     }
   }

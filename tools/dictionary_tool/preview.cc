@@ -193,14 +193,10 @@ void write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
   const std::size_t changed = walk.text_file ? preview_lines(out, walk, search, marker)
                                              : preview_labels(out, walk, search, marker);
   if (!walk.fault.empty()) return;
-  const std::string figures[] = {std::to_string(changed), std::to_string(walk.texts)};
-  const std::string line =
-      fill_format(walk.text_file ? localized_count("%s of %s line would change",
-                                                   "%s of %s lines would change", walk.texts)
-                                 : localized_count("%s of %s label would change",
-                                                   "%s of %s labels would change", walk.texts),
-                  {figures[0], figures[1]}) +
-      "\n";
+  const std::string line = fill_format(walk.text_file ? localized("%s of %s lines would change")
+                                                      : localized("%s of %s labels would change"),
+                                       {std::to_string(changed), std::to_string(walk.texts)}) +
+                           "\n";
   std::fwrite(line.data(), 1, line.size(), out);
 }
 
