@@ -42,8 +42,8 @@ void write_line(std::string_view subject, std::string_view separator, std::strin
     const std::string shown_subject = subject.empty() ? std::string() : shown_name(subject);
     const std::string shown_reason = escaped_text(reason);
     std::string line;
-    line.reserve(program_name.size() + after_name.size() + shown_subject.size() +
-                 separator.size() + shown_reason.size() + 1);
+    line.reserve(program_name.size() + after_name.size() + shown_subject.size() + separator.size() +
+                 shown_reason.size() + 1);
     line.append(program_name)
         .append(after_name)
         .append(shown_subject)

@@ -94,9 +94,9 @@ CopyOutcome copy_over(int from, std::uint64_t size, int to) {
       return failed();
     }
     for (std::size_t put = 0; put < static_cast<std::size_t>(got);) {
-      const ssize_t wrote = write_output_block(to, block.data() + put,
-                                               static_cast<std::size_t>(got) - put,
-                                               static_cast<off_t>(at + put));
+      const ssize_t wrote =
+          write_output_block(to, block.data() + put, static_cast<std::size_t>(got) - put,
+                             static_cast<off_t>(at + put));
       if (wrote <= 0) {
         if (wrote == 0) errno = ENOSPC;
         return failed();

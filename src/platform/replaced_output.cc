@@ -297,7 +297,8 @@ bool commit_output(ReplacedOutput& output) {
   if (std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0) {
     errno = 0;
     if (put_in_place(output)) return true;
-    if (output.failure_subject.empty()) fail_commit(output, write_failure, errno != 0 ? errno : EIO);
+    if (output.failure_subject.empty())
+      fail_commit(output, write_failure, errno != 0 ? errno : EIO);
   } else {
     fail_commit(output, write_failure, errno != 0 ? errno : EIO);
   }

@@ -32,7 +32,7 @@ struct ReplacedOutput {
   // output 'x.wsf'" and the system's reason, or what the copy left.
   std::string failure_subject;
   std::string failure_reason;
-  bool committed = false;       // put in place (or closed, in place) already
+  bool committed = false;  // put in place (or closed, in place) already
   // Whether putting this output in place completes the run, after which a
   // signal no longer ends it. A batch writes many outputs and stays
   // stoppable until the last.

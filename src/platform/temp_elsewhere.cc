@@ -66,7 +66,8 @@ bool write_all_at(int fd, const char* bytes, std::size_t size, std::uint64_t off
 bool copy_bytes(int from, int to, std::uint64_t size) {
   std::string block(MOVE_BLOCK_SIZE, '\0');
   for (std::uint64_t at = 0; at < size;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - at));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - at));
     const ssize_t got = ::pread(from, block.data(), want, static_cast<off_t>(at));
     if (got <= 0) {
       if (got == 0) errno = EIO;

@@ -25,12 +25,11 @@ TEST(ExampleWorksheetTool, AnswersHelpAndRefusesOptionsWritingNoFile) {
     std::string err;
   };
   const std::string help =
-      USAGE + "Writes the worksheet keyswap bundles as its example (examples/macros.wsf) to OUTPUT.\n";
+      USAGE +
+      "Writes the worksheet keyswap bundles as its example (examples/macros.wsf) to OUTPUT.\n";
   const std::vector<Case> cases = {
-      {{"--help"}, 0, help, ""},
-      {{"-h"}, 0, help, ""},
-      {{"--output"}, 2, "", USAGE},
-      {{}, 2, "", USAGE},
+      {{"--help"}, 0, help, ""},          {{"-h"}, 0, help, ""},
+      {{"--output"}, 2, "", USAGE},       {{}, 2, "", USAGE},
       {{"a.wsf", "b.wsf"}, 2, "", USAGE},
   };
   for (const Case& c : cases) {
@@ -57,8 +56,8 @@ TEST(ExampleWorksheetTool, TheBuildsBinHoldsOnlyThePrograms) {
   for (const auto& entry : std::filesystem::directory_iterator(KEYSWAP_BUILD_BIN_DIR)) {
     programs.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(programs,
-            (std::set<std::string>{"keyswap", "keyswap-batch", "keyswap-catalogue", "keyswap-dict"}));
+  EXPECT_EQ(programs, (std::set<std::string>{"keyswap", "keyswap-batch", "keyswap-catalogue",
+                                             "keyswap-dict"}));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ void expect_only_printable_lines(const std::string& err) {
   EXPECT_EQ(err.back(), '\n');
   for (const char c : err) {
     const auto byte = static_cast<unsigned char>(c);
-    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << "byte " << int{byte} << " in " << err;
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F))
+        << "byte " << int{byte} << " in " << err;
   }
 }
 
@@ -47,19 +48,25 @@ TEST(HostileNames, KeyswapQuotesThemOnStandardError) {
   run.environment["TMPDIR"] = run.dir.root;
   const std::string quoted_out = QUOTED.substr(0, QUOTED.size() - 1) + ".out'";
   const std::vector<NameCase> cases = {
-      {"cut input", {HOSTILE, "out.wsf", "en.dic", "de.dic"},
+      {"cut input",
+       {HOSTILE, "out.wsf", "en.dic", "de.dic"},
        "keyswap: cannot read worksheet " + QUOTED +
            ": record at byte 25 runs past the end of the file; the worksheet is cut short\n"},
-      {"missing dictionary", {"sheet.wsf", "out.wsf", HOSTILE + ".dic", "de.dic"},
+      {"missing dictionary",
+       {"sheet.wsf", "out.wsf", HOSTILE + ".dic", "de.dic"},
        "keyswap: cannot open from dictionary " + QUOTED.substr(0, QUOTED.size() - 1) +
            ".dic': No such file or directory\n"},
-      {"output of another kind", {"-en.dic", HOSTILE, "en.dic", "de.dic"},
+      {"output of another kind",
+       {"-en.dic", HOSTILE, "en.dic", "de.dic"},
        "keyswap: " + QUOTED + ": exists and is a worksheet; not replaced\n"},
-      {"output written in place", {"sheet.wsf", HOSTILE + ".out", "en.dic", "de.dic"},
+      {"output written in place",
+       {"sheet.wsf", HOSTILE + ".out", "en.dic", "de.dic"},
        "keyswap: " + quoted_out + ": written in place, as it has more than one hard link\n"},
-      {"lone text argument", {"-" + HOSTILE},
-       "keyswap: " + QUOTED + ": a text file is translated with keyswap -$'\\033']0;title$'\\a\\033'"
-       "[2J$'\\233\\n'z.wsf OUTPUT FROM-DICT TO-DICT (see keyswap --help)\n"},
+      {"lone text argument",
+       {"-" + HOSTILE},
+       "keyswap: " + QUOTED +
+           ": a text file is translated with keyswap -$'\\033']0;title$'\\a\\033'"
+           "[2J$'\\233\\n'z.wsf OUTPUT FROM-DICT TO-DICT (see keyswap --help)\n"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,9 +87,10 @@ TEST(HostileNames, KeyswapBatchQuotesThemOnStandardError) {
   const CommandResult result =
       run_command(KEYSWAP_BATCH_BINARY, {"-q", "-o", "out", "en.dic", "de.dic", "in"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "keyswap-batch: 'in/'$'\\033'']0;title'$'\\a\\033''[2J'$'\\233\\n''z.wsf': "
-                        "record at byte 25 runs past the end of the file; the worksheet is cut "
-                        "short\n");
+  EXPECT_EQ(result.err,
+            "keyswap-batch: 'in/'$'\\033'']0;title'$'\\a\\033''[2J'$'\\233\\n''z.wsf': "
+            "record at byte 25 runs past the end of the file; the worksheet is cut "
+            "short\n");
   expect_only_printable_lines(result.err);
 }
 

@@ -44,7 +44,9 @@ TEST(ShownName, OtherNamesAreQuotedForTheShell) {
       {"\xED\xA0\x80", "''$'\\355\\240\\200'"},
       {"\xF4\x90\x80\x80", "''$'\\364\\220\\200\\200'"},
       // Well-formed but acted on: C1 controls, the line separator.
-      {"a\xC2\x9B" "b", "'a'$'\\302\\233''b'"},
+      {"a\xC2\x9B"
+       "b",
+       "'a'$'\\302\\233''b'"},
       {"\xE2\x80\xA8x", "''$'\\342\\200\\250''x'"},
       {"caf\xC3\xA9\n", "'caf\xC3\xA9'$'\\n'"},
       // Quotes beside escapes.
@@ -65,7 +67,10 @@ TEST(ShownName, OtherNamesAreQuotedForTheShell) {
 TEST(ShownName, TextKeepsItsWordsAndEscapesTheRest) {
   EXPECT_EQ(escaped_text("keyswap -a\033]0;x\a OUTPUT"), "keyswap -a$'\\033']0;x$'\\a' OUTPUT");
   EXPECT_EQ(escaped_text("\n\r"), "$'\\n\\r'");
-  EXPECT_EQ(escaped_text("Datei \xC3\xBC" "berschrieben"), "Datei \xC3\xBC" "berschrieben");
+  EXPECT_EQ(escaped_text("Datei \xC3\xBC"
+                         "berschrieben"),
+            "Datei \xC3\xBC"
+            "berschrieben");
   EXPECT_EQ(printable_prefix("ab\033cd"), 2U);
 }
 

@@ -93,8 +93,10 @@ TEST(FullDisk, ACopyThatFailsOnceBegunSaysTheOutputIsDamagedAndKeepsTheTranslati
   const auto kept = entry_names(linked.temp.root);
   ASSERT_EQ(kept.size(), 1U);
   const std::string kept_path = linked.temp.path(*kept.begin());
-  EXPECT_EQ(result.err, "keyswap: output 'out.wsf' is damaged: Input/output error; the whole "
-                        "translation is kept in '" + kept_path + "'\n");
+  EXPECT_EQ(result.err,
+            "keyswap: output 'out.wsf' is damaged: Input/output error; the whole "
+            "translation is kept in '" +
+                kept_path + "'\n");
   EXPECT_EQ(read_file(kept_path), TRANSLATED);
 }
 

@@ -155,7 +155,9 @@ TEST(InPlaceOutput, AFailedRunLeavesItByteForByte) {
 }
 
 TEST(InPlaceOutput, ASignalMidRunLeavesItByteForByte) {
-  if (under_wrapper()) GTEST_SKIP() << "too slow under a memory checker";
+  if (under_wrapper())
+    GTEST_SKIP() << "too slow under a memory checker: run the tests without "
+                    "KEYSWAP_TEST_WRAPPER to check this";
   // Large enough that the walk is still going when the signal comes.
   const std::string big = large_worksheet(std::size_t{96} << 20);
   for (Situation situation : SITUATIONS) {

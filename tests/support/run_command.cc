@@ -76,7 +76,8 @@ std::string drain(int fd) {
 // A copy of `program` that every user may start, in a new folder below the
 // temporary folder that every user may enter; the copy's path.
 std::string copy_for_any_user(const std::string& program, std::string& folder) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "keyswap-program-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "keyswap-program-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder = pattern;
   const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();

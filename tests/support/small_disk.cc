@@ -29,9 +29,8 @@ SmallDisk::SmallDisk(std::size_t bytes) {
     return;
   }
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-  if (!own_mount_namespace() ||
-      ::mount("keyswap-test", folder.root.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
-          0) {
+  if (!own_mount_namespace() || ::mount("keyswap-test", folder.root.c_str(), "tmpfs",
+                                        MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
     skip = std::string("cannot mount a small tmpfs (") + std::strerror(errno) +
            "): run the tests as root with the right to mount (outside a container that "
            "withholds CAP_SYS_ADMIN) to fill a disk";

@@ -19,7 +19,7 @@ struct SmallDisk {
 
   std::string path(const std::string& name) const { return folder.path(name); }
 
-  TempDir folder;    // where it is mounted
+  TempDir folder;  // where it is mounted
   bool mounted = false;
   std::string skip;  // why it could not be mounted, and what would let it
 };
