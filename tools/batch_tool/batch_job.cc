@@ -146,7 +146,7 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
   }
   if (setting.stop->load()) return FileResult{};
   if (setting.mode != BatchMode::dry_run && !commit_output(output)) {
-    return failed(file_failure("write", "output", file.output) + ": " + system_reason(errno));
+    return failed(output.failure_subject + ": " + output.failure_reason);
   }
   result.outcome = FileOutcome::translated;
   return result;
