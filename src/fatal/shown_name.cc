@@ -6,12 +6,14 @@ namespace keyswap {
 
 namespace {
 
-// One character of a text: how many bytes it takes and whether a terminal
-// shows it as it is. A byte that does not begin a well-formed UTF-8
-// sequence is a character of one byte, never printable.
+// One character of a text: how many bytes it takes, whether a terminal
+// shows it as it is, and whether a terminal acts on it. A byte that does
+// not begin a well-formed UTF-8 sequence is a character of one byte, never
+// printable, and a control where it is one of the 8-bit C1 controls.
 struct Character {
   std::size_t size = 1;
   bool printable = false;
+  bool control = false;
 };
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -22,9 +24,15 @@ bool is_printable_code_point(std::uint32_t code) {
   return code != 0x2028 && code != 0x2029;        // line and paragraph separators
 }
 
+Character of_code_point(std::size_t size, std::uint32_t code) {
+  const bool printable = is_printable_code_point(code);
+  return {size, printable, !printable};
+}
+
 Character character_at(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {1, is_printable_code_point(lead)};
+  const Character not_utf8{1, false, lead >= 0x80 && lead < 0xA0};
+  if (lead < 0x80) return of_code_point(1, lead);
   std::size_t size = 0;
   std::uint32_t code = 0;
   std::uint32_t least = 0;  // the smallest code point of that size: shorter forms are overlong
@@ -41,17 +49,17 @@ Character character_at(std::string_view text, std::size_t at) {
     code = lead & 0x07u;
     least = 0x10000;
   } else {
-    return {};
+    return not_utf8;
   }
-  if (text.size() - at < size) return {};
+  if (text.size() - at < size) return not_utf8;
   for (std::size_t i = 1; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!is_continuation(byte)) return {};
+    if (!is_continuation(byte)) return not_utf8;
     code = (code << 6) | (byte & 0x3Fu);
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (code < least || code > 0x10FFFF || surrogate) return {};
-  return {size, is_printable_code_point(code)};
+  if (code < least || code > 0x10FFFF || surrogate) return not_utf8;
+  return of_code_point(size, code);
 }
 
 // Appends the escapes $'...' reads back as `bytes`: the C letter of the
@@ -129,17 +137,17 @@ std::string quoted_name(std::string_view name) {
 }
 
 std::string escaped_text(std::string_view text) {
-  if (is_printable_text(text)) return std::string(text);
   std::string out;
+  out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     Character character = character_at(text, at);
-    if (character.printable) {
+    if (!character.control) {
       out.append(text.substr(at, character.size));
       at += character.size;
       continue;
     }
     out += "$'";
-    while (at < text.size() && !character.printable) {
+    while (at < text.size() && character.control) {
       append_escapes(out, text.substr(at, character.size));
       at += character.size;
       if (at < text.size()) character = character_at(text, at);

@@ -28,8 +28,10 @@ std::string shown_name(std::string_view name);
 // otherwise quoted for the shell as shown_name quotes it. An empty name is ''.
 std::string quoted_name(std::string_view name);
 
-// `text` with each run of characters that are not printable written as
-// $'...', for a line whose text may carry bytes of a name or a file.
+// `text` with each run of characters that a terminal acts on (C0 and C1
+// controls, DEL, the line and paragraph separators) written as $'...', for
+// a line whose text may carry bytes of a name or a file. Other bytes stay
+// as they are, those of a message in another character set among them.
 std::string escaped_text(std::string_view text);
 
 }  // namespace keyswap

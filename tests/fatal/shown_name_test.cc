@@ -64,13 +64,28 @@ TEST(ShownName, OtherNamesAreQuotedForTheShell) {
   }
 }
 
-TEST(ShownName, TextKeepsItsWordsAndEscapesTheRest) {
-  EXPECT_EQ(escaped_text("keyswap -a\033]0;x\a OUTPUT"), "keyswap -a$'\\033']0;x$'\\a' OUTPUT");
-  EXPECT_EQ(escaped_text("\n\r"), "$'\\n\\r'");
-  EXPECT_EQ(escaped_text("Datei \xC3\xBC"
-                         "berschrieben"),
-            "Datei \xC3\xBC"
-            "berschrieben");
+TEST(ShownName, TextKeepsItsWordsAndEscapesWhatATerminalActsOn) {
+  struct TextCase {
+    std::string text;
+    std::string escaped;
+  };
+  const std::vector<TextCase> cases = {
+      {"keyswap -a\033]0;x\a OUTPUT", "keyswap -a$'\\033']0;x$'\\a' OUTPUT"},
+      {"\n\r", "$'\\n\\r'"},
+      {"a\x9B"
+       "b\xC2\x9B",
+       "a$'\\233'b$'\\302\\233'"},
+      // A message keeps its letters, in UTF-8 or in an 8-bit set.
+      {"Datei \xC3\xBC"
+       "berschrieben",
+       "Datei \xC3\xBC"
+       "berschrieben"},
+      {"Datei \xFC"
+       "berschrieben",
+       "Datei \xFC"
+       "berschrieben"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(escaped_text(c.text), c.escaped) << c.text;
   EXPECT_EQ(printable_prefix("ab\033cd"), 2U);
 }
 
