@@ -159,6 +159,8 @@ bool open_copied_over(const char* name, const std::string& why, ReplacedOutput& 
   return true;
 }
 
+// Notes why the commit failed, as its line on standard error gives it: the
+// subject, the system's reason for `error` and what follows it.
 void fail_commit(ReplacedOutput& output, std::string subject, int error,
                  std::string_view after = {}) {
   output.failure_subject = std::move(subject);

@@ -57,10 +57,10 @@ struct LinkedOutputRun {
   }
 };
 
-ino_t inode_of(const std::string& path) {
+struct stat status_of(const std::string& path) {
   struct stat status {};
   ::stat(path.c_str(), &status);
-  return status.st_ino;
+  return status;
 }
 
 TEST(FullDisk, AnOutputWithoutRoomForItsTranslationIsLeftAsItWas) {
@@ -70,15 +70,18 @@ TEST(FullDisk, AnOutputWithoutRoomForItsTranslationIsLeftAsItWas) {
   const std::string earlier = std::string(2, '\0') + std::string(MIB, 'e');
   LinkedOutputRun::link_output(disk.folder.root, earlier);
   linked.run.file("big.wsf", large_worksheet(6 * MIB));
-  const ino_t inode = inode_of(disk.path("out.wsf"));
   const std::string out = disk.path("out.wsf");
+  const struct stat before = status_of(out);
   const CommandResult result = linked.run.run({"big.wsf", out, "en.dic", "de.dic"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, WRITE_ERROR);
   EXPECT_EQ(result.err, "keyswap: cannot replace output '" + out +
                             "' in place: No space left on device; left as it was\n");
   EXPECT_EQ(snapshot_dir(disk.folder.root), (Files{{"out.wsf", earlier}, {"other.wsf", earlier}}));
-  EXPECT_EQ(inode_of(out), inode);
+  const struct stat after = status_of(out);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_TRUE(entry_names(linked.temp.root).empty());
 }
 
