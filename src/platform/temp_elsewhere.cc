@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "fatal/shown_name.h"
 #include "platform/pending_removal.h"
@@ -104,15 +105,26 @@ bool move_on(TempElsewhere& temp) {
   return false;
 }
 
+// move_on, where memory for the move may run out: nothing may be thrown
+// through the C library's stream that calls the writes.
+bool move_on_without_throwing(TempElsewhere& temp) noexcept {
+  try {
+    return move_on(temp);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return false;
+  }
+}
+
 // The stream's writes. Every byte is taken: one that no folder has room
 // for is dropped, and the failure is kept for the commit.
-ssize_t write_elsewhere(void* cookie, const char* bytes, std::size_t size) {
+ssize_t write_elsewhere(void* cookie, const char* bytes, std::size_t size) noexcept {
   auto& temp = *static_cast<TempElsewhere*>(cookie);
   temp.accepted += size;
   if (temp.error != 0) return static_cast<ssize_t>(size);
   while (!write_all_at(temp.fd, bytes, size, temp.size)) {
     const int error = errno;
-    if (!move_on(temp)) {
+    if (!move_on_without_throwing(temp)) {
       temp.error = error;
       return static_cast<ssize_t>(size);
     }
@@ -123,7 +135,7 @@ ssize_t write_elsewhere(void* cookie, const char* bytes, std::size_t size) {
 
 // Only the position can be asked for (ftell), as the stream writes on and
 // never seeks.
-int tell_elsewhere(void* cookie, off64_t* position, int whence) {
+int tell_elsewhere(void* cookie, off64_t* position, int whence) noexcept {
   if (whence != SEEK_CUR || *position != 0) {
     errno = EINVAL;
     return -1;
