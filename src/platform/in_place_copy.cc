@@ -1,6 +1,5 @@
 #include "platform/in_place_copy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/block_reservation.h"
 #include "platform/output_block_write.h"
 
 namespace keyswap {
@@ -21,18 +21,6 @@ constexpr std::uint64_t BLOCK_UNIT = 512;  // what st_blocks counts in
 // output grows by: its blocks hold metadata too, and others write meanwhile.
 constexpr std::uint64_t LEAST_MARGIN = std::uint64_t{1} << 20;
 constexpr std::uint64_t MARGIN_FRACTION = 64;
-
-// Reserves the blocks of the first `size` bytes of `to`, growing it to that
-// length where it is shorter. Zero, or the errno of the failure.
-int allocate(int to, std::uint64_t size) {
-#ifdef __linux__
-  // Linux's own call, as posix_fallocate would fall back to writing a byte
-  // into every block where the file system cannot reserve.
-  return ::fallocate(to, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
-#else
-  return ::posix_fallocate(to, 0, static_cast<off_t>(size));
-#endif
-}
 
 // Where blocks cannot be reserved: whether the file system has the room the
 // output grows into, with a margin; unknown room counts as room.
@@ -61,7 +49,7 @@ void restore_length(int to, const struct stat& before) {
 // was, where there is none.
 bool reserve(int to, const struct stat& before, std::uint64_t size) {
   if (size == 0) return true;
-  const int error = allocate(to, size);
+  const int error = reserve_blocks(to, size);
   if (error == 0) return true;
   restore_length(to, before);
   const bool cannot_reserve = error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;

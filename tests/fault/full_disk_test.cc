@@ -63,26 +63,41 @@ struct stat status_of(const std::string& path) {
   return status;
 }
 
+// Where the file system reserves blocks, and where it cannot and its free
+// space is checked instead.
 TEST(FullDisk, AnOutputWithoutRoomForItsTranslationIsLeftAsItWas) {
-  SmallDisk disk(4 * MIB);
-  if (!disk.skip.empty()) GTEST_SKIP() << disk.skip;
-  LinkedOutputRun linked;
-  const std::string earlier = std::string(2, '\0') + std::string(MIB, 'e');
-  LinkedOutputRun::link_output(disk.folder.root, earlier);
-  linked.run.file("big.wsf", large_worksheet(6 * MIB));
-  const std::string out = disk.path("out.wsf");
-  const struct stat before = status_of(out);
-  const CommandResult result = linked.run.run({"big.wsf", out, "en.dic", "de.dic"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, WRITE_ERROR);
-  EXPECT_EQ(result.err, "keyswap: cannot replace output '" + out +
-                            "' in place: No space left on device; left as it was\n");
-  EXPECT_EQ(snapshot_dir(disk.folder.root), (Files{{"out.wsf", earlier}, {"other.wsf", earlier}}));
-  const struct stat after = status_of(out);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_TRUE(entry_names(linked.temp.root).empty());
+  for (const bool can_reserve : {true, false}) {
+    SCOPED_TRACE(can_reserve ? "reserved" : "free space checked");
+    SmallDisk disk(4 * MIB);
+    if (!disk.skip.empty()) GTEST_SKIP() << disk.skip;
+    LinkedOutputRun linked;
+    if (!can_reserve) linked.run.environment["KEYSWAP_TEST_CANNOT_RESERVE"] = "1";
+    const std::string earlier = std::string(2, '\0') + std::string(MIB, 'e');
+    LinkedOutputRun::link_output(disk.folder.root, earlier);
+    linked.run.file("big.wsf", large_worksheet(6 * MIB));
+    const std::string out = disk.path("out.wsf");
+    const struct stat before = status_of(out);
+    CommandResult result = linked.run.run({"big.wsf", out, "en.dic", "de.dic"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, WRITE_ERROR);
+    EXPECT_EQ(result.err, "keyswap: cannot replace output '" + out +
+                              "' in place: No space left on device; left as it was\n");
+    EXPECT_EQ(snapshot_dir(disk.folder.root),
+              (Files{{"out.wsf", earlier}, {"other.wsf", earlier}}));
+    const struct stat after = status_of(out);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(entry_names(linked.temp.root).empty());
+
+    // A translation that fits is copied over it.
+    linked.run.file("fits.wsf", large_worksheet(MIB + MIB / 2));
+    const std::string expected = linked.translation_of("fits.wsf");
+    result = linked.run.run({"fits.wsf", out, "en.dic", "de.dic"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(snapshot_dir(disk.folder.root),
+              (Files{{"out.wsf", expected}, {"other.wsf", expected}}));
+  }
 }
 
 TEST(FullDisk, ACopyThatFailsOnceBegunSaysTheOutputIsDamagedAndKeepsTheTranslation) {

@@ -7,6 +7,9 @@
 //       these folders (ENOSPC), as in a file system with no inode left.
 //   KEYSWAP_TEST_COPY_FAILS_AFTER=N    the copy of a finished output over
 //       one that keeps its file writes N bytes, then fails (EIO).
+//   KEYSWAP_TEST_CANNOT_RESERVE=1      blocks cannot be reserved (EOPNOTSUPP),
+//       as on a file system without fallocate.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/block_reservation.h"
 #include "platform/commit_hook.h"
 #include "platform/output_block_write.h"
 #include "platform/temp_file.h"
@@ -75,6 +79,11 @@ ssize_t write_output_block(int fd, const char* bytes, std::size_t size, off_t of
   const ssize_t put = ::pwrite(fd, bytes, size, offset);
   if (put > 0) bytes_copied += put;
   return put;
+}
+
+int reserve_blocks(int fd, std::uint64_t size) {
+  if (std::getenv("KEYSWAP_TEST_CANNOT_RESERVE") != nullptr) return EOPNOTSUPP;
+  return ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 }  // namespace keyswap
