@@ -92,6 +92,17 @@ TEST(HostileNames, KeyswapBatchQuotesThemOnStandardError) {
             "record at byte 25 runs past the end of the file; the worksheet is cut "
             "short\n");
   expect_only_printable_lines(result.err);
+
+  // A conflict found before any file is written names it the same way.
+  run.file(HOSTILE + ".dic", "{copy\r\n");
+  const CommandResult refused = run_command(
+      KEYSWAP_BATCH_BINARY, {"-o", "out", HOSTILE + ".dic", "de.dic", HOSTILE + ".dic"}, options);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(refused.err.starts_with("keyswap-batch: the input " +
+                                      QUOTED.substr(0, QUOTED.size() - 1) +
+                                      ".dic' is the from dictionary\n"))
+      << refused.err;
+  expect_only_printable_lines(refused.err);
 }
 
 }  // namespace
