@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cp -r po "$scratch/po"
-po4a --no-translations --srcdir . --destdir "$scratch" po4a.cfg
+po4a --force --no-translations --srcdir . --destdir "$scratch" po4a.cfg >/dev/null
 cp "$scratch/po/keyswap-man.pot" po/keyswap-man.pot
 for po in po/*.po; do
   msgmerge --quiet --update --backup=none --previous "$po" po/keyswap-man.pot

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "fatal/diagnostic.h"
+#include "fatal/shown_name.h"
 #include "i18n/localized.h"
 #include "platform/file.h"
 #include "platform/output_refusal.h"
@@ -33,9 +34,12 @@ FileResult passed_over(const char* reason) {
 // The failure as the batch tells it after the file's name: a subject that
 // only names the input again is left out.
 std::string failure_text(const RunFailure& failure, const std::string& input) {
+  // The input's name as the subject quotes it, wherever the reader's
+  // language puts it in the sentence.
+  const std::string named = quoted_name(input);
   std::string reason = failure.reason.empty() ? failure.text : failure.reason;
   if (failure.lines != FailureLines::subject_and_reason || failure.subject == input ||
-      failure.subject.find("'" + input + "'") != std::string::npos) {
+      failure.subject.find(named) != std::string::npos) {
     return reason;
   }
   return failure.subject + ": " + reason;
@@ -150,7 +154,7 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
   }
   if (setting.stop->load()) return FileResult{};
   if (setting.mode != BatchMode::dry_run && !commit_output(output)) {
-    return failed(file_failure("write", "output", file.output) + ": " + system_reason(errno));
+    return failed(output.failure_subject + ": " + output.failure_reason);
   }
   result.outcome = FileOutcome::translated;
   return result;
