@@ -384,3 +384,39 @@ TEST_F(TranslateLabels, WorkKeptFromWorksheetToWorksheetLeavesNoTrace) {
 
 }  // namespace
 }  // namespace keyswap
+
+namespace keyswap {
+namespace {
+
+// Labels over their limit are counted, and the first one's ordinal kept,
+// whether a batch is translated where it lies or, grown by more than a
+// record can hold, label by label.
+TEST_F(TranslateLabels, LabelsOverTheirLimitAreCountedOnBothPaths) {
+  struct Case {
+    const char* to;  // the replacement of "x"
+    int rounds;      // long labels, each after one short label
+  };
+  // A long label is 237 bytes: "x" becoming "xy" grows it to 355 in place;
+  // becoming 20 bytes, a batch of such labels grows by far more than a
+  // record, and its labels are translated one by one.
+  const std::vector<Case> cases = {{"xy\n", 3}, {"xy\n", 600}, {"xxxxxxxxxxxxxxxxxxxx\n", 600}};
+  std::string long_text = "'";
+  for (int i = 0; i < 118; ++i) long_text += "x ";
+  for (const Case& c : cases) {
+    const testing::SearchedDictionary dictionary = dictionary_of("x\n", c.to);
+    std::string worksheet = version_record(testing::VERSION_4);
+    for (int round = 0; round < c.rounds; ++round) {
+      worksheet += label_record(LABEL_V4, "'x");
+      worksheet += label_record(LABEL_V4, long_text);
+    }
+    worksheet += end_record();
+    const Translated translated = translate_keeping(worksheet, dictionary.search, nullptr);
+    EXPECT_EQ(translated.failure, "");
+    EXPECT_EQ(translated.counts.over_limit, static_cast<std::uint64_t>(c.rounds)) << c.to;
+    EXPECT_EQ(translated.counts.first_over_limit, 1u) << c.to;
+    EXPECT_EQ(translated.counts.changed, static_cast<std::uint64_t>(2 * c.rounds)) << c.to;
+  }
+}
+
+}  // namespace
+}  // namespace keyswap
