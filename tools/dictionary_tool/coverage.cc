@@ -83,6 +83,7 @@ struct Table {
   std::vector<std::string> header;
   std::vector<bool> numeric;
   std::vector<std::vector<std::string>> rows;
+  bool total_row = false;  // the last row sums the others and is named for a person
 };
 
 void write_row(std::FILE* out, const Table& table, const std::vector<std::string>& fields,
@@ -108,21 +109,24 @@ void write_row(std::FILE* out, const Table& table, const std::vector<std::string
 void write_table(std::FILE* out, const Table& table, bool tsv, bool first) {
   if (!first) std::fputc('\n', out);
   std::vector<std::size_t> widths(table.header.size());
-  // The tab-separated header keeps its English names, which scripts read;
-  // the table for a person has them in the reader's language.
+  // The tab-separated table keeps its English names, which scripts read;
+  // the table for a person has its header and its total in the reader's
+  // language.
   std::vector<std::string> header = table.header;
+  std::vector<std::vector<std::string>> rows = table.rows;
   if (!tsv) {
     for (std::string& name : header) name = localized(name);
+    if (table.total_row && !rows.empty()) rows.back()[0] = localized(rows.back()[0]);
     std::fprintf(out, "%s\n", localized(table.title.c_str()));
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = header[i].size();
-    for (const auto& row : table.rows) {
+    for (const auto& row : rows) {
       for (std::size_t i = 0; i < widths.size(); ++i)
         widths[i] = std::max(widths[i], row[i].size());
     }
   }
   write_row(out, table, header, widths, tsv);
-  for (const auto& row : table.rows) write_row(out, table, row, widths, tsv);
-  if (!tsv && table.rows.empty()) std::fprintf(out, "  %s\n", localized("(none)"));
+  for (const auto& row : rows) write_row(out, table, row, widths, tsv);
+  if (!tsv && rows.empty()) std::fprintf(out, "  %s\n", localized("(none)"));
 }
 
 Table files_table(const Coverage& coverage) {
@@ -140,8 +144,9 @@ Table files_table(const Coverage& coverage) {
     total.changed += file.changed;
     total.replacements += file.replacements;
   }
-  table.rows.push_back(
-      {"total", number(total.texts), number(total.changed), number(total.replacements)});
+  table.rows.push_back({to_localize("total"), number(total.texts), number(total.changed),
+                        number(total.replacements)});
+  table.total_row = true;
   return table;
 }
 
