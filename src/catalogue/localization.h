@@ -16,6 +16,10 @@ namespace keyswap {
 // classification of bytes stay the C locale's. Call once, first in main.
 void start_localization() noexcept;
 
+// The character set a locale's name gives: "ISO-8859-1" for
+// "de_DE.ISO-8859-1@euro"; empty when it names none (or for null).
+std::string locale_codeset(const char* locale);
+
 // share/locale beside the folder of `executable`; empty for an empty path.
 std::string installed_locale_folder(std::string_view executable);
 
