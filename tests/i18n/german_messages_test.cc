@@ -89,6 +89,7 @@ struct MessageRun {
   std::string program;
   std::vector<std::string> args;
   bool check_stdout = false;  // the companions' help and findings
+  std::string page = {};      // a file the run writes for a person, read too
 };
 
 CommandResult run_in(const TempDir& dir, const MessageRun& run, bool german) {
@@ -148,7 +149,10 @@ TEST(GermanMessages, EveryProgramSpeaksGermanThroughout) {
       {"keyswap-dict", {"bogus"}},
       {"keyswap-dict", {"check", "en.dic", "de.dic"}, true},
       {"keyswap-dict", {"check", "en.dic"}},
-      {"keyswap-dict", {"coverage", "en.dic", "de.dic", "long.wsf", "cut.wsf"}, true},
+      {"keyswap-dict",
+       {"coverage", "--html=page.html", "en.dic", "de.dic", "long.wsf", "cut.wsf"},
+       true,
+       "page.html"},
       {"keyswap-dict", {"preview", "en.dic", "de.dic", "long.wsf"}, true},
       {"keyswap-dict", {"import", "g.csv", "f.dic", "t.dic"}},
       {"keyswap-dict", {"export", "en.dic", "de.dic", "en.dic"}},
@@ -167,6 +171,11 @@ TEST(GermanMessages, EveryProgramSpeaksGermanThroughout) {
     ASSERT_FALSE(german.err.empty() && !run.check_stdout) << what;
     std::string shown = german.err;
     if (run.check_stdout) shown += german.out;
+    if (!run.page.empty()) {
+      const std::string page = read_file(dir.path(run.page));
+      EXPECT_NE(page.find("<html lang=\"de\">"), std::string::npos) << what;
+      shown += page;
+    }
     for (const std::string& phrase : phrases) {
       EXPECT_EQ(shown.find(phrase), std::string::npos)
           << what << ": English left: \"" << phrase << "\" in\n"

@@ -6,6 +6,7 @@
 
 #include "dictionary_tool/code_page.h"
 #include "dictionary_tool/input_files.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -91,7 +92,7 @@ constexpr std::string_view SCRIPT = R"(
     buttons.forEach(function (button) {
       button.setAttribute('aria-pressed', String(button.dataset.sort === key));
     });
-    status.textContent = key === 'left' ? 'Sorted by labels left, most first.' : 'Sorted by name.';
+    status.textContent = key === 'left' ? status.dataset.left : status.dataset.name;
   }
   buttons.forEach(function (button) {
     button.addEventListener('click', function () { sortBy(button.dataset.sort); });
@@ -168,20 +169,26 @@ void summary_item(std::string& page, std::string_view term, const std::string& v
 }
 
 void write_summary(std::string& page, const Coverage& coverage, const Totals& totals) {
-  page += "<section aria-labelledby=\"summary-title\">\n<h2 id=\"summary-title\">Summary</h2>\n";
+  page.append("<section aria-labelledby=\"summary-title\">\n<h2 id=\"summary-title\">")
+      .append(localized("Summary"))
+      .append("</h2>\n");
   page += "<dl class=\"summary\">\n";
-  summary_item(page, "Files", number(totals.files));
-  summary_item(page, "Labels seen", number(totals.texts));
-  summary_item(page, "Labels changed",
+  summary_item(page, localized("Files"), number(totals.files));
+  summary_item(page, localized("Labels seen"), number(totals.texts));
+  summary_item(page, localized("Labels changed"),
                number(totals.changed) + " (" + percent(totals.changed, totals.texts) + "&nbsp;%)");
-  summary_item(page, "Labels left", number(totals.texts - totals.changed));
-  summary_item(page, "Replacements", number(totals.replacements));
-  summary_item(page, "Keywords used",
-               number(totals.keywords_used) + " of " + number(totals.keywords));
-  summary_item(page, "Words untranslated",
-               number(totals.distinct_words) + " words, " + number(totals.words) + " times");
-  summary_item(page, "Labels over their limit", number(coverage.long_labels.size()));
-  page += "</dl>\n<p>Lines of text files count as labels.</p>\n";
+  summary_item(page, localized("Labels left"), number(totals.texts - totals.changed));
+  summary_item(page, localized("Replacements"), number(totals.replacements));
+  summary_item(
+      page, localized("Keywords used"),
+      localized_format("%s of %s", {number(totals.keywords_used), number(totals.keywords)}));
+  summary_item(page, localized("Words untranslated"),
+               localized_format("%s words, %s times",
+                                {number(totals.distinct_words), number(totals.words)}));
+  summary_item(page, localized("Labels over their limit"), number(coverage.long_labels.size()));
+  page.append("</dl>\n<p>")
+      .append(localized("Lines of text files count as labels."))
+      .append("</p>\n");
   for (const FileCoverage& file : coverage.files) {
     if (file.fault.empty()) continue;
     page.append("<p class=\"fault\"><span class=\"term\">")
@@ -196,13 +203,14 @@ void write_summary(std::string& page, const Coverage& coverage, const Totals& to
 void write_file_item(std::string& page, const FileCoverage& file) {
   const std::uint64_t left = file.texts - file.changed;
   const char* state = file.texts > 0 && left == 0 ? "done" : file.changed > 0 ? "part" : "none";
-  const char* state_text = file.texts > 0 && left == 0 ? "Done"
-                           : file.changed > 0          ? "Partly done"
-                                                       : "Nothing changed";
-  const std::string figures = number(file.changed) + " of " + number(file.texts) +
-                              " labels changed, " + number(left) + " left, " +
-                              number(file.replacements) +
-                              (file.replacements == 1 ? " replacement" : " replacements");
+  const char* state_text = file.texts > 0 && left == 0 ? localized("Done")
+                           : file.changed > 0          ? localized("Partly done")
+                                                       : localized("Nothing changed");
+  const std::string figures =
+      localized_format("%s of %s labels changed, %s left, ",
+                       {number(file.changed), number(file.texts), number(left)}) +
+      fill_format(localized_count("%s replacement", "%s replacements", file.replacements),
+                  {number(file.replacements)});
   page.append("<li class=\"file state-")
       .append(state)
       .append("\" data-name=\"")
@@ -215,7 +223,9 @@ void write_file_item(std::string& page, const FileCoverage& file) {
       .append(state_text)
       .append("</span>\n<div class=\"bar\" role=\"img\" aria-label=\"")
       .append(percent(file.changed, file.texts))
-      .append("&nbsp;% changed\"><span style=\"width: ")
+      .append("&nbsp;% ")
+      .append(localized("changed"))
+      .append("\"><span style=\"width: ")
       .append(percent(file.changed, file.texts))
       .append("%\"></span></div>\n<span class=\"figures\">")
       .append(figures)
@@ -223,16 +233,23 @@ void write_file_item(std::string& page, const FileCoverage& file) {
 }
 
 void write_files(std::string& page, const Coverage& coverage) {
-  page +=
-      "<section aria-labelledby=\"files-title\" id=\"files\">\n"
-      "<h2 id=\"files-title\">Files</h2>\n"
-      "<div class=\"sorting\" id=\"sorting\" role=\"group\" aria-label=\"Sort the files\" "
-      "hidden>\n"
-      "<button type=\"button\" data-sort=\"name\" aria-pressed=\"false\">Sort by name</button>\n"
-      "<button type=\"button\" data-sort=\"left\" aria-pressed=\"false\">Sort by labels "
-      "left</button>\n"
-      "</div>\n<p id=\"sort-status\" role=\"status\">In the order given.</p>\n"
-      "<ol class=\"files\" id=\"file-list\">\n";
+  // The script's sort messages ride on the status line, in the reader's
+  // language.
+  page.append("<section aria-labelledby=\"files-title\" id=\"files\">\n<h2 id=\"files-title\">")
+      .append(localized("Files"))
+      .append("</h2>\n<div class=\"sorting\" id=\"sorting\" role=\"group\" aria-label=\"")
+      .append(localized("Sort the files"))
+      .append("\" hidden>\n<button type=\"button\" data-sort=\"name\" aria-pressed=\"false\">")
+      .append(localized("Sort by name"))
+      .append("</button>\n<button type=\"button\" data-sort=\"left\" aria-pressed=\"false\">")
+      .append(localized("Sort by labels left"))
+      .append("</button>\n</div>\n<p id=\"sort-status\" role=\"status\" data-left=\"")
+      .append(localized("Sorted by labels left, most first."))
+      .append("\" data-name=\"")
+      .append(localized("Sorted by name."))
+      .append("\">")
+      .append(localized("In the order given."))
+      .append("</p>\n<ol class=\"files\" id=\"file-list\">\n");
   for (const FileCoverage& file : coverage.files) {
     if (!file.fault.empty() && file.texts == 0) continue;
     write_file_item(page, file);
@@ -243,18 +260,22 @@ void write_files(std::string& page, const Coverage& coverage) {
 void write_unused(std::string& page, const Coverage& coverage, const NumberedDictionary& numbered,
                   const std::vector<std::size_t>& order) {
   page += "<section aria-labelledby=\"unused-title\">\n";
-  page += "<h2 id=\"unused-title\">Keywords never used</h2>\n";
+  page.append("<h2 id=\"unused-title\">")
+      .append(localized("Keywords never used"))
+      .append("</h2>\n");
   std::string items;
   for (std::size_t entry : order) {
     if (coverage.replaced[entry] != 0) continue;
     items.append("<li><span class=\"term\">")
         .append(escaped(numbered.dictionary.entries[entry].from_word))
-        .append("</span> <span class=\"line\">line ")
+        .append("</span> <span class=\"line\">")
+        .append(localized("line"))
+        .append(" ")
         .append(number(numbered.line_of_entry[entry]))
         .append("</span></li>\n");
   }
   if (items.empty()) {
-    page += "<p>None: every keyword was used.</p>\n";
+    page.append("<p>").append(localized("None: every keyword was used.")).append("</p>\n");
   } else {
     page.append("<ul class=\"keywords\">\n").append(items).append("</ul>\n");
   }
@@ -264,16 +285,24 @@ void write_unused(std::string& page, const Coverage& coverage, const NumberedDic
 void write_words(std::string& page,
                  const std::vector<std::pair<std::string, std::uint64_t>>& words) {
   page += "<section aria-labelledby=\"words-title\">\n";
-  page += "<h2 id=\"words-title\">Words no keyword covered</h2>\n";
+  page.append("<h2 id=\"words-title\">")
+      .append(localized("Words no keyword covered"))
+      .append("</h2>\n");
   if (words.empty()) {
-    page += "<p>None: a keyword covered every word.</p>\n</section>\n";
+    page.append("<p>")
+        .append(localized("None: a keyword covered every word."))
+        .append("</p>\n</section>\n");
     return;
   }
-  page +=
-      "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-labelledby=\"words-title\">\n"
-      "<table id=\"words\">\n<caption>Most frequent first</caption>\n"
-      "<thead><tr><th scope=\"col\">Word</th><th scope=\"col\" "
-      "class=\"number\">Count</th></tr></thead>\n<tbody>\n";
+  page.append(
+          "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-labelledby=\"words-title\">\n"
+          "<table id=\"words\">\n<caption>")
+      .append(localized("Most frequent first"))
+      .append("</caption>\n<thead><tr><th scope=\"col\">")
+      .append(localized("Word"))
+      .append("</th><th scope=\"col\" class=\"number\">")
+      .append(localized("Count"))
+      .append("</th></tr></thead>\n<tbody>\n");
   for (const auto& [word, count] : words) {
     page.append("<tr><td class=\"term\">")
         .append(escaped(word))
@@ -286,17 +315,30 @@ void write_words(std::string& page,
 
 void write_long_labels(std::string& page, const Coverage& coverage) {
   page += "<section aria-labelledby=\"long-title\">\n";
-  page += "<h2 id=\"long-title\">Labels longer than their worksheet allows</h2>\n";
+  page.append("<h2 id=\"long-title\">")
+      .append(localized("Labels longer than their worksheet allows"))
+      .append("</h2>\n");
   if (coverage.long_labels.empty()) {
-    page += "<p>None: every translated label fits.</p>\n</section>\n";
+    page.append("<p>")
+        .append(localized("None: every translated label fits."))
+        .append("</p>\n</section>\n");
     return;
   }
-  page +=
-      "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-labelledby=\"long-title\">\n"
-      "<table id=\"long-labels\">\n<thead><tr><th scope=\"col\">File</th>"
-      "<th scope=\"col\" class=\"number\">Record</th><th scope=\"col\">Cell</th>"
-      "<th scope=\"col\" class=\"number\">Length</th><th scope=\"col\" class=\"number\">Limit</th>"
-      "<th scope=\"col\" class=\"number\">Over by</th></tr></thead>\n<tbody>\n";
+  page.append(
+          "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-labelledby=\"long-title\">\n"
+          "<table id=\"long-labels\">\n<thead><tr><th scope=\"col\">")
+      .append(localized("File"))
+      .append("</th><th scope=\"col\" class=\"number\">")
+      .append(localized("Record"))
+      .append("</th><th scope=\"col\">")
+      .append(localized("Cell"))
+      .append("</th><th scope=\"col\" class=\"number\">")
+      .append(localized("Length"))
+      .append("</th><th scope=\"col\" class=\"number\">")
+      .append(localized("Limit"))
+      .append("</th><th scope=\"col\" class=\"number\">")
+      .append(localized("Over by"))
+      .append("</th></tr></thead>\n<tbody>\n");
   for (const LongLabel& label : coverage.long_labels) {
     page.append("<tr><td class=\"term\">")
         .append(escaped(coverage.files[label.file].name))
@@ -334,13 +376,23 @@ std::string coverage_html(Coverage& coverage, const NumberedDictionary& numbered
   totals.distinct_words = words.size();
   for (const auto& word : words) totals.words += word.second;
 
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Dictionary coverage</title>\n<style>";
+  // TRANSLATORS: the language tag of the coverage page, as HTML's lang
+  // attribute takes it.
+  const char* language = localized_in("page language", "en");
+  const char* title = localized("Dictionary coverage");
+  std::string page = "<!DOCTYPE html>\n<html lang=\"";
+  page.append(language)
+      .append(
+          "\">\n<head>\n<meta charset=\"utf-8\">\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>")
+      .append(title)
+      .append("</title>\n<style>");
   page.append(STYLE).append("</style>\n</head>\n<body>\n");
-  page += "<a class=\"skip\" href=\"#files\">Skip to the files</a>\n<main>\n";
-  page += "<h1>Dictionary coverage</h1>\n";
+  page.append("<a class=\"skip\" href=\"#files\">")
+      .append(localized("Skip to the files"))
+      .append("</a>\n<main>\n<h1>")
+      .append(title)
+      .append("</h1>\n");
   write_summary(page, coverage, totals);
   write_files(page, coverage);
   write_unused(page, coverage, numbered, order);
