@@ -112,7 +112,7 @@ struct ShownSide {
   }
   std::string finished() const {
     if (!cut) return text;
-    return text + "[... cut, the line is " + std::to_string(length) + " bytes]";
+    return text + localized_format("[... cut, the line is %s bytes]", {std::to_string(length)});
   }
 };
 
@@ -151,8 +151,8 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
     if (!text.complete) continue;
     if (line_changed) {
       ++changed;
-      write_changed(out, "line " + std::to_string(text.number + 1), before.finished(),
-                    after.finished());
+      write_changed(out, localized_format("line %s", {std::to_string(text.number + 1)}),
+                    before.finished(), after.finished());
     }
     before = ShownSide{};
     after = ShownSide{};
