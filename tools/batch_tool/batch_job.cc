@@ -22,9 +22,9 @@ FileResult failed(std::string error) {
   return result;
 }
 
-FileResult passed_over() {
+FileResult passed_over(FileOutcome outcome = FileOutcome::passed_over) {
   FileResult result;
-  result.outcome = FileOutcome::passed_over;
+  result.outcome = outcome;
   return result;
 }
 
@@ -107,6 +107,9 @@ std::string open_destination(const BatchSetting& setting, const BatchFile& file,
 FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, JobScratch& scratch) {
   if (!file.list_error.empty()) return failed(file.list_error);
   if (!file.named && !file.exists) return passed_over();
+  if (output_up_to_date(setting.update, file.input, file.output)) {
+    return passed_over(FileOutcome::up_to_date);
+  }
   FilePtr in = open_input_file(file.input.c_str());
   if (!in) return failed(open_failure_reason(errno));
   WorksheetSettings settings;
@@ -142,8 +145,18 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
     return result;
   }
   if (setting.stop->load()) return FileResult{};
-  if (setting.mode != BatchMode::dry_run && !commit_output(output)) {
-    return failed(file_failure("write", "output", file.output) + ": " + system_reason(errno));
+  if (setting.mode == BatchMode::dry_run) {
+    result.outcome = FileOutcome::translated;
+    return result;
+  }
+  MadeBackup backup;
+  const std::string not_kept = make_backup(setting.backup, output, backup);
+  if (!not_kept.empty())
+    return failed(file_failure("back up", "output", file.output) + ": " + not_kept);
+  if (!commit_output(output)) {
+    const int error = errno;
+    undo_backup(backup, output);
+    return failed(file_failure("write", "output", file.output) + ": " + system_reason(error));
   }
   result.outcome = FileOutcome::translated;
   return result;

@@ -10,19 +10,24 @@
 #include <set>
 #include <string>
 
+#include "batch_tool/batch_backup.h"
 #include "batch_tool/batch_files.h"
+#include "batch_tool/batch_update.h"
 #include "main/file_translation.h"
 #include "search/search_engine.h"
 #include "worksheet/label_batch.h"
 
 namespace keyswap {
 
-enum class FileOutcome { translated, passed_over, failed, not_done };
+enum class FileOutcome { translated, up_to_date, passed_over, failed, not_done };
 
 struct FileResult {
   FileOutcome outcome = FileOutcome::not_done;
   FileCounts counts;
   std::string error;  // why it failed, as "reason" or "subject: reason"
+  // Labels left longer than their worksheet allows; stays 0 until the
+  // translation counts them.
+  std::uint64_t over_limit = 0;
 };
 
 // What every job of a batch shares, read-only while the jobs run.
@@ -31,6 +36,8 @@ struct BatchSetting {
   bool text = false;
   TranslationRules rules{};
   const SearchEngine* search = nullptr;
+  BackupRule backup{};  // what an output replaced leaves behind
+  UpdateRule update{};  // -u: outputs newer than their sources are passed over
   // Set once the batch is to stop: a job that has not put its output in
   // place leaves it as it was and ends as not done.
   const std::atomic<bool>* stop = nullptr;

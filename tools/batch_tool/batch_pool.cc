@@ -102,8 +102,8 @@ unsigned available_cpus() {
 PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files) {
   PoolState state{files, std::vector<FileResult>(files.size()),
                   std::make_unique<std::atomic<bool>[]>(files.size())};
-  const BatchSetting job_setting{setting.mode, setting.text, setting.rules, setting.search,
-                                 &state.stop};
+  const BatchSetting job_setting{setting.mode,   setting.text,   setting.rules, setting.search,
+                                 setting.backup, setting.update, &state.stop};
   std::uint64_t bytes_total = 0;
   for (const BatchFile& file : files) bytes_total += file.size;
   // Every signal that ends a process is held back before the workers start,

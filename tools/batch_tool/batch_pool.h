@@ -18,6 +18,8 @@ struct PoolSetting {
   const SearchEngine* search = nullptr;
   unsigned jobs = 1;
   bool show_progress = false;
+  BackupRule backup{};
+  UpdateRule update{};
 };
 
 struct PoolOutcome {

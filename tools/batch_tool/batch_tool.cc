@@ -91,7 +91,9 @@ int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (!options.report.empty()) {
     FilePtr report = open_file(options.report.c_str(), "w");
-    if (!report || !write_report(report.get(), list.files, outcome.results) ||
+    if (!report ||
+        !write_report(report.get(), options.report_format, list.files, outcome.results, totals,
+                      outcome.seconds) ||
         !close_file(report)) {
       write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
       status = EXIT_TROUBLE;
@@ -128,12 +130,20 @@ int run(int argc, char** argv) {
   // Both here, once, before any thread starts.
   install_end_cleanup();
   remember_file_mode_mask();
+  UpdateRule update;
+  if (options.update && !read_update_rule(options.from, options.to, update)) {
+    write_diagnostic(file_failure("read the time of", "dictionary", options.from),
+                     system_reason(errno));
+    return EXIT_TROUBLE;
+  }
   const PoolSetting setting{options.mode,
                             options.text,
                             options.rules,
                             &search,
                             options.jobs != 0 ? options.jobs : available_cpus(),
-                            show_progress(options)};
+                            show_progress(options),
+                            options.backup,
+                            update};
   const PoolOutcome outcome = run_pool(setting, list.files);
   return finish(options, list, outcome);
 }
