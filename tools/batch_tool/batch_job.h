@@ -7,17 +7,20 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "batch_tool/batch_files.h"
+#include "batch_tool/batch_output.h"
 #include "main/file_translation.h"
 #include "search/search_engine.h"
 #include "worksheet/label_batch.h"
 
 namespace keyswap {
 
-enum class FileOutcome { translated, passed_over, failed, not_done };
+// `unchanged`: under -i, a file whose translation is the very bytes it
+// holds, left alone.
+enum class FileOutcome { translated, unchanged, passed_over, failed, not_done };
 
 struct FileResult {
   FileOutcome outcome = FileOutcome::not_done;
@@ -31,6 +34,7 @@ struct BatchSetting {
   bool text = false;
   TranslationRules rules{};
   const SearchEngine* search = nullptr;
+  OutputTree* tree = nullptr;  // -o DIR's folder; null for -i and -n
   // Set once the batch is to stop: a job that has not put its output in
   // place leaves it as it was and ends as not done.
   const std::atomic<bool>* stop = nullptr;
@@ -39,10 +43,13 @@ struct BatchSetting {
 // What one thread keeps from job to job.
 struct JobScratch {
   SearchScratch search;
-  WorksheetWork worksheet;             // a worksheet's buffers, kept for the next
-  FilePtr discard;                     // where a dry run writes
-  std::uint64_t discarded = 0;         // bytes written to it
-  std::set<std::string> folders_made;  // output folders known to exist
+  WorksheetWork worksheet;      // a worksheet's buffers, kept for the next
+  std::vector<char> input;      // a small input, read whole
+  std::string output;           // its translation, before it is written
+  FilePtr memory;               // the stream that writes to `output`
+  FilePtr discard;              // where a dry run of a large input writes
+  std::uint64_t discarded = 0;  // bytes written to it
+  OutputFolders folders;        // the output folder written into last
 };
 
 FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, JobScratch& scratch);

@@ -40,8 +40,9 @@ const std::string_view BATCH_USAGE =
     "                        writes them\n"
     "  -q, --quiet           no summary line\n"
     "      --progress=WHEN   a progress line: auto (on a terminal), always, never\n"
-    "      --report=FILE     write a tab-separated row per file to FILE\n"
-    "      --help            show this help\n"
+    "      --report=FILE     write a tab-separated row per file to FILE (- for\n"
+    "                        standard output)\n"
+    "  -h, --help            show this help\n"
     "      --version         show the version\n"
     "\n"
     "A file that fails is named on standard error with the reason and left as it\n"
@@ -134,6 +135,7 @@ bool apply_option(const GivenOption& given, BatchOptions& options) {
       }
       options.report = given.value;
       return true;
+    case 'h':
     case OPTION_HELP: options.help = true; return true;
     case OPTION_VERSION: options.version = true; return true;
     default: return false;
@@ -149,7 +151,7 @@ void batch_usage_error(std::string_view complaint) {
 
 bool read_batch_options(const std::vector<std::string>& arguments, BatchOptions& options) {
   const ToolArguments read =
-      read_tool_arguments(PROGRAM, arguments, "o:inj:0q", LONG_OPTIONS, false);
+      read_tool_arguments(PROGRAM, arguments, "o:inj:0qh", LONG_OPTIONS, false);
   if (read.failed) {
     point_to_help(PROGRAM);
     return false;

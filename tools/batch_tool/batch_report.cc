@@ -29,6 +29,7 @@ std::string escaped(std::string_view text) {
 const char* status_word(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::translated: return "translated";
+    case FileOutcome::unchanged: return "unchanged";
     case FileOutcome::passed_over: return "passed-over";
     case FileOutcome::failed: return "failed";
     case FileOutcome::not_done: return "not-done";
@@ -47,11 +48,14 @@ std::string fixed(double value, int decimals) {
 void add_to_totals(BatchTotals& totals, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::translated: ++totals.translated; break;
+    case FileOutcome::unchanged: ++totals.unchanged; break;
     case FileOutcome::passed_over: ++totals.passed_over; break;
     case FileOutcome::failed: ++totals.failed; break;
     case FileOutcome::not_done: ++totals.not_done; break;
   }
-  if (result.outcome != FileOutcome::translated) return;
+  if (result.outcome != FileOutcome::translated && result.outcome != FileOutcome::unchanged) {
+    return;
+  }
   totals.labels += result.counts.labels;
   totals.labels_changed += result.counts.labels_changed;
   totals.replacements += result.counts.replacements;
@@ -73,8 +77,9 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
 }
 
 std::string summary_text(const BatchTotals& totals, double seconds) {
-  std::string text = number(totals.translated) + " translated, " + number(totals.passed_over) +
-                     " passed over, " + number(totals.failed) + " failed";
+  std::string text = number(totals.translated) + " translated, ";
+  if (totals.unchanged > 0) text += number(totals.unchanged) + " unchanged, ";
+  text += number(totals.passed_over) + " passed over, " + number(totals.failed) + " failed";
   if (totals.not_done > 0) text += ", " + number(totals.not_done) + " not done";
   text += "; " + number(totals.labels_changed) + " of " + number(totals.labels) +
           " labels changed, " + number(totals.replacements) + " replacements; " +
