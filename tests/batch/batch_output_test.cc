@@ -117,7 +117,9 @@ TEST(BatchOutput, TheReportCountsLabelsAndReplacements) {
        version_record(VERSION_16) + label_record(LABEL_V16, "range") +
            label_record(LABEL_V16, "@sum #name x") + end_record(),
        false, "2\t2\t3"},
-      {"text", "copy let\r\nno keyword\r\nrange\r\n", true, "0\t0\t3"},
+      // Lines count as labels, as keyswap-dict coverage counts them; the last
+      // one has no line end.
+      {"text", "copy let\r\nno keyword\r\nrange", true, "3\t2\t3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

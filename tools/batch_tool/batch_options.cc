@@ -42,7 +42,8 @@ const std::string_view BATCH_USAGE =
     "                        writes them\n"
     "  -q, --quiet           no summary line\n"
     "      --progress=WHEN   a progress line: auto (on a terminal), always, never\n"
-    "      --report=FILE     write a tab-separated row per file to FILE\n"
+    "      --report=FILE     write a tab-separated row per file to FILE (- for\n"
+    "                        standard output)\n"
     "      --report-format=FORMAT\n"
     "                        the report as tsv (the default) or jsonl: one JSON\n"
     "                        object per file and a last summary object\n"
@@ -67,7 +68,7 @@ const std::string_view BATCH_USAGE =
     "  -b                    like --backup without CONTROL\n"
     "  -S, --suffix=SUFFIX   the simple backup's suffix (default\n"
     "                        $SIMPLE_BACKUP_SUFFIX, or ~); implies --backup\n"
-    "      --help            show this help\n"
+    "  -h, --help            show this help\n"
     "      --version         show the version\n"
     "\n"
     "A file that fails is named on standard error with the reason and left as it\n"
@@ -292,6 +293,7 @@ bool apply_option(const GivenOption& given, BatchOptions& options, BackupAsked& 
       }
       options.report = given.value;
       return true;
+    case 'h':
     case OPTION_HELP: options.help = true; return true;
     case OPTION_VERSION: options.version = true; return true;
     default: return apply_workflow_option(given, options, backup);
@@ -307,7 +309,7 @@ void batch_usage_error(std::string_view complaint) {
 
 bool read_batch_options(const std::vector<std::string>& arguments, BatchOptions& options) {
   const ToolArguments read =
-      read_tool_arguments(PROGRAM, arguments, "o:inj:0qbS:u", LONG_OPTIONS, false);
+      read_tool_arguments(PROGRAM, arguments, "o:inj:0qhbS:u", LONG_OPTIONS, false);
   if (read.failed) {
     point_to_help(PROGRAM);
     return false;

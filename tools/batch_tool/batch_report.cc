@@ -60,6 +60,7 @@ std::string tsv_line(const BatchFile& file, const FileResult& result) {
 const char* status_word(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::translated: return "translated";
+    case FileOutcome::unchanged: return "unchanged";
     case FileOutcome::up_to_date: return "up-to-date";
     case FileOutcome::passed_over: return "passed-over";
     case FileOutcome::failed: return "failed";
@@ -71,12 +72,15 @@ const char* status_word(FileOutcome outcome) {
 void add_to_totals(BatchTotals& totals, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::translated: ++totals.translated; break;
+    case FileOutcome::unchanged: ++totals.unchanged; break;
     case FileOutcome::up_to_date: ++totals.up_to_date; break;
     case FileOutcome::passed_over: ++totals.passed_over; break;
     case FileOutcome::failed: ++totals.failed; break;
     case FileOutcome::not_done: ++totals.not_done; break;
   }
-  if (result.outcome != FileOutcome::translated) return;
+  if (result.outcome != FileOutcome::translated && result.outcome != FileOutcome::unchanged) {
+    return;
+  }
   totals.labels += result.counts.labels;
   totals.labels_changed += result.counts.labels_changed;
   totals.replacements += result.counts.replacements;
@@ -102,6 +106,7 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
 
 std::string summary_text(const BatchTotals& totals, double seconds) {
   std::string text = number(totals.translated) + " translated, ";
+  if (totals.unchanged > 0) text += number(totals.unchanged) + " unchanged, ";
   if (totals.up_to_date > 0) text += number(totals.up_to_date) + " up to date, ";
   text += number(totals.passed_over) + " passed over, " + number(totals.failed) + " failed";
   if (totals.not_done > 0) text += ", " + number(totals.not_done) + " not done";

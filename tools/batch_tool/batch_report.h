@@ -16,6 +16,7 @@ namespace keyswap {
 
 struct BatchTotals {
   std::uint64_t translated = 0;
+  std::uint64_t unchanged = 0;  // translated to the very bytes they held, so left alone
   std::uint64_t up_to_date = 0;
   std::uint64_t passed_over = 0;
   std::uint64_t failed = 0;
@@ -39,9 +40,10 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
                           std::uint64_t bytes_total, double seconds);
 
 // "9998 translated, 1 passed over, 1 failed; 1200 of 40000 labels
-// changed, 1500 replacements; 2.41 s", with "N up to date" after the
-// translated when -u passed any over, and "N not done" after the failed
-// when the batch was stopped.
+// changed, 1500 replacements; 2.41 s", with "N unchanged" after the
+// translated when files were left alone as their translation is what they
+// hold, "N up to date" after that when -u passed any over, and "N not done"
+// after the failed when the batch was stopped.
 std::string summary_text(const BatchTotals& totals, double seconds);
 
 // The --report table: a header line, then per file its path, status,
