@@ -71,8 +71,8 @@ TEST(BatchShard, ReadsKOfNAndKeepsTheHashStable) {
     const char* text;
     bool valid;
   };
-  const Case cases[] = {{"0/1", true},  {"2/3", true},  {"3/3", false}, {"-1/3", false},
-                        {"1/0", false}, {"1", false},   {"a/b", false}, {"1/3x", false},
+  const Case cases[] = {{"0/1", true},   {"2/3", true},       {"3/3", false},      {"-1/3", false},
+                        {"1/0", false},  {"1", false},        {"a/b", false},      {"1/3x", false},
                         {"+1/3", false}, {"0/1000000", true}, {"0/1000001", false}};
   for (const Case& c : cases) {
     Shard shard;
@@ -107,13 +107,19 @@ TEST(BatchBackup, ReadsControlWordsAsCpDoes) {
     BackupControl control;
   };
   const Case cases[] = {
-      {"none", true, BackupControl::none},         {"off", true, BackupControl::none},
-      {"numbered", true, BackupControl::numbered}, {"t", true, BackupControl::numbered},
-      {"existing", true, BackupControl::existing}, {"nil", true, BackupControl::existing},
-      {"simple", true, BackupControl::simple},     {"never", true, BackupControl::simple},
-      {"num", true, BackupControl::numbered},      {"si", true, BackupControl::simple},
+      {"none", true, BackupControl::none},
+      {"off", true, BackupControl::none},
+      {"numbered", true, BackupControl::numbered},
+      {"t", true, BackupControl::numbered},
+      {"existing", true, BackupControl::existing},
+      {"nil", true, BackupControl::existing},
+      {"simple", true, BackupControl::simple},
+      {"never", true, BackupControl::simple},
+      {"num", true, BackupControl::numbered},
+      {"si", true, BackupControl::simple},
       {"n", false, BackupControl::none},  // none, numbered, nil, never
-      {"", false, BackupControl::none},            {"always", false, BackupControl::none},
+      {"", false, BackupControl::none},
+      {"always", false, BackupControl::none},
   };
   for (const Case& c : cases) {
     BackupControl control = BackupControl::none;
@@ -144,9 +150,9 @@ TEST(ReportJsonl, EscapesAnyBytesIntoValidJson) {
       {"gr\xC3\xBC\xC3\x9F", "\"gr\xC3\xBC\xC3\x9F\""},  // UTF-8 kept
       {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
       {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
-      {"gr\xFC\xDF", "\"gr\\u00fc\\u00df\""},  // Latin-1 bytes as their characters
-      {"\xC3", "\"\\u00c3\""},                  // cut short
-      {"\xC0\xAF", "\"\\u00c0\\u00af\""},       // overlong
+      {"gr\xFC\xDF", "\"gr\\u00fc\\u00df\""},         // Latin-1 bytes as their characters
+      {"\xC3", "\"\\u00c3\""},                        // cut short
+      {"\xC0\xAF", "\"\\u00c0\\u00af\""},             // overlong
       {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // a surrogate
       {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // past U+10FFFF
   };
