@@ -39,8 +39,7 @@ std::string numbered_name(const std::string& target, unsigned number) {
 // Whether the file system refuses hard links here, so that a rename is
 // the way to keep the file.
 bool links_refused(int error) {
-  return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
-         error == ENOSYS || error == EXDEV;
+  return error == EPERM || error == EMLINK || error == ENOTSUP || error == ENOSYS || error == EXDEV;
 }
 
 // Keeps `target` as `name`, which must not exist yet; EEXIST when it does.

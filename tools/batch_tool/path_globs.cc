@@ -110,8 +110,10 @@ bool glob_matches_path(std::string_view glob, std::string_view path) {
 }
 
 bool file_selected(const PathSelection& selection, std::string_view path) {
-  for (auto glob = selection.files.rbegin(); glob != selection.files.rend(); ++glob) {
-    if (glob_matches_path(glob->glob, path)) return glob->include;
+  // The last glob given is asked first.
+  for (std::size_t i = selection.files.size(); i-- > 0;) {
+    const FileGlob& glob = selection.files[i];
+    if (glob_matches_path(glob.glob, path)) return glob.include;
   }
   return selection.files.empty() || !selection.files.front().include;
 }

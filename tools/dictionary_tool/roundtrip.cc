@@ -198,9 +198,10 @@ RoundtripCounts write_roundtrip(std::FILE* out, const RoundtripRun& run,
     const char* kind = counts.lines == 0    ? "labels"
                        : counts.labels == 0 ? "lines"
                                             : "labels and lines";
+    const std::uint64_t texts = counts.labels + counts.lines;
     std::fprintf(out, "%llu of %llu %s do not come back\n",
                  static_cast<unsigned long long>(counts.lost),
-                 static_cast<unsigned long long>(counts.labels + counts.lines), kind);
+                 static_cast<unsigned long long>(texts), kind);
   }
   return counts;
 }
