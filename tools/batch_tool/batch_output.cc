@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "batch_tool/batch_descriptors.h"
@@ -33,7 +34,7 @@ void open_tree(OutputTree& tree) {
        slash = tree.dir.find('/', slash + 1)) {
     ::mkdir(tree.dir.substr(0, slash).c_str(), 0777);
   }
-  ::mkdir(tree.dir.c_str(), 0777);
+  tree.made = ::mkdir(tree.dir.c_str(), 0777) == 0;
   tree.fd = retrying_open(
       [&] { return ::open(tree.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (tree.fd < 0) tree.error = errno;
@@ -63,9 +64,9 @@ std::string through_link(const BatchFile& file, const std::string& link) {
 
 // Opens the folder `relative` below DIR one component at a time, none of
 // them followed if it is a symbolic link, making those that are missing
-// (noted in `made`). Its descriptor, or -1 with `error` saying why.
-int open_folder_below(const OutputTree& tree, const BatchFile& file, const std::string& relative,
-                      std::vector<std::string>& made, std::string& error) {
+// (noted in the tree). Its descriptor, or -1 with `error` saying why.
+int open_folder_below(OutputTree& tree, const BatchFile& file, const std::string& relative,
+                      std::string& error) {
   int parent = tree.fd;
   std::size_t from = 0;
   while (from < relative.size()) {
@@ -75,7 +76,10 @@ int open_folder_below(const OutputTree& tree, const BatchFile& file, const std::
     auto open_part = [&] { return ::openat(parent, part.c_str(), FOLDER_FLAGS); };
     int fd = retrying_open(open_part);
     if (fd < 0 && errno == ENOENT) {
-      if (::mkdirat(parent, part.c_str(), 0777) == 0) made.push_back(so_far);
+      if (::mkdirat(parent, part.c_str(), 0777) == 0) {
+        const std::lock_guard<std::mutex> held(tree.lock);
+        tree.folders_made.push_back(so_far);
+      }
       fd = retrying_open(open_part);
     }
     const int open_error = errno;
@@ -98,11 +102,11 @@ int open_folder_below(const OutputTree& tree, const BatchFile& file, const std::
 // The descriptor of the output's folder, from the job's last one when it is
 // the same folder.
 int folder_of(OutputTree& tree, const BatchFile& file, const std::string& relative,
-              OutputFolders& folders, BatchOutput& output, std::string& error) {
+              OutputFolders& folders, std::string& error) {
   if (folders.open && folders.relative == relative) return folders.fd;
   if (folders.open) ::close(folders.fd);
   folders.open = false;
-  const int fd = open_folder_below(tree, file, relative, output.folders_made, error);
+  const int fd = open_folder_below(tree, file, relative, error);
   if (fd < 0) return -1;
   folders.fd = fd;
   folders.relative = relative;
@@ -153,22 +157,13 @@ std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text,
   std::string relative;
   split_below(tree, file.output, relative, output.name);
   std::string error;
-  output.folder_fd = folder_of(tree, file, relative, folders, output, error);
+  output.folder_fd = folder_of(tree, file, relative, folders, error);
   if (output.folder_fd < 0) return error;
   struct stat existing {};
   if (::fstatat(output.folder_fd, output.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) {
       return file_failure("use", "output", file.output) + ": " + system_reason(errno);
     }
-    error = create_temp(file, relative, folders, output);
-    if (error.empty() || errno != ENOENT) return error;
-    // The folder kept from the last file was removed meanwhile, as empty
-    // after another job's failure: it is made again.
-    folders.relative.clear();
-    ::close(folders.fd);
-    folders.open = false;
-    output.folder_fd = folder_of(tree, file, relative, folders, output, error);
-    if (output.folder_fd < 0) return error;
     return create_temp(file, relative, folders, output);
   }
   if (S_ISLNK(existing.st_mode)) return through_link(file, file.output);
@@ -193,20 +188,17 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Removes the folders made for an output that was not put in place, the
-// innermost first, as long as they are empty.
-void remove_folders_made(BatchOutput& output) {
-  if (output.tree == nullptr) return;
-  for (auto made = output.folders_made.rbegin(); made != output.folders_made.rend(); ++made) {
-    if (::unlinkat(output.tree->fd, made->c_str(), AT_REMOVEDIR) != 0) break;
-  }
-  output.folders_made.clear();
-}
-
 }  // namespace
 
 OutputTree::~OutputTree() {
+  // A folder sorts after the folders it lies in: backwards, each is tried
+  // before them.
+  std::sort(folders_made.begin(), folders_made.end());
+  for (auto folder = folders_made.rbegin(); folder != folders_made.rend(); ++folder) {
+    ::unlinkat(fd, folder->c_str(), AT_REMOVEDIR);
+  }
   if (fd >= 0) ::close(fd);
+  if (made) ::rmdir(dir.c_str());
 }
 
 OutputFolders::~OutputFolders() {
@@ -225,7 +217,6 @@ BatchOutput::~BatchOutput() {
     forget_pending_file(pending_slot);
   }
   replaced.reset();
-  remove_folders_made(*this);
 }
 
 std::string open_batch_output(OutputTree* tree, const BatchFile& file, bool text,
@@ -262,9 +253,7 @@ std::string commit_batch_output(BatchOutput& output, const BatchFile& file) {
   const std::string failure = file_failure("write", "output", file.output) + ": ";
   if (output.replaced) {
     if (!commit_output(*output.replaced)) {
-      const int error = errno;
-      remove_folders_made(output);
-      return failure + system_reason(error);
+      return failure + system_reason(errno);
     }
     output.committed = true;
     return "";

@@ -20,11 +20,16 @@
 namespace keyswap {
 
 // The folder of -o DIR, shared by every job: made (with the folders it lies
-// in) and opened once, when the first output is put in it.
+// in) and opened once, when the first output is put in it. The folders the
+// batch made below it, and DIR itself, are removed at the end where they
+// hold nothing: they were made for files that failed.
 struct OutputTree {
   std::string dir;
   std::once_flag opened;
   int fd = -1;
+  bool made = false;
+  std::mutex lock;                        // over `folders_made`
+  std::vector<std::string> folders_made;  // below DIR
   int error = 0;  // why DIR could not be made or opened
   explicit OutputTree(std::string folder) : dir(std::move(folder)) {}
   OutputTree(const OutputTree&) = delete;
@@ -60,7 +65,6 @@ struct BatchOutput {
   std::optional<ReplacedOutput> replaced;
   bool committed = false;
   OutputTree* tree = nullptr;
-  std::vector<std::string> folders_made;  // below DIR, outermost first
   BatchOutput() = default;
   BatchOutput(const BatchOutput&) = delete;
   BatchOutput& operator=(const BatchOutput&) = delete;

@@ -119,7 +119,11 @@ PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& f
   // Every signal that ends a process is held back before the workers start,
   // so that they inherit the mask and only this thread takes the signals,
   // between files: no handler runs while a job makes its temporary file.
-  const sigset_t stopping = end_signal_set();
+  // A write past the file-size limit is not among them: it is ignored, so
+  // that the write fails and only that file with it, and a signal held back
+  // would not be.
+  sigset_t stopping = end_signal_set();
+  sigdelset(&stopping, SIGXFSZ);
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &stopping, &previous);
   const Clock::time_point start = Clock::now();

@@ -105,9 +105,10 @@ std::string jsonl_summary_line(const BatchTotals& totals, double seconds) {
   std::array<char, 32> time{};
   std::snprintf(time.data(), time.size(), "%.3f", seconds);
   std::string line = "{\"type\":\"summary\"";
-  line += field("files", number(totals.translated + totals.up_to_date + totals.passed_over +
-                                totals.failed + totals.not_done));
+  line += field("files", number(totals.translated + totals.unchanged + totals.up_to_date +
+                                totals.passed_over + totals.failed + totals.not_done));
   line += field("translated", number(totals.translated));
+  line += field("unchanged", number(totals.unchanged));
   line += field("up_to_date", number(totals.up_to_date));
   line += field("passed_over", number(totals.passed_over));
   line += field("failed", number(totals.failed));

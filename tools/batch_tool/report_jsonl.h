@@ -25,7 +25,7 @@ std::string json_string(std::string_view bytes);
 // null unless the file failed.
 std::string jsonl_file_line(const BatchFile& file, const FileResult& result);
 
-// {"type":"summary","files":N,"translated":N,"up_to_date":N,
+// {"type":"summary","files":N,"translated":N,"unchanged":N,"up_to_date":N,
 //  "passed_over":N,"failed":N,"not_done":N,"labels":N,"changed":N,
 //  "replacements":N,"over_limit":N,"bytes_in":N,"bytes_out":N,
 //  "seconds":S} and a line end.
