@@ -199,8 +199,8 @@ struct MappedFile {
 // its line counts. False where the written bytes cannot be read back.
 bool read_back(const JobInput& job, BatchOutput& output, FileResult& result, bool& same) {
   same = false;
-  const bool compare = job.setting.mode == BatchMode::in_place &&
-                       result.counts.bytes_out == result.counts.bytes_in;
+  const bool compare =
+      job.setting.mode == BatchMode::in_place && result.counts.bytes_out == result.counts.bytes_in;
   if (!compare && !job.setting.text) return true;
   const std::string temp = batch_output_temp_name(output);
   if (temp.empty()) return false;
@@ -229,7 +229,8 @@ FileResult translate_streaming(const JobInput& job) {
   std::FILE* out = nullptr;
   if (job.setting.mode == BatchMode::dry_run) {
     if (!scratch.discard) scratch.discard = open_discard(scratch.discarded);
-    if (!scratch.discard) return failed("cannot make a stream to count bytes: " + system_reason(errno));
+    if (!scratch.discard)
+      return failed("cannot make a stream to count bytes: " + system_reason(errno));
     out = scratch.discard.get();
   } else {
     std::string error =
