@@ -277,13 +277,4 @@ std::string commit_batch_output(BatchOutput& output, const BatchFile& file) {
   return "";
 }
 
-std::string batch_output_temp_name(BatchOutput& output) {
-  if (output.replaced) {
-    if (output.replaced->file) std::fflush(output.replaced->file.get());
-    return output.replaced->temp_name;
-  }
-  if (output.stream) std::fflush(output.stream.get());
-  return output.temp_path;
-}
-
 }  // namespace keyswap

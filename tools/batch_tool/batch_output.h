@@ -88,8 +88,4 @@ bool write_batch_output(BatchOutput& output, std::string_view bytes);
 // batch tells it.
 std::string commit_batch_output(BatchOutput& output, const BatchFile& file);
 
-// The temporary file the output is written to, for reading back, or empty
-// when the output is written in place. Flushed first.
-std::string batch_output_temp_name(BatchOutput& output);
-
 }  // namespace keyswap
