@@ -66,9 +66,9 @@ TEST(BatchSafety, InPlaceLeavesAFileSavedAnewWhileItWasTranslated) {
     CommandOptions options;
     options.directory = run.dir.root;
     options.environment = {{"KEYSWAP_TEST_RESAVE", "b.wsf"}, {"KEYSWAP_TEST_RESAVE_BY", by}};
-    const CommandResult result = run_command(
-        KEYSWAP_BATCH_SEAMS_BINARY, {"-i", "-j", "2", "en.dic", "de.dic", "a.wsf", "b.wsf", "c.wsf"},
-        options);
+    const CommandResult result =
+        run_command(KEYSWAP_BATCH_SEAMS_BINARY,
+                    {"-i", "-j", "2", "en.dic", "de.dic", "a.wsf", "b.wsf", "c.wsf"}, options);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("keyswap-batch: b.wsf: changed while it was translated; left as "
                               "it is\n"),
@@ -107,8 +107,8 @@ TEST(BatchSafety, InPlaceLeavesAloneAFileItsTranslationDoesNotChange) {
     age(run.dir.path("same.wsf"));
     const std::string changed = run.keyswap_output("changes.wsf", c.text);
     const Stamp before = stamp_of(run.dir.path("same.wsf"));
-    std::vector<std::string> args = {"-i", "--report=r.tsv", "en.dic", "de.dic", "same.wsf",
-                                     "changes.wsf"};
+    std::vector<std::string> args = {"-i",     "--report=r.tsv", "en.dic",
+                                     "de.dic", "same.wsf",       "changes.wsf"};
     if (c.text) args.insert(args.begin(), "--text");
     const CommandResult result = run.batch(args);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -122,8 +122,8 @@ TEST(BatchSafety, InPlaceLeavesAloneAFileItsTranslationDoesNotChange) {
         << run.read("r.tsv");
     EXPECT_EQ(entry_names(run.dir.root).count("same.wsf"), 1u);
     // -o writes every output, unchanged or not.
-    const CommandResult copied = run.batch({c.text ? "--text" : "-q", "-o", "out", "en.dic",
-                                            "de.dic", "same.wsf"});
+    const CommandResult copied =
+        run.batch({c.text ? "--text" : "-q", "-o", "out", "en.dic", "de.dic", "same.wsf"});
     EXPECT_EQ(copied.status, 0) << copied.err;
     EXPECT_EQ(run.read("out/same.wsf"), c.bytes);
   }
@@ -166,8 +166,9 @@ TEST(BatchSafety, NoFolderIsLeftForFilesThatFailed) {
   no_room.file_size_limit = 4096;
   const CommandResult result = run.batch({"-o", "out", "en.dic", "de.dic", "in"}, no_room);
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("keyswap-batch: in/deep/b.wsf: cannot write output 'out/in/deep/b.wsf'"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("keyswap-batch: in/deep/b.wsf: cannot write output 'out/in/deep/b.wsf'"),
+      std::string::npos)
       << result.err;
   EXPECT_FALSE(std::filesystem::exists(run.dir.path("out")));
   // A folder that held something before stays.
@@ -192,8 +193,9 @@ TEST(BatchSafety, ALowOpenFileLimitCutsTheJobsAndFailsNoFile) {
                    "-j", "15", "en.dic", "de.dic", "in"},
                   options);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.err.starts_with("keyswap-batch: 5 jobs, as the open-file limit is 20\n"
-                                     "keyswap-batch: 60 translated, 0 passed over, 0 failed; "))
+  EXPECT_TRUE(
+      result.err.starts_with("keyswap-batch: 5 jobs, as the open-file limit is 20\n"
+                             "keyswap-batch: 60 translated, 0 passed over, 0 failed; "))
       << result.err;
   EXPECT_EQ(run.files_below("out"), expected);
 }

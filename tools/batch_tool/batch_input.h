@@ -28,8 +28,7 @@ struct BatchInput {
 // Opens `name`, reading it into `buffer` when it is a regular file of at
 // most IN_MEMORY_LIMIT bytes. Empty when it opened, or the reason it did
 // not ("is a directory", the system's text).
-std::string open_batch_input(const std::string& name, std::vector<char>& buffer,
-                             BatchInput& input);
+std::string open_batch_input(const std::string& name, std::vector<char>& buffer, BatchInput& input);
 
 // Whether the file `name` names now is still the one `opened` describes:
 // the same device and inode, size, modification and change time.

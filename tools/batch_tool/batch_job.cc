@@ -1,6 +1,5 @@
 #include "batch_tool/batch_job.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +16,6 @@
 namespace keyswap {
 
 namespace {
-
-constexpr std::size_t COMPARE_BLOCK_SIZE = std::size_t{1} << 18;
 
 FileResult failed(std::string error) {
   FileResult result;
@@ -186,50 +183,25 @@ FileResult translate_in_memory(const JobInput& job) {
   return put_in_place(job, output, result);
 }
 
-// A file's bytes mapped for reading; empty where it cannot be.
-struct MappedFile {
-  const char* bytes = nullptr;
-  std::size_t size = 0;
-  MappedFile(int fd, std::size_t length) {
-    if (length == 0) return;
-    void* at = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (at == MAP_FAILED) return;
-    bytes = static_cast<const char*>(at);
-    size = length;
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (bytes != nullptr) ::munmap(const_cast<char*>(bytes), size);
-  }
-  std::string_view view() const { return {bytes, size}; }
+// A stream that passes what is written on to `out` (when there is one) and
+// compares it with the input as it goes.
+struct TalliedOutput {
+  std::FILE* out = nullptr;
+  LineTally tally;
 };
 
-// What a large input's translation needs read back from its temporary
-// file: under -i whether it is the input byte for byte, and for a text file
-// its line counts. False where the written bytes cannot be read back.
-bool read_back(const JobInput& job, BatchOutput& output, FileResult& result, bool& same) {
-  same = false;
-  const bool compare = job.setting.mode == BatchMode::in_place &&
-                       result.counts.bytes_out == result.counts.bytes_in;
-  if (!compare && !job.setting.text) return true;
-  const std::string temp = batch_output_temp_name(output);
-  if (temp.empty()) return false;
-  FilePtr written = open_file(temp.c_str(), "rb");
-  if (!written) return false;
-  const MappedFile after(::fileno(written.get()), result.counts.bytes_out);
-  const MappedFile before(::fileno(job.input.stream.get()), result.counts.bytes_in);
-  if ((after.bytes == nullptr && result.counts.bytes_out > 0) ||
-      (before.bytes == nullptr && result.counts.bytes_in > 0)) {
-    return false;
-  }
-  same = compare && after.view() == before.view();
-  if (job.setting.text) {
-    const LineCounts lines = count_lines_changed(before.view(), after.view());
-    result.counts.labels = lines.lines;
-    result.counts.labels_changed = lines.changed;
-  }
-  return true;
+ssize_t tally_written(void* cookie, const char* bytes, std::size_t size) {
+  auto* tallied = static_cast<TalliedOutput*>(cookie);
+  tally_output(tallied->tally, std::string_view(bytes, size));
+  if (tallied->out != nullptr && std::fwrite(bytes, 1, size, tallied->out) != size) return -1;
+  return static_cast<ssize_t>(size);
+}
+
+int tell_tallied(void* cookie, off64_t* position, int whence) {
+  if (whence != SEEK_CUR || *position != 0) return -1;
+  const LineTally& tally = static_cast<TalliedOutput*>(cookie)->tally;
+  *position = static_cast<off64_t>(tally.written);
+  return 0;
 }
 
 // A large input, a FIFO or a device: translated as it is read, into its
@@ -240,7 +212,8 @@ FileResult translate_streaming(const JobInput& job) {
   std::FILE* out = nullptr;
   if (job.setting.mode == BatchMode::dry_run) {
     if (!scratch.discard) scratch.discard = open_discard(scratch.discarded);
-    if (!scratch.discard) return failed("cannot make a stream to count bytes: " + system_reason(errno));
+    if (!scratch.discard)
+      return failed("cannot make a stream to count bytes: " + system_reason(errno));
     out = scratch.discard.get();
   } else {
     std::string error =
@@ -252,16 +225,34 @@ FileResult translate_streaming(const JobInput& job) {
     }
     use_large_buffer(out);
   }
-  const FileTranslation done = translate(job, out);
+  // A text file's lines, and under -i whether anything changed, are taken
+  // as the translation is written.
+  const bool tallied = job.setting.text || job.setting.mode == BatchMode::in_place;
+  TalliedOutput tee{out, {}};
+  FilePtr tee_stream;
+  if (tallied && S_ISREG(job.input.status.st_mode)) {
+    tee.tally.input_fd = ::fileno(job.input.stream.get());
+    const cookie_io_functions_t functions{nullptr, tally_written, tell_tallied, nullptr};
+    tee_stream = FilePtr(::fopencookie(&tee, "wb", functions));
+    if (!tee_stream) return failed("cannot make a stream: " + system_reason(errno));
+  }
+  const FileTranslation done = translate(job, tee_stream ? tee_stream.get() : out);
+  if (tee_stream && std::fflush(tee_stream.get()) != 0 && !done.failure) {
+    return failed(file_failure("write", "output", job.file.output) + ": " + system_reason(errno));
+  }
   if (done.failure) return from_failure(done, job.file.input);
   FileResult result;
   result.counts = done.counts;
+  const bool compared = tee_stream && finish_tally(tee.tally);
+  if (compared && job.setting.text) {
+    result.counts.labels = tee.tally.counts.lines;
+    result.counts.labels_changed = tee.tally.counts.changed;
+  }
   if (job.setting.mode == BatchMode::dry_run) {
     result.outcome = FileOutcome::translated;
     return result;
   }
-  bool same = false;
-  if (S_ISREG(job.input.status.st_mode) && read_back(job, output, result, same) && same) {
+  if (compared && tee.tally.same && job.setting.mode == BatchMode::in_place) {
     result.outcome = FileOutcome::unchanged;
     return result;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "batch_tool/batch_descriptors.h"
 #include "fatal/diagnostic.h"
@@ -35,8 +36,8 @@ void open_tree(OutputTree& tree) {
     ::mkdir(tree.dir.substr(0, slash).c_str(), 0777);
   }
   tree.made = ::mkdir(tree.dir.c_str(), 0777) == 0;
-  tree.fd = retrying_open(
-      [&] { return ::open(tree.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  tree.fd =
+      retrying_open([&] { return ::open(tree.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (tree.fd < 0) tree.error = errno;
 }
 
@@ -87,15 +88,17 @@ int open_folder_below(OutputTree& tree, const BatchFile& file, const std::string
     if (parent != tree.fd) ::close(parent);
     if (fd < 0) {
       const std::string shown = joined(tree.dir, so_far);
-      error = link ? through_link(file, shown)
-                   : file_failure("make", "output folder", shown) + ": " + system_reason(open_error);
+      error = link
+                  ? through_link(file, shown)
+                  : file_failure("make", "output folder", shown) + ": " + system_reason(open_error);
       return -1;
     }
     parent = fd;
     from = slash + 1;
   }
   if (parent == tree.fd) parent = retrying_open([&] { return ::dup(tree.fd); });
-  if (parent < 0) error = file_failure("open", "output folder", tree.dir) + ": " + system_reason(errno);
+  if (parent < 0)
+    error = file_failure("open", "output folder", tree.dir) + ": " + system_reason(errno);
   return parent;
 }
 
@@ -147,8 +150,8 @@ std::string create_temp(const BatchFile& file, const std::string& relative, Outp
   return "";
 }
 
-std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text,
-                         OutputFolders& folders, BatchOutput& output) {
+std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text, OutputFolders& folders,
+                         BatchOutput& output) {
   std::call_once(tree.opened, open_tree, std::ref(tree));
   if (tree.fd < 0) {
     return file_failure("make", "output folder", tree.dir) + ": " + system_reason(tree.error);
@@ -169,8 +172,8 @@ std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text,
   if (S_ISLNK(existing.st_mode)) return through_link(file, file.output);
   // An output there already is checked and replaced as keyswap does it:
   // its folders are known to be no links.
-  const std::string refusal = existing_output_refusal(
-      file.output.c_str(), text ? OutputKind::text : OutputKind::worksheet);
+  const std::string refusal =
+      existing_output_refusal(file.output.c_str(), text ? OutputKind::text : OutputKind::worksheet);
   if (!refusal.empty()) return file_failure("use", "output", file.output) + ": " + refusal;
   return "";
 }
@@ -191,12 +194,10 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 OutputTree::~OutputTree() {
-  // A folder sorts after the folders it lies in: backwards, each is tried
-  // before them.
-  std::sort(folders_made.begin(), folders_made.end());
-  for (auto folder = folders_made.rbegin(); folder != folders_made.rend(); ++folder) {
-    ::unlinkat(fd, folder->c_str(), AT_REMOVEDIR);
-  }
+  // A folder sorts after the folders it lies in: in reverse order, each is
+  // tried before them.
+  std::sort(folders_made.begin(), folders_made.end(), std::greater<>());
+  for (const std::string& folder : folders_made) ::unlinkat(fd, folder.c_str(), AT_REMOVEDIR);
   if (fd >= 0) ::close(fd);
   if (made) ::rmdir(dir.c_str());
 }
@@ -274,15 +275,6 @@ std::string commit_batch_output(BatchOutput& output, const BatchFile& file) {
   forget_pending_file(output.pending_slot);
   output.committed = true;
   return "";
-}
-
-std::string batch_output_temp_name(BatchOutput& output) {
-  if (output.replaced) {
-    if (output.replaced->file) std::fflush(output.replaced->file.get());
-    return output.replaced->temp_name;
-  }
-  if (output.stream) std::fflush(output.stream.get());
-  return output.temp_path;
 }
 
 }  // namespace keyswap

@@ -30,7 +30,7 @@ struct OutputTree {
   bool made = false;
   std::mutex lock;                        // over `folders_made`
   std::vector<std::string> folders_made;  // below DIR
-  int error = 0;  // why DIR could not be made or opened
+  int error = 0;                          // why DIR could not be made or opened
   explicit OutputTree(std::string folder) : dir(std::move(folder)) {}
   OutputTree(const OutputTree&) = delete;
   OutputTree& operator=(const OutputTree&) = delete;
@@ -54,9 +54,9 @@ struct OutputFolders {
 // that are still empty, unless it was put in place.
 struct BatchOutput {
   // A new file in a folder of the tree: its temporary file, created beside it.
-  int folder_fd = -1;  // borrowed from OutputFolders
-  std::string name;    // its last component
-  std::string temp;    // the temporary file's last component
+  int folder_fd = -1;     // borrowed from OutputFolders
+  std::string name;       // its last component
+  std::string temp;       // the temporary file's last component
   std::string temp_path;  // and its path, from where the batch runs
   int fd = -1;
   int pending_slot = -1;
@@ -87,9 +87,5 @@ bool write_batch_output(BatchOutput& output, std::string_view bytes);
 // Puts the written output in place. Empty once it is, or the failure as the
 // batch tells it.
 std::string commit_batch_output(BatchOutput& output, const BatchFile& file);
-
-// The temporary file the output is written to, for reading back, or empty
-// when the output is written in place. Flushed first.
-std::string batch_output_temp_name(BatchOutput& output);
 
 }  // namespace keyswap
