@@ -54,14 +54,15 @@ struct Sheets {
   }
 };
 
-// With -S : GNU parallel runs every job here and leaves the transfer out;
-// through a stand-in for ssh, the files go to a "host" of their own and the
-// translations come back, and nothing stays there.
+// Each job takes four files. With -S : GNU parallel runs every job here and
+// leaves the transfer out; through a stand-in for ssh, the files go to a
+// "host" of their own and the translations come back, and nothing stays
+// there.
 TEST(BatchRecipes, ParallelWithoutASharedFolderReturnsEveryTranslation) {
   if (!found("parallel"))
     GTEST_SKIP() << "GNU parallel is not installed (apt-get install parallel)";
   const std::string recipe =
-      "find en -name '*.wsf' | parallel %s --basefile en.dic --basefile de.dic --transfer "
+      "find en -name '*.wsf' | parallel -N 4 %s --basefile en.dic --basefile de.dic --transfer "
       "--return out/{} --cleanup keyswap-batch -q -o out en.dic de.dic {} 2>err.txt";
   const auto with_hosts = [&](const std::string& hosts) {
     std::string command = recipe;
