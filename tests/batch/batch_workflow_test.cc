@@ -149,6 +149,31 @@ TEST(BatchBackup, AnOutputReplacedUnderOIsKeptAndAFileThatKeepsItsInodeFails) {
   EXPECT_EQ(names_of(run.files_below("in")), std::set<std::string>{"a.wsf"});
 }
 
+// Where the file system takes no hard links, the file itself is moved to
+// its backup name and the translation put where it was.
+TEST(BatchBackup, WithoutHardLinksTheFileIsRenamed) {
+  BatchRun run;
+  run.file("in/a.wsf", SHEET);
+  run.file("in/a.wsf~", "an older backup");
+  const std::string translated = run.keyswap_output("in/a.wsf");
+  const ino_t input = inode_of(run.dir.path("in/a.wsf"));
+  CommandOptions options;
+  options.environment = {{"LD_PRELOAD", NO_LINKS_LIBRARY},
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  const CommandResult simple =
+      run.batch({"-i", "-q", "--backup=simple", "en.dic", "de.dic", "in"}, options);
+  ASSERT_EQ(simple.status, 0) << simple.err;
+  EXPECT_EQ(run.read("in/a.wsf"), translated);
+  EXPECT_EQ(run.read("in/a.wsf~"), SHEET);
+  EXPECT_EQ(inode_of(run.dir.path("in/a.wsf~")), input);
+  run.file("in/a.wsf", SHEET);
+  const CommandResult numbered =
+      run.batch({"-i", "-q", "--backup=numbered", "en.dic", "de.dic", "in"}, options);
+  ASSERT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(run.files_below("in"),
+            (Files{{"a.wsf", translated}, {"a.wsf~", SHEET}, {"a.wsf.~1~", SHEET}}));
+}
+
 TEST(BatchUpdate, PassesOverOutputsNewerThanTheInputAndBothDictionaries) {
   BatchRun run;
   for (const char* name : {"in/a.wsf", "in/b.wsf", "in/c.wsf", "en.dic", "de.dic"}) {
