@@ -10,6 +10,7 @@
 #include "batch_tool/batch_seam.h"
 #include "batch_tool/line_counts.h"
 #include "fatal/diagnostic.h"
+#include "fatal/shown_name.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
 
@@ -33,9 +34,11 @@ FileResult passed_over() {
 // The failure as the batch tells it after the file's name: a subject that
 // only names the input again is left out.
 std::string failure_text(const RunFailure& failure, const std::string& input) {
+  std::string named = " ";
+  named += quoted_name(input);
   std::string reason = failure.reason.empty() ? failure.text : failure.reason;
   if (failure.lines != FailureLines::subject_and_reason || failure.subject == input ||
-      failure.subject.ends_with(" '" + input + "'")) {
+      failure.subject.ends_with(named)) {
     return reason;
   }
   return failure.subject + ": " + reason;
