@@ -10,6 +10,7 @@
 
 #include "batch_tool/batch_descriptors.h"
 #include "fatal/diagnostic.h"
+#include "fatal/shown_name.h"
 #include "platform/output_refusal.h"
 #include "platform/pending_removal.h"
 
@@ -59,8 +60,8 @@ bool is_link_at(int folder, const std::string& name) {
 }
 
 std::string through_link(const BatchFile& file, const std::string& link) {
-  return file_failure("create", "output", file.output) + ": '" + link +
-         "' is a symbolic link, and nothing is written through one";
+  return file_failure("create", "output", file.output) + ": " + quoted_name(link) +
+         " is a symbolic link, and nothing is written through one";
 }
 
 // Opens the folder `relative` below DIR one component at a time, none of
@@ -254,7 +255,7 @@ std::string commit_batch_output(BatchOutput& output, const BatchFile& file) {
   const std::string failure = file_failure("write", "output", file.output) + ": ";
   if (output.replaced) {
     if (!commit_output(*output.replaced)) {
-      return failure + system_reason(errno);
+      return output.replaced->failure_subject + ": " + output.replaced->failure_reason;
     }
     output.committed = true;
     return "";
