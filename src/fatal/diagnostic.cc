@@ -62,10 +62,14 @@ void write_line(std::string_view subject, std::string_view separator, std::strin
 
 // The actions a file failure is said with, each looked up in the context
 // "action" (the verb, not a state or a noun of the same spelling).
-[[maybe_unused]] constexpr std::array FILE_ACTIONS{
-    to_localize_in("action", "open"), to_localize_in("action", "read"),
-    to_localize_in("action", "write"), to_localize_in("action", "create"),
-    to_localize_in("action", "use")};
+[[maybe_unused]] constexpr std::array FILE_ACTIONS{to_localize_in("action", "open"),
+                                                   to_localize_in("action", "read"),
+                                                   to_localize_in("action", "write"),
+                                                   to_localize_in("action", "create"),
+                                                   to_localize_in("action", "use"),
+                                                   to_localize_in("action", "back up"),
+                                                   to_localize_in("action", "read the time of"),
+                                                   to_localize_in("action", "make")};
 
 }  // namespace
 

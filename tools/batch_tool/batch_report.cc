@@ -1,8 +1,13 @@
 #include "batch_tool/batch_report.h"
-#include "i18n/localized.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
+
+#include "batch_tool/report_jsonl.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -27,9 +32,38 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// One line in one write, so that no other writer's bytes fall inside it.
+bool write_line(int fd, std::string_view line) {
+  while (!line.empty()) {
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string tsv_line(const BatchFile& file, const FileResult& result) {
+  return escaped(file.input) + "\t" + status_word(result.outcome) + "\t" +
+         number(result.counts.labels) + "\t" + number(result.counts.labels_changed) + "\t" +
+         number(result.counts.replacements) + "\t" + number(result.counts.bytes_in) + "\t" +
+         number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\t" +
+         number(result.over_limit) + "\n";
+}
+
+}  // namespace
+
 const char* status_word(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::translated: return "translated";
+    case FileOutcome::unchanged: return "unchanged";
+    case FileOutcome::up_to_date: return "up-to-date";
     case FileOutcome::passed_over: return "passed-over";
     case FileOutcome::failed: return "failed";
     case FileOutcome::not_done: return "not-done";
@@ -37,26 +71,24 @@ const char* status_word(FileOutcome outcome) {
   return "not-done";
 }
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-}  // namespace
-
 void add_to_totals(BatchTotals& totals, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::translated: ++totals.translated; break;
+    case FileOutcome::unchanged: ++totals.unchanged; break;
+    case FileOutcome::up_to_date: ++totals.up_to_date; break;
     case FileOutcome::passed_over: ++totals.passed_over; break;
     case FileOutcome::failed: ++totals.failed; break;
     case FileOutcome::not_done: ++totals.not_done; break;
   }
-  if (result.outcome != FileOutcome::translated) return;
+  if (result.outcome != FileOutcome::translated && result.outcome != FileOutcome::unchanged) {
+    return;
+  }
   totals.labels += result.counts.labels;
   totals.labels_changed += result.counts.labels_changed;
   totals.replacements += result.counts.replacements;
-  totals.over_limit += result.counts.over_limit;
+  totals.over_limit += result.over_limit;
+  totals.bytes_in += result.counts.bytes_in;
+  totals.bytes_out += result.counts.bytes_out;
 }
 
 std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t bytes_done,
@@ -64,7 +96,7 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
   std::string text = localized_format("%s/%s files", {number(done), number(total)});
   if (seconds <= 0 || bytes_done == 0) return text;
   const double rate = static_cast<double>(bytes_done) / seconds;
-  text += ", " + fixed(rate / 1e6, 1) + " MB/s";  // the unit reads alike in every language
+  text += ", " + fixed(rate / 1e6, 1) + " MB/s";
   if (bytes_total > bytes_done) {
     const auto left =
         static_cast<std::uint64_t>(std::ceil(static_cast<double>(bytes_total - bytes_done) / rate));
@@ -77,9 +109,13 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
 
 std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run) {
   std::string text =
-      fill_format(dry_run ? localized("would translate %s") : localized("%s translated"),
+      fill_format(dry_run ? localized("would translate %s, ") : localized("%s translated, "),
                   {number(totals.translated)});
-  text += localized_format(", %s passed over, %s failed",
+  if (totals.unchanged > 0) text += localized_format("%s unchanged, ", {number(totals.unchanged)});
+  if (totals.up_to_date > 0) {
+    text += localized_format("%s up to date, ", {number(totals.up_to_date)});
+  }
+  text += localized_format("%s passed over, %s failed",
                            {number(totals.passed_over), number(totals.failed)});
   if (totals.not_done > 0) text += localized_format(", %s not done", {number(totals.not_done)});
   text += fill_format(dry_run ? localized("; %s of %s labels would change")
@@ -92,25 +128,27 @@ std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run
         localized_count(", %s over its limit", ", %s over their limit", totals.over_limit),
         {number(totals.over_limit)});
   }
-  text += "; " + fixed(seconds, 2) + " s";
+  text += "; " + fixed(seconds, 2) + " s";  // the unit reads alike in every language
   return text;
 }
 
-bool write_report(std::FILE* report, const std::vector<BatchFile>& files,
-                  const std::vector<FileResult>& results) {
-  std::string table =
-      "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\t"
-      "over_limit\n";
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const FileResult& result = results[i];
-    table += escaped(files[i].input) + "\t" + status_word(result.outcome) + "\t" +
-             number(result.counts.labels) + "\t" + number(result.counts.labels_changed) + "\t" +
-             number(result.counts.replacements) + "\t" + number(result.counts.bytes_in) + "\t" +
-             number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\t" +
-             number(result.counts.over_limit) + "\n";
+bool write_report(std::FILE* report, ReportFormat format, const std::vector<BatchFile>& files,
+                  const std::vector<FileResult>& results, const BatchTotals& totals,
+                  double seconds) {
+  if (std::fflush(report) != 0) return false;
+  const int fd = ::fileno(report);
+  const bool jsonl = format == ReportFormat::jsonl;
+  if (!jsonl && !write_line(fd,
+                            "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\t"
+                            "bytes_out\terror\tover_limit\n")) {
+    return false;
   }
-  return std::fwrite(table.data(), 1, table.size(), report) == table.size() &&
-         std::fflush(report) == 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string line =
+        jsonl ? jsonl_file_line(files[i], results[i]) : tsv_line(files[i], results[i]);
+    if (!write_line(fd, line)) return false;
+  }
+  return !jsonl || write_line(fd, jsonl_summary_line(totals, seconds));
 }
 
 }  // namespace keyswap
