@@ -94,7 +94,7 @@ bool is_lone_option(int argc, char** argv, std::string_view option) {
 int with_standard_output_closed(int status) {
   end_stdout_line_on_terminal();
   if (close_stdout()) return status;
-  write_diagnostic("standard output", system_reason(errno));
+  write_diagnostic(localized("standard output"), system_reason(errno));
   return 1;
 }
 

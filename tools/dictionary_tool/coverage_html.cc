@@ -124,7 +124,9 @@ std::string escaped(std::string_view bytes, bool attribute = false) {
       if (attribute) {
         text += hex_byte(byte);
       } else {
-        text.append("<span class=\"byte\" title=\"a byte that is not a UTF-8 character\">")
+        text.append("<span class=\"byte\" title=\"")
+            .append(localized("a byte that is not a UTF-8 character"))
+            .append("\">")
             .append(hex_byte(byte))
             .append("</span>");
       }

@@ -87,14 +87,14 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
     if (choice == CHARSET) {
       const std::optional<CodePage> page = code_page_named(optarg);
       if (!page) {
-        parsed.error =
-            "unknown character set '" + std::string(optarg) + "' (850, 437, 1252 or none)";
+        parsed.error = localized_format("unknown character set '%s' (850, 437, 1252 or none)",
+                                        {std::string_view(optarg)});
         return parsed;
       }
       parsed.options.page = *page;
     } else if (choice == COLUMNS) {
       if (!parse_columns(optarg, parsed.options)) {
-        parsed.error = "--columns takes two column numbers from 1, as 1,2";
+        parsed.error = localized("--columns takes two column numbers from 1, as 1,2");
         return parsed;
       }
     } else if (choice == HEADER || choice == NO_HEADER) {
