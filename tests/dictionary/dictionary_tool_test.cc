@@ -125,7 +125,7 @@ Translated compare_texts(const std::vector<std::string>& before,
 Translated reported(const std::string& out, const std::string& name) {
   Translated result;
   for (const auto& row : testing::tsv_table(out, "file\tlabels\tchanged\treplacements")) {
-    if (row.size() != 4 || row[0] != name) continue;
+    if (row.size() < 4 || row[0] != name) continue;
     result.labels = std::stoul(row[1]);
     result.changed = std::stoul(row[2]);
     result.replacements = std::stoul(row[3]);

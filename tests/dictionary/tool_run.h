@@ -26,7 +26,8 @@ struct DictToolRun {
   }
 };
 
-// The rows of the tab-separated table whose header line is `header`, as
+// The rows of the tab-separated table whose header line is or begins with
+// `header`, as
 // keyswap-dict --tsv writes its tables: each row's fields, up to the empty
 // line that ends the table.
 inline std::vector<std::vector<std::string>> tsv_table(const std::string& out,
@@ -37,7 +38,9 @@ inline std::vector<std::vector<std::string>> tsv_table(const std::string& out,
   bool inside = false;
   while (std::getline(lines, line)) {
     if (!inside) {
-      inside = line == header;
+      // A table is found by its first columns: those added after them
+      // leave the callers' fields where they were.
+      inside = line == header || line.starts_with(header + "\t");
       continue;
     }
     if (line.empty()) break;

@@ -169,4 +169,9 @@ std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std
                                      " is not a character of " + code_page_title(page)};
 }
 
+bool utf8_to_charset(std::string_view charset, std::string_view text, std::string& out) {
+  IconvPtr handle = open_iconv(std::string(charset).c_str(), "UTF-8");
+  return handle && run_iconv(handle, text, out) == std::string_view::npos;
+}
+
 }  // namespace keyswap
