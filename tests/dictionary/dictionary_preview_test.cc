@@ -27,8 +27,10 @@ std::string preview_of(const std::string& argument, const std::string& from, con
   InputWalk walk;
   EXPECT_EQ(open_input_walk(argument, walk), "");
   std::FILE* out = std::tmpfile();
-  const ShownText shown = shown_text(CodePage::none, "UTF-8");
-  const ShownText worksheet = shown_text(CodePage::cp850, "UTF-8");
+  ShownText shown = shown_text(CodePage::none, "UTF-8");
+  ShownText worksheet = shown_text(CodePage::cp850, "UTF-8");
+  shown.double_backslash = false;
+  worksheet.double_backslash = false;
   const std::size_t changed =
       write_preview(out, walk, numbered.search, PreviewView{style, shown, worksheet, ""});
   const std::string total = preview_total(changed, walk.texts, 1, walk.text_file, Reader{});

@@ -249,6 +249,15 @@ void count_text_word(Coverage& coverage, std::string_view text, std::size_t at,
   count_scanned_word(coverage.uncovered, text, at, length);
 }
 
+// Counts text[start, end), a word or what a replacement left of one,
+// unless it is a number or a cell reference; true when it counted.
+bool count_word_piece(Coverage& coverage, std::string_view text, std::size_t start,
+                      std::size_t end) {
+  if (is_number_or_cell(text, start, end)) return false;
+  count_text_word(coverage, text, start, end - start);
+  return true;
+}
+
 // Counts the word carried to its end; true when it was an untranslated
 // word.
 bool count_carried_word(Coverage& coverage) {
@@ -304,9 +313,17 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     if (carried.held || (end == before.size() && !text.complete)) {
       carry_word(carried, before.substr(at, end - at), covered);
       if (end < before.size() || text.complete) left = count_carried_word(coverage) || left;
-    } else if (!covered && !is_number_or_cell(scan.text, at, end)) {
-      count_text_word(coverage, scan.text, at, end - at);
-      left = true;
+    } else {
+      // A replacement may cover part of a word whose letters go on beyond
+      // ASCII (keywords end where ASCII letters and digits do): what it
+      // leaves of the word is what the translation leaves.
+      std::size_t from = at;
+      for (auto over = replacement; over != text.replacements.end() && over->start < end; ++over) {
+        if (dictionary.entries[over->entry].keeps_occurrence) continue;
+        if (over->start > from) left = count_word_piece(coverage, scan.text, from, over->start) || left;
+        from = std::max(from, over->start + over->length);
+      }
+      if (from < end) left = count_word_piece(coverage, scan.text, from, end) || left;
     }
   }
   return left;

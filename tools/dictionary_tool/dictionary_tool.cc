@@ -346,8 +346,12 @@ int preview_command(const Arguments& arguments) {
         preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
   }
   const Reader reader = reader_of_locale();
-  const ShownText shown = shown_text(arguments.page.value_or(CodePage::none), reader.charset);
-  const ShownText worksheet = shown_text(CodePage::cp850, reader.charset);
+  // A preview shows a label's backslashes as they are: macros are full of
+  // them.
+  ShownText shown = shown_text(arguments.page.value_or(CodePage::none), reader.charset);
+  ShownText worksheet = shown_text(CodePage::cp850, reader.charset);
+  shown.double_backslash = false;
+  worksheet.double_backslash = false;
   const ShownText names = shown_text(CodePage::none, reader.charset);
   // Several files are told apart by the name before each place.
   const bool named = inputs.size() != 1;

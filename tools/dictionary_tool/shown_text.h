@@ -1,9 +1,10 @@
 // Text from a file shown to a person: the bytes of a code page decoded to
 // the reader's character set, so that a German label reads "Größe" and not
-// its code-page bytes. Control characters (C0, DEL, C1), the backslash and
-// bytes that have no character in the reader's set are escaped, so that
+// its code-page bytes. Control characters (C0, DEL, C1) and bytes that
+// have no character in the reader's set are escaped as \xHH, so that
 // nothing from a file can steer a terminal and every shown text stays on
-// its line. Every view of keyswap-dict shows file text through here.
+// its line; reports double the backslash as well, so that their escapes
+// read one way. Every view of keyswap-dict shows file text through here.
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@ struct ShownText {
   // page is not known.
   bool escape_high = false;
   bool utf8_reader = true;   // the reader's set is UTF-8
+  bool double_backslash = true;
   std::string reader;        // its name, as iconv takes it
   // For a single-byte page: each byte's character in the reader's set;
   // empty where it is shown escaped.
@@ -52,8 +54,8 @@ ShownText shown_ascii();
 
 // Calls piece(text, false) for each run of characters shown as they are,
 // already in the reader's set, and piece(byte_as_text, true) with "\xHH"
-// for each byte shown escaped; a backslash is a piece "\\" of its own,
-// marked as shown as it is.
+// for each byte shown escaped; with double_backslash, a backslash is a
+// piece "\\" of its own, marked as shown as it is.
 template <typename Piece>
 void for_each_shown_piece(const ShownText& shown, std::string_view bytes, Piece piece);
 
@@ -91,7 +93,7 @@ void for_each_shown_piece(const ShownText& shown, std::string_view bytes, Piece 
   };
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+    if (byte >= 0x20 && byte < 0x7F && (byte != '\\' || !shown.double_backslash)) {
       ++at;
       continue;
     }
