@@ -232,7 +232,12 @@ int check_command(const Arguments& arguments) {
   DictionarySource to;
   const bool from_opened = open_dictionary(arguments.operands[0], from);
   const bool to_opened = open_dictionary(arguments.operands[1], to);
-  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout);
+  // Entries are quoted in the reader's letters when the code page is
+  // known, every byte beyond ASCII escaped when it is not.
+  const ShownText shown = arguments.page ? shown_text(*arguments.page, reader_of_locale().charset)
+                                         : shown_ascii();
+  const CheckReport report =
+      run_check(from, to, arguments.charset, arguments.quiet, stdout, shown);
   if (report.from_failed) say(from.name, from.fault);
   if (report.to_failed) say(to.name, to.fault);
   if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));

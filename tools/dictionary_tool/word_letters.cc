@@ -24,9 +24,10 @@ bool is_letter_code(std::uint32_t code) {
   return (code >= 0x386 && code <= 0x3FF) || (code >= 0x400 && code <= 0x4FF);
 }
 
-// The small form of a capital letter, for the letters is_letter_code takes.
-std::uint32_t small_code(std::uint32_t code) {
-  if ((code >= 0xC0 && code <= 0xDE && code != 0xD7) || (code >= 0x391 && code <= 0x3AB) ||
+}  // namespace
+
+std::uint32_t small_letter(std::uint32_t code) {
+  if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) || (code >= 0x391 && code <= 0x3AB) ||
       (code >= 0x410 && code <= 0x42F)) {
     return code + 0x20;
   }
@@ -37,6 +38,8 @@ std::uint32_t small_code(std::uint32_t code) {
   if ((even_capital && code % 2 == 0) || (odd_capital && code % 2 == 1)) return code + 1;
   return code;
 }
+
+namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -62,7 +65,7 @@ PageLetters page_letters(CodePage page) {
   if (page == CodePage::none) return letters;
   for (unsigned value = 0x80; value < 0x100; ++value) {
     if (!letters.letter[value]) continue;
-    const std::uint32_t small = small_code(code_point_of(letters.utf8[value]));
+    const std::uint32_t small = small_letter(code_point_of(letters.utf8[value]));
     for (unsigned other = 0x80; other < 0x100; ++other) {
       if (letters.letter[other] && code_point_of(letters.utf8[other]) == small) {
         letters.lower[value] = static_cast<unsigned char>(other);

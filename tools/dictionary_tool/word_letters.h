@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ PageLetters page_letters(CodePage page);
 // `word` (letters of `letters`' page, any case) small and in UTF-8, as
 // words with letters beyond ASCII are counted.
 std::string counted_form(const PageLetters& letters, std::string_view word);
+
+// The small form of the Unicode letter `code` (Latin, Greek, Cyrillic), or
+// `code` itself.
+std::uint32_t small_letter(std::uint32_t code);
 
 // Whether the word text[start, end) is a number (digits only) or a cell
 // reference: one to three letters, then digits ("A1", "AA12"), or one to
