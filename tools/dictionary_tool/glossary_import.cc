@@ -78,15 +78,6 @@ std::string too_long(std::size_t bytes, CodePage page) {
          "; a dictionary line holds at most " + std::to_string(LONGEST_DICTIONARY_LINE);
 }
 
-// The bytes a term of valid UTF-8 takes in `page`: one a character in a
-// single-byte page.
-std::size_t converted_size(std::string_view text, CodePage page) {
-  if (page == CodePage::none) return text.size();
-  std::size_t characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return characters;
-}
-
 // Checks one term and appends its converted bytes and a LF to `out`.
 // Returns the fault of the term, if it has one.
 std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std::string& out) {
@@ -105,10 +96,17 @@ std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std
                       "U+001A inside a term ends a dictionary file where it stands");
     }
   }
-  // A term far too long is told so without converting it: a line of
-  // megabytes costs no copy of itself.
-  if (text.size() > 4 * LONGEST_DICTIONARY_LINE && first_invalid_utf8(text) == std::string::npos) {
-    return fault_at(field.start, too_long(converted_size(text, page), page));
+  // A term too long to keep is only told of: by the first byte no line
+  // holds, else by its length (its characters, in a single-byte page).
+  if (field.cut) {
+    if (field.control) {
+      return fault_at(field.control_place,
+                      field.control_byte == '\0'     ? "a NUL byte inside a term ends its dictionary line"
+                      : field.control_byte == '\x1A' ? "U+001A inside a term ends a dictionary file where it stands"
+                                                     : "a line end inside a term, which a dictionary line cannot hold");
+    }
+    return fault_at(field.start,
+                    too_long(page == CodePage::none ? field.length : field.characters, page));
   }
   std::string converted;
   if (std::optional<ConversionFault> fault = from_utf8(page, text, converted)) {

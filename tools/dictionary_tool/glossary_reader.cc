@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t READ_SIZE = std::size_t{1} << 16;
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr std::size_t SEPARATOR_LOOKAHEAD = std::size_t{1} << 20;
 
 void advance(GlossaryPlace& place, char c) {
   ++place.offset;
@@ -68,12 +69,13 @@ void start(GlossaryReader& reader) {
     reader.next = BYTE_ORDER_MARK.size();
     reader.place.offset = BYTE_ORDER_MARK.size();
   }
+  // A comma outside quotes decides it; so does the end of the line, or of
+  // the first SEPARATOR_LOOKAHEAD bytes of a longer one.
   bool quoted = false;
-  for (std::size_t at = 0;; ++at) {
-    if (!have(reader, at + 1) || at > LONGEST_GLOSSARY_RECORD) break;
+  for (std::size_t at = 0; at < SEPARATOR_LOOKAHEAD && have(reader, at + 1); ++at) {
     const char c = peek(reader, at);
     if (c == '"') quoted = !quoted;
-    if (c == '\n' && !quoted) break;
+    if (!quoted && (c == '\n' || c == ',')) break;
   }
   reader.separator =
       detect_separator(std::string_view(reader.block).substr(reader.next));
@@ -88,7 +90,19 @@ bool read_field(GlossaryReader& reader, KeptField* field, std::size_t& record_by
   into.present = true;
   into.start = reader.place;
   const auto keep = [&](char c) {
-    if (field != nullptr) into.text += c;
+    if (field == nullptr) return;
+    ++into.length;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++into.characters;
+    if (into.length > LONGEST_KEPT_TERM) {
+      into.cut = true;
+      if (!into.control && (c == '\n' || c == '\r' || c == '\0' || c == '\x1A')) {
+        into.control = true;
+        into.control_byte = c;
+        into.control_place = reader.place;
+      }
+      return;
+    }
+    into.text += c;
   };
   const auto too_long = [&]() {
     if (++record_bytes <= LONGEST_GLOSSARY_RECORD) return false;

@@ -19,12 +19,25 @@ struct GlossaryPlace {
   std::size_t column = 1;
 };
 
+// A term is kept by at most this many bytes: longer than any term a
+// dictionary line holds in any code page, so that a longer one is only
+// measured, and a line of megabytes costs no copy of itself.
+inline constexpr std::size_t LONGEST_KEPT_TERM = 1024;
+
 // One of the columns kept of a record.
 struct KeptField {
   bool present = false;  // the record has this column
   bool quoted = false;
-  std::string text;      // without its quotes, doubled quotes undone
+  std::string text;      // without its quotes, doubled quotes undone; its first bytes when cut
   GlossaryPlace start;   // of its first byte (its quote, if any)
+  bool cut = false;      // longer than LONGEST_KEPT_TERM: `text` holds the first bytes
+  std::size_t length = 0;      // of the whole term
+  std::size_t characters = 0;  // UTF-8 characters in it (bytes that begin one)
+  // The first line end, NUL or 0x1A in a cut term, which no dictionary
+  // line holds, and where it stands.
+  bool control = false;
+  char control_byte = 0;
+  GlossaryPlace control_place;
 };
 
 struct GlossaryRecord {
