@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dictionary/ascii.h"
+#include "dictionary_tool/language_names.h"
 
 namespace keyswap {
 
@@ -219,6 +220,15 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
                                "the replacement is the keyword itself, " + quoted(entry.to_word, shown) +
                                    ": the pair changes nothing but the case of what it matches"});
+  }
+  // A glossary's header of language names imported as a pair rewrites
+  // every label word that names the first language.
+  if (has_to_line && is_language_name(up_to_nul(from)) && is_language_name(up_to_nul(*to))) {
+    findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
+                               "the keyword " + quoted(up_to_nul(from), shown) + " and its replacement " +
+                                   quoted(up_to_nul(*to), shown) +
+                                   " are names of languages: a glossary's header taken as a term "
+                                   "pair?"});
   }
   // Only a replacement a translation inserts can be mistaken on the way back.
   if (added && !entry.keeps_occurrence) {
