@@ -241,9 +241,8 @@ TEST(TranslationRules, BatchWritesEachCombinationAndPreviewAndCoverageAgree) {
       const auto dict = [&](const std::vector<std::string>& dict_args) {
         return run_command(KEYSWAP_DICT_TOOL, dict_args, in_run);
       };
-      const CommandResult preview =
-          dict(with({"preview", "--color=never", "--charset=850", "en.dic", "de.dic", operand},
-                    options));
+      const CommandResult preview = dict(with(
+          {"preview", "--color=never", "--charset=850", "en.dic", "de.dic", operand}, options));
       ASSERT_EQ(preview.status, 0) << preview.err;
       EXPECT_EQ(preview_after_texts(preview.out), changed) << preview.out;
 

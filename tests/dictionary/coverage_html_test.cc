@@ -32,7 +32,8 @@ void write_fixture(const DictToolRun& tool) {
   tool.file("macros.wsf", testing::read_file(examples + "/macros.wsf"));
   tool.file("letter.txt", testing::read_file(examples + "/letter.txt"));
   tool.file("from.dic", testing::read_file(examples + "/english.dic") +
-                            "zz\x7Funused\r\n\x84nderung\r\n<b>&amp;\r\nx\r\nGr\x94\xE1" "e\r\n");
+                            "zz\x7Funused\r\n\x84nderung\r\n<b>&amp;\r\nx\r\nGr\x94\xE1"
+                            "e\r\n");
   tool.file("to.dic", testing::read_file(examples + "/german.dic") + "-\r\n-\r\n-\r\n" +
                           std::string(20, 'y') + "\r\nsize\r\n");
   // The worksheet set's 0xE9 is code page 850's 0x82, é.
@@ -68,7 +69,9 @@ TEST(CoverageHtml, APageBesideTheUnchangedReportThatNeedsNothingElse) {
   // The dictionaries serve a version-4 worksheet: they are in code page
   // 850, shown in UTF-8, keywords as written; a control byte is set apart.
   EXPECT_NE(page.find(">\xC3\xA4nderung<"), std::string::npos);
-  EXPECT_NE(page.find(">Gr\xC3\xB6\xC3\x9F" "e<"), std::string::npos);
+  EXPECT_NE(page.find(">Gr\xC3\xB6\xC3\x9F"
+                      "e<"),
+            std::string::npos);
   EXPECT_NE(page.find(">pr\xC3\xA9vision<"), std::string::npos);
   EXPECT_NE(page.find("zz<span class=\"byte\""), std::string::npos);
 

@@ -489,17 +489,15 @@ TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "v4.wsf", "v16.wsf"});
   ASSERT_EQ(tsv.status, 0) << tsv.err;
   using Rows = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(testing::tsv_table(tsv.out, "word\tcount"),
-            (Rows{{"copy", "2"}, {"z", "1"}}));
+  EXPECT_EQ(testing::tsv_table(tsv.out, "word\tcount"), (Rows{{"copy", "2"}, {"z", "1"}}));
   // Record 3 of v4.wsf grows from 232 to 251 characters; record 4 stays
   // below the limit; an untranslated label already too long is listed too.
   EXPECT_EQ(testing::tsv_table(tsv.out, "file\trecord\tcell\tlength\tlimit"),
             (Rows{{"v4.wsf", "4", "B3", "251", "239"},
                   {"v16.wsf", "2", "B3", "521", "511"},
                   {"v16.wsf", "3", "B3", "600", "511"}}));
-  EXPECT_EQ(
-      testing::tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
-      (Rows{{"v4.wsf", "3", "2", "2", "2", "partly done"},
+  EXPECT_EQ(testing::tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
+            (Rows{{"v4.wsf", "3", "2", "2", "2", "partly done"},
                   {"v16.wsf", "2", "1", "1", "0", "nothing left"},
                   {"total", "5", "3", "3", "2", "partly done"}}));
 }
@@ -549,10 +547,10 @@ TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheReadersLetters) {
                           testing::end_record());
   CommandResult preview = tool.dict({"preview", "from.dic", "to.dic", "v4.wsf"});
   EXPECT_EQ(preview.status, 0) << preview.err;
-  EXPECT_EQ(
-      preview.out,
-      "record 2, cell B3\n- un caf\xC3\xA9\n+ un [caf\xC3\xA9\xE2\x86\x92th\xC3\xA9]\n1 of 1 labels "
-      "would change\n");
+  EXPECT_EQ(preview.out,
+            "record 2, cell B3\n- un caf\xC3\xA9\n+ un [caf\xC3\xA9\xE2\x86\x92th\xC3\xA9]\n1 of 1 "
+            "labels "
+            "would change\n");
 }
 
 TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
@@ -720,9 +718,11 @@ TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
   EXPECT_EQ(report.err,
             "keyswap-dict: huge.wsf: the translation of record 3 is longer than a record can be "
             "(65535 bytes), and keyswap stops there with \"Label too long\"\n");
-  EXPECT_NE(report.out.find("  huge.wsf         1        1             1     0  nothing left\n"), std::string::npos)
+  EXPECT_NE(report.out.find("  huge.wsf         1        1             1     0  nothing left\n"),
+            std::string::npos)
       << report.out;
-  EXPECT_NE(report.out.find("  macros.wsf      11        1             1    11  partly done\n"), std::string::npos)
+  EXPECT_NE(report.out.find("  macros.wsf      11        1             1    11  partly done\n"),
+            std::string::npos)
       << report.out;
 }
 
@@ -806,7 +806,8 @@ TEST(DictionaryTool, OptionsStandAnywhereAndDashNamesStayTextFiles) {
   CommandResult before =
       tool.dict({"coverage", "--tsv", "english.dic", "german.dic", "-notes.txt", "macros.wsf"});
   ASSERT_EQ(before.status, 0) << before.err;
-  EXPECT_NE(before.out.find("\n-notes.txt\t1\t1\t2\t0\tnothing left\n"), std::string::npos) << before.out;
+  EXPECT_NE(before.out.find("\n-notes.txt\t1\t1\t2\t0\tnothing left\n"), std::string::npos)
+      << before.out;
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"coverage", "english.dic", "german.dic", "-notes.txt", "--tsv", "macros.wsf"},
            {"coverage", "english.dic", "german.dic", "--tsv", "--", "-notes.txt", "macros.wsf"},

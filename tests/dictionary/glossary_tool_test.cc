@@ -143,8 +143,12 @@ TEST(GlossaryTool, LanguageNamesHeadTheColumnsAndAPairThatLooksLikeAHeaderIsNote
       "keyswap-dict: g.csv:1: taken as the header line (say --no-header if it is a term pair)\n";
   const std::vector<Case> cases = {
       {"English,Deutsch", "Total\r\n", header_taken},
-      {"Fran\xC3\xA7" "ais,ESPA\xC3\x91OL", "Total\r\n", header_taken},
-      {"\xC4\x8C" "e\xC5\xA1tina,Polski", "Total\r\n", header_taken},
+      {"Fran\xC3\xA7"
+       "ais,ESPA\xC3\x91OL",
+       "Total\r\n", header_taken},
+      {"\xC4\x8C"
+       "e\xC5\xA1tina,Polski",
+       "Total\r\n", header_taken},
       {"Word,Wort", "Word\r\nTotal\r\n",
        "keyswap-dict: g.csv:1: note: taken as a term pair; say --header if it names the "
        "columns\n"},
@@ -163,8 +167,8 @@ TEST(GlossaryTool, LanguageNamesHeadTheColumnsAndAPairThatLooksLikeAHeaderIsNote
 
 TEST(GlossaryTool, AGlossaryWithoutATermPairWritesNothing) {
   DictToolRun tool;
-  for (const std::string& glossary : {std::string(), std::string("source,target\n"),
-                                      std::string("\xEF\xBB\xBF\n\n,\n")}) {
+  for (const std::string& glossary :
+       {std::string(), std::string("source,target\n"), std::string("\xEF\xBB\xBF\n\n,\n")}) {
     SCOPED_TRACE(glossary);
     tool.file("g.csv", glossary);
     const auto before = testing::snapshot_dir(tool.dir.root);
@@ -190,8 +194,7 @@ TEST(GlossaryTool, ImportAndExportAnswerHelpAndExportNamesTheColumns) {
   const CommandResult exported =
       tool.dict({"export", "--header=English,Deutsch, Schweiz", "f.dic", "t.dic", "g.csv"});
   EXPECT_EQ(exported.status, 2);
-  ASSERT_EQ(tool.dict({"export", "--header=English,Deutsch", "f.dic", "t.dic", "g.csv"}).status,
-            0);
+  ASSERT_EQ(tool.dict({"export", "--header=English,Deutsch", "f.dic", "t.dic", "g.csv"}).status, 0);
   EXPECT_EQ(tool.read("g.csv"), "English,Deutsch\r\ntotal,Summe\r\n");
   // The named columns are taken as the header on the way back.
   const CommandResult imported = tool.dict({"import", "g.csv", "f2.dic", "t2.dic"});

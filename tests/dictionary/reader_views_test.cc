@@ -61,24 +61,37 @@ TEST(ReaderViews, CodePage850TextReadsAsLettersInEveryView) {
   // The translation back: the German keywords as the dictionary writes
   // them, in the table and the tab-separated one.
   tool.file("v4.wsf", testing::version_record(testing::VERSION_4) +
-                          testing::label_record(testing::LABEL_V4, "'Gr\xF6\xDF" "e") +
+                          testing::label_record(testing::LABEL_V4,
+                                                "'Gr\xF6\xDF"
+                                                "e") +
                           testing::end_record());
   const CommandResult table = tool.dict({"coverage", "de.dic", "en.dic", "v4.wsf"});
-  EXPECT_NE(table.out.find("     1  Gr\xC3\xB6\xC3\x9F" "e           1\n"), std::string::npos)
+  EXPECT_NE(table.out.find("     1  Gr\xC3\xB6\xC3\x9F"
+                           "e           1\n"),
+            std::string::npos)
       << table.out;
-  EXPECT_NE(table.out.find("     2  zur\xC3\xBC" "ck\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("     2  zur\xC3\xBC"
+                           "ck\n"),
+            std::string::npos)
+      << table.out;
   const CommandResult tsv = tool.dict({"coverage", "--tsv", "de.dic", "en.dic", "v4.wsf"});
-  EXPECT_EQ(testing::tsv_table(tsv.out, "line\tkeyword\treplaced"),
-            (Rows{{"1", "Gr\xC3\xB6\xC3\x9F" "e", "1"}}));
+  EXPECT_EQ(testing::tsv_table(tsv.out, "line\tkeyword\treplaced"), (Rows{{"1",
+                                                                           "Gr\xC3\xB6\xC3\x9F"
+                                                                           "e",
+                                                                           "1"}}));
 
   // check quotes the entries as they read once it knows the code page.
   const CommandResult check = tool.dict({"check", "--charset=850", "de.dic", "en.dic"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("keyword 'gr\xC3\xB6\xC3\x9F" "e' is the same as on line 1"),
+  EXPECT_NE(check.out.find("keyword 'gr\xC3\xB6\xC3\x9F"
+                           "e' is the same as on line 1"),
             std::string::npos)
       << check.out;
   const CommandResult unknown = tool.dict({"check", "de.dic", "en.dic"});
-  EXPECT_NE(unknown.out.find("'gr\\x94\\xE1" "e'"), std::string::npos) << unknown.out;
+  EXPECT_NE(unknown.out.find("'gr\\x94\\xE1"
+                             "e'"),
+            std::string::npos)
+      << unknown.out;
 
   // A reader whose set has no ö is shown the bytes, and an arrow it has.
   tool.file("v4.wsf", testing::version_record(testing::VERSION_4) +
@@ -107,8 +120,8 @@ TEST(ReaderViews, GermanFiguresAreGroupedInTheTableAndNotInTheTsv) {
   EXPECT_NE(german.out.find("  -lines.txt   1.234    1.234         1.234     0  nothing left\n"),
             std::string::npos)
       << german.out;
-  const CommandResult tsv = run_in_locale(tool, {"coverage", "--tsv", "en.dic", "de.dic",
-                                                 "-lines.txt"}, "de_DE.UTF-8");
+  const CommandResult tsv =
+      run_in_locale(tool, {"coverage", "--tsv", "en.dic", "de.dic", "-lines.txt"}, "de_DE.UTF-8");
   EXPECT_NE(tsv.out.find("-lines.txt\t1234\t1234\t1234\t0\tnothing left\n"), std::string::npos)
       << tsv.out;
 }
@@ -118,11 +131,14 @@ TEST(ReaderViews, NoControlByteFromAFileReachesTheTerminal) {
   DictToolRun tool;
   tool.file("en.dic", "total\n");
   tool.file("de.dic", "Summe\n");
-  const std::string payloads = "\x1B]0;owned\x07 \x1B[2J \x9B" "31m \xC2\x9B \x7F total\n";
+  const std::string payloads =
+      "\x1B]0;owned\x07 \x1B[2J \x9B"
+      "31m \xC2\x9B \x7F total\n";
   tool.file("evil.txt", payloads);
-  tool.file("evil.wsf", testing::version_record(testing::VERSION_16) +
-                            testing::label_record(testing::LABEL_V16, payloads.substr(0, payloads.size() - 1)) +
-                            testing::end_record());
+  tool.file("evil.wsf",
+            testing::version_record(testing::VERSION_16) +
+                testing::label_record(testing::LABEL_V16, payloads.substr(0, payloads.size() - 1)) +
+                testing::end_record());
   const std::string shown = "\\x1B]0;owned\\x07 \\x1B[2J \\x9B31m \\xC2\\x9B \\x7F ";
   for (const std::string& input : {std::string("-evil.txt"), std::string("evil.wsf")}) {
     SCOPED_TRACE(input);
@@ -139,10 +155,13 @@ TEST(ReaderViews, NoControlByteFromAFileReachesTheTerminal) {
 TEST(ReaderViews, ALabelIsLeftOnlyWhileItHoldsAnUntranslatedWord) {
   DictToolRun tool;
   tool.file("en.dic", "total\nsize\n");
-  tool.file("de.dic", "Summe\nGr\x94\xE1" "e\n");
+  tool.file("de.dic",
+            "Summe\nGr\x94\xE1"
+            "e\n");
   const auto sheet = [](const std::vector<std::string>& labels) {
     std::string bytes = testing::version_record(testing::VERSION_4);
-    for (const std::string& label : labels) bytes += testing::label_record(testing::LABEL_V4, label);
+    for (const std::string& label : labels)
+      bytes += testing::label_record(testing::LABEL_V4, label);
     return bytes + testing::end_record();
   };
   struct Case {
@@ -196,9 +215,9 @@ TEST(ReaderViews, FoldersAreWalkedAsKeyswapBatchWalksThem) {
   write_folder(tool);
   testing::CommandOptions options;
   options.directory = tool.dir.root;
-  const CommandResult batch = testing::run_command(
-      std::string(KEYSWAP_BIN_DIR) + "/keyswap-batch",
-      {"-n", "-q", "--report=r.tsv", "en.dic", "de.dic", "dir"}, options);
+  const CommandResult batch =
+      testing::run_command(std::string(KEYSWAP_BIN_DIR) + "/keyswap-batch",
+                           {"-n", "-q", "--report=r.tsv", "en.dic", "de.dic", "dir"}, options);
   ASSERT_EQ(batch.status, 0) << batch.err;
   Rows expected;
   for (const auto& row : testing::tsv_table(tool.read("r.tsv"), "path\tstatus\tlabels")) {

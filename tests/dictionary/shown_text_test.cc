@@ -19,16 +19,40 @@ TEST(ShownText, DecodesEachCodePageAndEscapesWhatCannotBeShown) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {CodePage::cp850, "UTF-8", "Gr\x94\xE1" "e", "Gr\xC3\xB6\xC3\x9F" "e"},
-      {CodePage::cp437, "UTF-8", "Gr\x94\xE1" "e", "Gr\xC3\xB6\xC3\x9F" "e"},
-      {CodePage::cp1252, "UTF-8", "Gr\xF6\xDF" "e \x80 \x81", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \\x81"},
-      {CodePage::none, "UTF-8", "Gr\xC3\xB6\xC3\x9F" "e \xF6", "Gr\xC3\xB6\xC3\x9F" "e \\xF6"},
+      {CodePage::cp850, "UTF-8",
+       "Gr\x94\xE1"
+       "e",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e"},
+      {CodePage::cp437, "UTF-8",
+       "Gr\x94\xE1"
+       "e",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e"},
+      {CodePage::cp1252, "UTF-8",
+       "Gr\xF6\xDF"
+       "e \x80 \x81",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC \\x81"},
+      {CodePage::none, "UTF-8",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xF6",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \\xF6"},
       // Controls, C1 ones too, and the backslash, whatever the page.
       {CodePage::none, "UTF-8", "a\x1B[2J\xC2\x9B\x7F\\", "a\\x1B[2J\\xC2\\x9B\\x7F\\\\"},
       {CodePage::cp850, "UTF-8", "\x07\x1B", "\\x07\\x1B"},
       // A reader in another set gets its own bytes, or escapes.
-      {CodePage::cp850, "ISO-8859-1", "Gr\x94\xE1" "e \xD5", "Gr\xF6\xDF" "e \\xD5"},
-      {CodePage::cp850, "ANSI_X3.4-1968", "Gr\x94\xE1" "e", "Gr\\x94\\xE1" "e"},
+      {CodePage::cp850, "ISO-8859-1",
+       "Gr\x94\xE1"
+       "e \xD5",
+       "Gr\xF6\xDF"
+       "e \\xD5"},
+      {CodePage::cp850, "ANSI_X3.4-1968",
+       "Gr\x94\xE1"
+       "e",
+       "Gr\\x94\\xE1"
+       "e"},
       {CodePage::none, "ISO-8859-1", "\xC3\xB6\xE2\x82\xAC", "\xF6\\xE2\\x82\\xAC"},
   };
   for (const Case& c : cases) {
@@ -59,10 +83,9 @@ TEST(WordLetters, NumbersAndCellReferencesAreNoWords) {
     bool reference;
   };
   const std::vector<Case> cases = {
-      {"2026", 0, 4, true},   {"A1", 0, 2, true},       {"aa12", 0, 4, true},
-      {"XFD7", 0, 4, true},   {"$B$7", 1, 2, true},     {"B$7", 0, 1, true},
-      {"A1..B5", 4, 6, true}, {"ABCD1", 0, 5, false},   {"B$x", 0, 1, false},
-      {"B", 0, 1, false},     {"total", 0, 5, false},   {"1a", 0, 2, false},
+      {"2026", 0, 4, true}, {"A1", 0, 2, true},  {"aa12", 0, 4, true},   {"XFD7", 0, 4, true},
+      {"$B$7", 1, 2, true}, {"B$7", 0, 1, true}, {"A1..B5", 4, 6, true}, {"ABCD1", 0, 5, false},
+      {"B$x", 0, 1, false}, {"B", 0, 1, false},  {"total", 0, 5, false}, {"1a", 0, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,7 +95,11 @@ TEST(WordLetters, NumbersAndCellReferencesAreNoWords) {
   EXPECT_TRUE(letters.letter[0x94]);   // ö
   EXPECT_TRUE(letters.letter[0xE1]);   // ß
   EXPECT_FALSE(letters.letter[0xC4]);  // a box-drawing line
-  EXPECT_EQ(counted_form(letters, "GR\x99\xE1" "E"), "gr\xC3\xB6\xC3\x9F" "e");
+  EXPECT_EQ(counted_form(letters,
+                         "GR\x99\xE1"
+                         "E"),
+            "gr\xC3\xB6\xC3\x9F"
+            "e");
   EXPECT_EQ(counted_form(letters, "Pr\x90vision"), "pr\xC3\xA9vision");
 }
 

@@ -40,7 +40,8 @@ inline std::vector<std::vector<std::string>> tsv_table(const std::string& out,
                                                        const std::string& header) {
   std::vector<std::vector<std::string>> rows;
   std::istringstream lines(out);
-  const bool exact = out.starts_with(header + "\n") || out.find("\n" + header + "\n") != std::string::npos;
+  const bool exact =
+      out.starts_with(header + "\n") || out.find("\n" + header + "\n") != std::string::npos;
   std::string line;
   bool inside = false;
   while (std::getline(lines, line)) {

@@ -271,8 +271,7 @@ bool count_carried_word(Coverage& coverage) {
 
 bool in_word(const Coverage& coverage, char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return is_alphanumeric(byte) ||
-         (coverage.letters != nullptr && coverage.letters->letter[byte]);
+  return is_alphanumeric(byte) || (coverage.letters != nullptr && coverage.letters->letter[byte]);
 }
 
 }  // namespace
@@ -297,8 +296,9 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     left = count_carried_word(coverage) || left;
   }
   auto replacement = text.replacements.begin();
-  WordScan scan = start_word_scan(coverage.scanned, before, readable,
-                                  coverage.letters != nullptr ? &coverage.letters->letter : nullptr);
+  WordScan scan =
+      start_word_scan(coverage.scanned, before, readable,
+                      coverage.letters != nullptr ? &coverage.letters->letter : nullptr);
   std::size_t at = 0;
   std::size_t end = 0;
   while (next_word(scan, at, end)) {
@@ -320,7 +320,8 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
       std::size_t from = at;
       for (auto over = replacement; over != text.replacements.end() && over->start < end; ++over) {
         if (dictionary.entries[over->entry].keeps_occurrence) continue;
-        if (over->start > from) left = count_word_piece(coverage, scan.text, from, over->start) || left;
+        if (over->start > from)
+          left = count_word_piece(coverage, scan.text, from, over->start) || left;
         from = std::max(from, over->start + over->length);
       }
       if (from < end) left = count_word_piece(coverage, scan.text, from, end) || left;

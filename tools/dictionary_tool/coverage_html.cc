@@ -244,10 +244,10 @@ void write_file_item(std::string& page, const FileCoverage& file, const PageText
                                                               : "none";
   std::string state_text = file_state_text(state);
   state_text[0] = static_cast<char>(state_text[0] - 'a' + 'A');
-  const std::string figures =
-      shown.number(file.changed) + " of " + shown.number(file.texts) + " labels changed, " +
-      shown.number(file.left) + " left, " + shown.number(file.replacements) +
-      (file.replacements == 1 ? " replacement" : " replacements");
+  const std::string figures = shown.number(file.changed) + " of " + shown.number(file.texts) +
+                              " labels changed, " + shown.number(file.left) + " left, " +
+                              shown.number(file.replacements) +
+                              (file.replacements == 1 ? " replacement" : " replacements");
   page.append("<li class=\"file state-")
       .append(state_class)
       .append("\" data-name=\"")
@@ -336,8 +336,7 @@ void write_unused(std::string& page, const Coverage& coverage, const NumberedDic
   page += "</section>\n";
 }
 
-void write_words(std::string& page,
-                 const std::vector<std::pair<std::string, std::uint64_t>>& words,
+void write_words(std::string& page, const std::vector<std::pair<std::string, std::uint64_t>>& words,
                  const PageText& shown) {
   page += "<section aria-labelledby=\"words-title\">\n";
   page += "<h2 id=\"words-title\">Words no keyword covered</h2>\n";

@@ -78,8 +78,8 @@ void check_blanks(const LineChecker& checker, std::size_t line, std::string_view
   const bool trailing = is_blank(entry.back());
   if (!leading && !trailing) return;
   const char* where = leading && trailing ? "begins and ends" : leading ? "begins" : "ends";
-  std::string text = std::string(checker.what()) + " " + quoted(entry, checker.shown) + " " + where +
-                     " with a blank, which is part of it: ";
+  std::string text = std::string(checker.what()) + " " + quoted(entry, checker.shown) + " " +
+                     where + " with a blank, which is part of it: ";
   if (checker.role == DictionaryRole::to) {
     text += "the blank is inserted with it";
   } else {
@@ -168,7 +168,8 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
                                          quoted(entry.to_word, shown) + ", which"
                                    : quoted(entry.to_word, shown);
   text += " is also the replacement of line " + std::to_string(first.line);
-  if (first.as_first != entry.to_word) text += ", " + quoted(first.as_first, shown) + ", case aside";
+  if (first.as_first != entry.to_word)
+    text += ", " + quoted(first.as_first, shown) + ", case aside";
   findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
                              text + ": a translation back cannot tell them apart"});
 }
@@ -176,8 +177,7 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
 }  // namespace
 
 void check_line(DictionaryRole role, std::size_t line, std::string_view text,
-                DictionaryCharset charset, const ShownText& shown,
-                std::vector<Finding>& findings) {
+                DictionaryCharset charset, const ShownText& shown, std::vector<Finding>& findings) {
   check_one_line(LineChecker{role, charset, shown, findings}, line, text);
 }
 
@@ -211,22 +211,23 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
   const bool added = earlier.first;
   if (!added) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               "keyword " + quoted(entry.from_word, shown) + " is the same as on line " +
-                                   std::to_string(earlier.line) +
+                               "keyword " + quoted(entry.from_word, shown) +
+                                   " is the same as on line " + std::to_string(earlier.line) +
                                    " (ASCII case aside), which always wins: this line is "
                                    "never used"});
   }
   if (has_to_line && from == *to) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               "the replacement is the keyword itself, " + quoted(entry.to_word, shown) +
+                               "the replacement is the keyword itself, " +
+                                   quoted(entry.to_word, shown) +
                                    ": the pair changes nothing but the case of what it matches"});
   }
   // A glossary's header of language names imported as a pair rewrites
   // every label word that names the first language.
   if (has_to_line && is_language_name(up_to_nul(from)) && is_language_name(up_to_nul(*to))) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
-                               "the keyword " + quoted(up_to_nul(from), shown) + " and its replacement " +
-                                   quoted(up_to_nul(*to), shown) +
+                               "the keyword " + quoted(up_to_nul(from), shown) +
+                                   " and its replacement " + quoted(up_to_nul(*to), shown) +
                                    " are names of languages: a glossary's header taken as a term "
                                    "pair?"});
   }

@@ -36,8 +36,7 @@ struct Finding {
 // either end, and bytes 0x80-0xFF that do not suit `charset`. Entries are
 // quoted as `shown` shows them.
 void check_line(DictionaryRole role, std::size_t line, std::string_view text,
-                DictionaryCharset charset, const ShownText& shown,
-                std::vector<Finding>& findings);
+                DictionaryCharset charset, const ShownText& shown, std::vector<Finding>& findings);
 
 // The entry that a from-line and its to-line make, as read_dict_entry
 // makes it; `to` is null when the to dictionary has no line left.
@@ -56,8 +55,7 @@ struct PairHistory {
 // earlier keyword (a note). `to` is null when the to dictionary has no line
 // left.
 void check_pair(PairHistory& history, std::size_t line, std::string_view from,
-                const std::string_view* to, const ShownText& shown,
-                std::vector<Finding>& findings);
+                const std::string_view* to, const ShownText& shown, std::vector<Finding>& findings);
 
 // The error for line counts that differ, on the first line the shorter
 // file lacks.

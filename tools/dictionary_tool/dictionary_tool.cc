@@ -128,8 +128,8 @@ struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
-  std::optional<CodePage> page;  // --charset
-  bool text = false;             // --text
+  std::optional<CodePage> page;               // --charset
+  bool text = false;                          // --text
   WhenChoice colour = WhenChoice::automatic;  // --color: which preview marks to use
   bool help = false;
   std::string html;        // coverage --html=FILE: the page to write, or empty
@@ -234,10 +234,9 @@ int check_command(const Arguments& arguments) {
   const bool to_opened = open_dictionary(arguments.operands[1], to);
   // Entries are quoted in the reader's letters when the code page is
   // known, every byte beyond ASCII escaped when it is not.
-  const ShownText shown = arguments.page ? shown_text(*arguments.page, reader_of_locale().charset)
-                                         : shown_ascii();
-  const CheckReport report =
-      run_check(from, to, arguments.charset, arguments.quiet, stdout, shown);
+  const ShownText shown =
+      arguments.page ? shown_text(*arguments.page, reader_of_locale().charset) : shown_ascii();
+  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout, shown);
   if (report.from_failed) say(from.name, from.fault);
   if (report.to_failed) say(to.name, to.fault);
   if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));

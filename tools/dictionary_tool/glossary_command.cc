@@ -91,11 +91,10 @@ constexpr std::array<option, 6> IMPORT_OPTIONS = {{{"charset", required_argument
                                                    {"no-header", no_argument, nullptr, NO_HEADER},
                                                    {"help", no_argument, nullptr, HELP},
                                                    {nullptr, 0, nullptr, 0}}};
-constexpr std::array<option, 4> EXPORT_OPTIONS = {
-    {{"charset", required_argument, nullptr, CHARSET},
-     {"header", required_argument, nullptr, HEADER},
-     {"help", no_argument, nullptr, HELP},
-     {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 4> EXPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
+                                                   {"header", required_argument, nullptr, HEADER},
+                                                   {"help", no_argument, nullptr, HELP},
+                                                   {nullptr, 0, nullptr, 0}}};
 
 // "FROM,TO": the names of an exported glossary's two columns, as its
 // header line writes them.

@@ -1,6 +1,6 @@
 // A dictionary pair written back as a UTF-8 glossary: a header line
-// naming the columns ("from,to" unless told otherwise), then one record per line of the from dictionary, its term and
-// the to dictionary's line of the same number, CR LF after each record.
+// naming the columns ("from,to" unless told otherwise), then one record per line of the from
+// dictionary, its term and the to dictionary's line of the same number, CR LF after each record.
 #pragma once
 
 #include <cstddef>

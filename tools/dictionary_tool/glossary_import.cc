@@ -89,7 +89,8 @@ std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std
                       "a line end inside a term, which a dictionary line cannot hold");
     }
     if (c == '\0') {
-      return fault_at(place_in_field(field, i), "a NUL byte inside a term ends its dictionary line");
+      return fault_at(place_in_field(field, i),
+                      "a NUL byte inside a term ends its dictionary line");
     }
     if (c == '\x1A') {
       return fault_at(place_in_field(field, i),
@@ -101,9 +102,11 @@ std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std
   if (field.cut) {
     if (field.control) {
       return fault_at(field.control_place,
-                      field.control_byte == '\0'     ? "a NUL byte inside a term ends its dictionary line"
-                      : field.control_byte == '\x1A' ? "U+001A inside a term ends a dictionary file where it stands"
-                                                     : "a line end inside a term, which a dictionary line cannot hold");
+                      field.control_byte == '\0'
+                          ? "a NUL byte inside a term ends its dictionary line"
+                      : field.control_byte == '\x1A'
+                          ? "U+001A inside a term ends a dictionary file where it stands"
+                          : "a line end inside a term, which a dictionary line cannot hold");
     }
     return fault_at(field.start,
                     too_long(page == CodePage::none ? field.length : field.characters, page));
@@ -138,10 +141,9 @@ bool add_record(ImportedGlossary& glossary, const GlossaryRecord& record,
                 const ImportOptions& options) {
   const std::size_t widest = std::max(options.from_column, options.to_column);
   if (record.fields < widest) {
-    add_fault(glossary,
-              fault_at(record.start, "the record has " + std::to_string(record.fields) +
-                                         " column" + (record.fields == 1 ? "" : "s") +
-                                         ", none numbered " + std::to_string(widest)));
+    add_fault(glossary, fault_at(record.start, "the record has " + std::to_string(record.fields) +
+                                                   " column" + (record.fields == 1 ? "" : "s") +
+                                                   ", none numbered " + std::to_string(widest)));
     return true;
   }
   if (record.from.text.empty() && record.to.text.empty()) return true;
@@ -157,10 +159,9 @@ bool add_record(ImportedGlossary& glossary, const GlossaryRecord& record,
   // Each line is stored with CR LF.
   const std::uint64_t written = std::max(glossary.from.size(), glossary.to.size()) + glossary.pairs;
   if (written <= DICTIONARY_SIZE_LIMIT) return true;
-  add_fault(glossary, fault_at(record.start,
-                               "the dictionaries would be larger than the " +
-                                   std::to_string(DICTIONARY_SIZE_LIMIT >> 20) +
-                                   " MiB keyswap loads from here on"));
+  add_fault(glossary, fault_at(record.start, "the dictionaries would be larger than the " +
+                                                 std::to_string(DICTIONARY_SIZE_LIMIT >> 20) +
+                                                 " MiB keyswap loads from here on"));
   return false;
 }
 

@@ -77,8 +77,7 @@ void start(GlossaryReader& reader) {
     if (c == '"') quoted = !quoted;
     if (!quoted && (c == '\n' || c == ',')) break;
   }
-  reader.separator =
-      detect_separator(std::string_view(reader.block).substr(reader.next));
+  reader.separator = detect_separator(std::string_view(reader.block).substr(reader.next));
 }
 
 // Reads one field into `field` (or past it when `field` is null), leaving

@@ -28,10 +28,10 @@ inline constexpr std::size_t LONGEST_KEPT_TERM = 1024;
 struct KeptField {
   bool present = false;  // the record has this column
   bool quoted = false;
-  std::string text;      // without its quotes, doubled quotes undone; its first bytes when cut
-  GlossaryPlace start;   // of its first byte (its quote, if any)
-  bool cut = false;      // longer than LONGEST_KEPT_TERM: `text` holds the first bytes
-  std::size_t length = 0;      // of the whole term
+  std::string text;        // without its quotes, doubled quotes undone; its first bytes when cut
+  GlossaryPlace start;     // of its first byte (its quote, if any)
+  bool cut = false;        // longer than LONGEST_KEPT_TERM: `text` holds the first bytes
+  std::size_t length = 0;  // of the whole term
   std::size_t characters = 0;  // UTF-8 characters in it (bytes that begin one)
   // The first line end, NUL or 0x1A in a cut term, which no dictionary
   // line holds, and where it stands.
@@ -51,14 +51,14 @@ struct GlossaryReader {
   std::FILE* file = nullptr;
   std::size_t from_column = 1;  // counted from 1
   std::size_t to_column = 2;
-  std::string block;       // bytes read, [next, block.size()) not used yet
+  std::string block;  // bytes read, [next, block.size()) not used yet
   std::size_t next = 0;
-  bool at_end = false;     // the file has no more bytes
-  bool failed = false;     // a read failed
+  bool at_end = false;  // the file has no more bytes
+  bool failed = false;  // a read failed
   int error = 0;
-  GlossaryPlace place;     // of block[next]
+  GlossaryPlace place;  // of block[next]
   char separator = ',';
-  bool started = false;    // the byte order mark and separator are settled
+  bool started = false;  // the byte order mark and separator are settled
 };
 
 enum class RecordStep { record, end, fault, read_error };

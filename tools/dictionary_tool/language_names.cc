@@ -1,8 +1,8 @@
 #include "dictionary_tool/language_names.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 #include "dictionary_tool/code_page.h"
 #include "dictionary_tool/word_letters.h"
@@ -13,36 +13,69 @@ namespace {
 
 // In small letters, as small_letters makes them.
 constexpr std::string_view LANGUAGE_NAMES[] = {
-    "bulgarian",  "\xD0\xB1\xD1\x8A\xD0\xBB\xD0\xB3\xD0\xB0\xD1\x80\xD1\x81\xD0\xBA\xD0\xB8",
-    "croatian",   "hrvatski",
-    "czech",      "\xC4\x8D" "e\xC5\xA1tina",
-    "danish",     "dansk",
-    "dutch",      "nederlands",
-    "english",    "estonian",
-    "eesti",      "finnish",
-    "suomi",      "french",
-    "fran\xC3\xA7" "ais", "german",
-    "deutsch",    "greek",
-    "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", "hungarian",
-    "magyar",     "irish",
-    "gaeilge",    "italian",
-    "italiano",   "latvian",
-    "latvie\xC5\xA1u", "lithuanian",
-    "lietuvi\xC5\xB3", "maltese",
-    "malti",      "polish",
-    "polski",     "portuguese",
-    "portugu\xC3\xAAs", "romanian",
-    "rom\xC3\xA2n\xC4\x83", "slovak",
-    "sloven\xC4\x8Dina", "slovenian",
-    "slovene",    "sloven\xC5\xA1\xC4\x8Dina",
-    "spanish",    "espa\xC3\xB1ol",
-    "swedish",    "svenska",
-    "norwegian",  "norsk",
-    "catalan",    "catal\xC3\xA0",
-    "turkish",    "t\xC3\xBCrk\xC3\xA7" "e",
-    "russian",    "\xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
-    "ukrainian",  "\xD1\x83\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB0",
-    "chinese",    "japanese",
+    "bulgarian",
+    "\xD0\xB1\xD1\x8A\xD0\xBB\xD0\xB3\xD0\xB0\xD1\x80\xD1\x81\xD0\xBA\xD0\xB8",
+    "croatian",
+    "hrvatski",
+    "czech",
+    "\xC4\x8D"
+    "e\xC5\xA1tina",
+    "danish",
+    "dansk",
+    "dutch",
+    "nederlands",
+    "english",
+    "estonian",
+    "eesti",
+    "finnish",
+    "suomi",
+    "french",
+    "fran\xC3\xA7"
+    "ais",
+    "german",
+    "deutsch",
+    "greek",
+    "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",
+    "hungarian",
+    "magyar",
+    "irish",
+    "gaeilge",
+    "italian",
+    "italiano",
+    "latvian",
+    "latvie\xC5\xA1u",
+    "lithuanian",
+    "lietuvi\xC5\xB3",
+    "maltese",
+    "malti",
+    "polish",
+    "polski",
+    "portuguese",
+    "portugu\xC3\xAAs",
+    "romanian",
+    "rom\xC3\xA2n\xC4\x83",
+    "slovak",
+    "sloven\xC4\x8Dina",
+    "slovenian",
+    "slovene",
+    "sloven\xC5\xA1\xC4\x8Dina",
+    "spanish",
+    "espa\xC3\xB1ol",
+    "swedish",
+    "svenska",
+    "norwegian",
+    "norsk",
+    "catalan",
+    "catal\xC3\xA0",
+    "turkish",
+    "t\xC3\xBCrk\xC3\xA7"
+    "e",
+    "russian",
+    "\xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
+    "ukrainian",
+    "\xD1\x83\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB0",
+    "chinese",
+    "japanese",
 };
 
 void append_utf8(std::string& text, std::uint32_t code) {
@@ -89,7 +122,7 @@ std::string small_letters(std::string_view text) {
 bool is_language_name(std::string_view text) {
   const std::string name = small_letters(trimmed(text));
   return !name.empty() && std::find(std::begin(LANGUAGE_NAMES), std::end(LANGUAGE_NAMES), name) !=
-                             std::end(LANGUAGE_NAMES);
+                              std::end(LANGUAGE_NAMES);
 }
 
 }  // namespace keyswap

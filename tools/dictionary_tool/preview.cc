@@ -155,8 +155,7 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
     if (line_changed) {
       ++changed;
       write_changed(out, marker.place_prefix + "line " + std::to_string(text.number + 1),
-                    before.finished(),
-                    after.finished());
+                    before.finished(), after.finished());
     }
     before = ShownSide{};
     after = ShownSide{};
@@ -183,10 +182,9 @@ std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& 
     places = label_places(walk.in.get(), walk.settings.label_record_type, ordinals);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    write_changed(out,
-                  marker.place_prefix +
-                      label_place_text(i < places.size() ? places[i] : LabelPlace{}),
-                  changed[i].before, changed[i].after);
+    write_changed(
+        out, marker.place_prefix + label_place_text(i < places.size() ? places[i] : LabelPlace{}),
+        changed[i].before, changed[i].after);
   }
   return changed.size();
 }
@@ -197,8 +195,8 @@ std::size_t write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& s
                           const PreviewView& view) {
   const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset == 1;
   const ShownText& text = worksheet_v4 ? view.worksheet : view.shown;
-  const Marker marker{*search.dictionary, walk, view.style, text,
-                      in_reader_set(text, ARROW, "->"), view.place_prefix};
+  const Marker marker{*search.dictionary, walk, view.style, text, in_reader_set(text, ARROW, "->"),
+                      view.place_prefix};
   const std::size_t changed = walk.text_file ? preview_lines(out, walk, search, marker)
                                              : preview_labels(out, walk, search, marker);
   return walk.fault.empty() ? changed : 0;

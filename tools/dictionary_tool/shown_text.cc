@@ -1,8 +1,8 @@
 #include "dictionary_tool/shown_text.h"
 
-#include <langinfo.h>
-#include <clocale>
 #include <climits>
+#include <clocale>
+#include <langinfo.h>
 
 #include <array>
 #include <cstdint>

@@ -22,9 +22,9 @@ struct ShownText {
   // Bytes 0x80-0xFF are shown escaped whatever they are: the file's code
   // page is not known.
   bool escape_high = false;
-  bool utf8_reader = true;   // the reader's set is UTF-8
+  bool utf8_reader = true;  // the reader's set is UTF-8
   bool double_backslash = true;
-  std::string reader;        // its name, as iconv takes it
+  std::string reader;  // its name, as iconv takes it
   // For a single-byte page: each byte's character in the reader's set;
   // empty where it is shown escaped.
   std::array<std::string, 256> forms{};
@@ -65,8 +65,7 @@ std::string shown_line(const ShownText& shown, std::string_view bytes);
 
 // `text` (UTF-8, made by the program) in the reader's set, or `fallback`
 // when the set lacks one of its characters.
-std::string in_reader_set(const ShownText& shown, std::string_view text,
-                          std::string_view fallback);
+std::string in_reader_set(const ShownText& shown, std::string_view text, std::string_view fallback);
 
 namespace shown_detail {
 

@@ -114,8 +114,8 @@ void queue_word(WordCounts& counts, const char* head, std::string_view rest, std
   word.length = static_cast<std::uint32_t>(length);
   const std::uint64_t low = little_endian_at(head);
   const std::uint64_t high = little_endian_at(head + 8);
-  word.head = WordHead{(low | ascii_lowering(low)) & mask.low,
-                       (high | ascii_lowering(high)) & mask.high};
+  word.head =
+      WordHead{(low | ascii_lowering(low)) & mask.low, (high | ascii_lowering(high)) & mask.high};
   if (!rest.empty()) {
     flush_words(counts);
     counts.lowered.clear();

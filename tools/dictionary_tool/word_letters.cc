@@ -27,8 +27,8 @@ bool is_letter_code(std::uint32_t code) {
 }  // namespace
 
 std::uint32_t small_letter(std::uint32_t code) {
-  if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) || (code >= 0x391 && code <= 0x3AB) ||
-      (code >= 0x410 && code <= 0x42F)) {
+  if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) ||
+      (code >= 0x391 && code <= 0x3AB) || (code >= 0x410 && code <= 0x42F)) {
     return code + 0x20;
   }
   if (code >= 0x400 && code <= 0x40F) return code + 0x50;
