@@ -233,6 +233,13 @@ TEST(ReaderViews, FoldersAreWalkedAsKeyswapBatchWalksThem) {
   }
   EXPECT_EQ(covered, expected);
 
+  // The page groups the files by folder and breaks their names at '/'.
+  ASSERT_EQ(tool.dict({"coverage", "--html=page.html", "en.dic", "de.dic", "dir"}).status, 0);
+  const std::string page = tool.read("page.html");
+  EXPECT_NE(page.find("<h3>dir/<wbr>sub/<wbr></h3>"), std::string::npos);
+  EXPECT_NE(page.find(">dir/<wbr>sub/<wbr>a.wsf</span>"), std::string::npos);
+  EXPECT_NE(page.find("id=\"file-filter\""), std::string::npos);
+
   const CommandResult preview = tool.dict({"preview", "en.dic", "de.dic", "dir"});
   EXPECT_EQ(preview.status, 0) << preview.err;
   EXPECT_EQ(preview.out,
