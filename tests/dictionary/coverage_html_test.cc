@@ -227,8 +227,9 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
     shows(keyword + " line " + row[0]);
   }
   // Code page 850's letters read as letters in the browser.
-  shows("Gr\xC3\xB6\xC3\x9F"
-        "e line 18");
+  shows(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e line 18");
   shows(" pr\xC3\xA9vision 1 ");
   const Rows words = testing::tsv_table(report.out, "word\tcount");
   ASSERT_FALSE(words.empty());

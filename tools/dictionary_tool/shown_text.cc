@@ -59,14 +59,14 @@ Reader reader_of_locale() {
     const char first = numbers->grouping[0];
     if (first > 0 && first != CHAR_MAX) {
       reader.thousands_separator = numbers->thousands_sep;
-      reader.group = static_cast<std::size_t>(first);
+      reader.group = static_cast<unsigned char>(first);
     }
   }
   return reader;
 }
 
 std::string grouped(std::uint64_t value, const Reader& reader) {
-  const std::string digits = std::to_string(value);
+  std::string digits = std::to_string(value);
   if (reader.thousands_separator.empty() || reader.group == 0) return digits;
   std::string text;
   for (std::size_t i = 0; i < digits.size(); ++i) {
