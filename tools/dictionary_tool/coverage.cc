@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <string_view>
 
 #include "dictionary_tool/input_files.h"
@@ -232,9 +233,17 @@ void carry_word(CarriedWord& carried, std::string_view word, bool covered) {
   carried.bytes.append(word.substr(0, room));
 }
 
+// Asked of every text: eight bytes at a time.
 bool has_high_byte(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(),
-                     [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+  std::size_t at = 0;
+  std::uint64_t high = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data() + at, 8);
+    high |= eight;
+  }
+  for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
+  return (high & 0x8080808080808080ULL) != 0;
 }
 
 // Counts a word found in a text of the file being walked: one with
@@ -242,8 +251,9 @@ bool has_high_byte(std::string_view bytes) {
 void count_text_word(Coverage& coverage, std::string_view text, std::size_t at,
                      std::size_t length) {
   const std::string_view word = text.substr(at, length);
-  if (coverage.letters != nullptr && has_high_byte(word)) {
-    count_long_word(coverage.uncovered, counted_form(*coverage.letters, word));
+  if (coverage.high_text && coverage.letters != nullptr && has_high_byte(word)) {
+    counted_form(*coverage.letters, word, coverage.form);
+    count_long_word(coverage.uncovered, coverage.form);
     return;
   }
   count_scanned_word(coverage.uncovered, text, at, length);
@@ -264,6 +274,7 @@ bool count_carried_word(Coverage& coverage) {
   CarriedWord& carried = coverage.carried;
   const bool counted =
       !carried.covered && !is_number_or_cell(carried.bytes, 0, carried.bytes.size());
+  coverage.high_text = true;
   if (counted) count_text_word(coverage, carried.bytes, 0, carried.bytes.size());
   carried = CarriedWord{};
   return counted;
@@ -280,7 +291,8 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text) {
   std::string_view before = text.before;
   std::size_t readable = text.readable;
-  if (coverage.sheet_text && has_high_byte(before)) {
+  coverage.high_text = coverage.letters != nullptr && has_high_byte(before);
+  if (coverage.sheet_text && coverage.high_text) {
     // A version-4 label's words are read in PC code page 850, where its
     // keywords are matched: byte for byte, so replacements keep their
     // places.
@@ -313,6 +325,8 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     if (carried.held || (end == before.size() && !text.complete)) {
       carry_word(carried, before.substr(at, end - at), covered);
       if (end < before.size() || text.complete) left = count_carried_word(coverage) || left;
+    } else if (replacement == text.replacements.end() || replacement->start >= end) {
+      if (count_word_piece(coverage, scan.text, at, end)) left = true;
     } else {
       // A replacement may cover part of a word whose letters go on beyond
       // ASCII (keywords end where ASCII letters and digits do): what it
@@ -375,7 +389,10 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset == 1;
   coverage.files.back().pc850 = worksheet_v4;
   coverage.sheet_text = worksheet_v4;
-  coverage.letters = worksheet_v4 ? &coverage.worksheet_letters : &coverage.other_letters;
+  // UTF-8 text has no letters beyond ASCII that coverage tells apart.
+  coverage.letters = worksheet_v4                             ? &coverage.worksheet_letters
+                     : coverage.pages.other != CodePage::none ? &coverage.other_letters
+                                                              : nullptr;
   const Dictionary& dictionary = numbered.dictionary;
   TranslatedText text;
   std::uint64_t changed = 0;

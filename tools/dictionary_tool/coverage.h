@@ -72,7 +72,9 @@ struct Coverage {
   // worksheet set, matched (and its words read) in PC code page 850.
   const PageLetters* letters = nullptr;
   bool sheet_text = false;
-  std::string converted;  // a version-4 label in PC code page 850, to find its words in
+  std::string converted;   // a version-4 label in PC code page 850, to find its words in
+  bool high_text = false;  // the text being counted has bytes 0x80-0xFF
+  std::string form;        // a word with letters beyond ASCII, as it is counted
   std::vector<FileCoverage> files;
   std::vector<std::uint64_t> replaced;  // per entry of the dictionary, in list order
   WordCounts uncovered;                 // words of texts outside every replacement

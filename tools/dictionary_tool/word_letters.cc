@@ -1,12 +1,14 @@
 #include "dictionary_tool/word_letters.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace keyswap {
 
 namespace {
 
-std::uint32_t code_point_of(std::string_view utf8) {
+std::uint32_t code_point_of_text(std::string_view utf8) {
   if (utf8.empty()) return 0;
   const auto lead = static_cast<unsigned char>(utf8[0]);
   const std::size_t length = utf8.size();
@@ -15,6 +17,10 @@ std::uint32_t code_point_of(std::string_view utf8) {
     code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
   }
   return code;
+}
+
+std::uint32_t code_point_of(const PageLetters::Utf8& form) {
+  return code_point_of_text(std::string_view(form.bytes.data(), form.length));
 }
 
 // The Latin, Greek and Cyrillic letters the single-byte code pages hold.
@@ -42,7 +48,6 @@ std::uint32_t small_letter(std::uint32_t code) {
 namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -52,15 +57,17 @@ PageLetters page_letters(CodePage page) {
     letters.lower[value] = static_cast<unsigned char>(value);
     const std::string byte(1, static_cast<char>(value));
     if (value < 0x80) {
-      letters.utf8[value] = byte;
+      letters.utf8[value] = PageLetters::Utf8{1, {byte[0], 0, 0}};
       if (is_ascii_letter(byte[0])) letters.lower[value] = static_cast<unsigned char>(value | 0x20);
       continue;
     }
     if (page == CodePage::none) continue;
     std::string utf8;
-    if (to_utf8(page, byte, utf8).has_value()) continue;
-    letters.utf8[value] = utf8;
-    letters.letter[value] = is_letter_code(code_point_of(utf8));
+    if (to_utf8(page, byte, utf8).has_value() || utf8.empty() || utf8.size() > 3) continue;
+    PageLetters::Utf8& form = letters.utf8[value];
+    form.length = static_cast<unsigned char>(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), form.bytes.begin());
+    letters.letter[value] = is_letter_code(code_point_of(form));
   }
   if (page == CodePage::none) return letters;
   for (unsigned value = 0x80; value < 0x100; ++value) {
@@ -76,23 +83,21 @@ PageLetters page_letters(CodePage page) {
   return letters;
 }
 
-std::string counted_form(const PageLetters& letters, std::string_view word) {
-  std::string form;
-  form.reserve(word.size() * 2);
-  for (char c : word) form += letters.utf8[letters.lower[static_cast<unsigned char>(c)]];
-  return form;
+void counted_form(const PageLetters& letters, std::string_view word, std::string& form) {
+  form.resize(word.size() * 3);
+  std::size_t length = 0;
+  for (char c : word) {
+    const PageLetters::Utf8& utf8 = letters.utf8[letters.lower[static_cast<unsigned char>(c)]];
+    std::memcpy(form.data() + length, utf8.bytes.data(), 3);
+    length += utf8.length;
+  }
+  form.resize(length);
 }
 
-bool is_number_or_cell(std::string_view text, std::size_t start, std::size_t end) {
-  std::size_t at = start;
-  while (at < end && is_ascii_letter(text[at])) ++at;
-  const std::size_t letters = at - start;
-  if (letters > 3) return false;
-  while (at < end && is_digit(text[at])) ++at;
-  if (at != end) return false;
-  if (letters == 0 || at > start + letters) return true;
-  // Letters alone: a column with '$' and its row after it.
-  return end + 1 < text.size() && text[end] == '$' && is_digit(text[end + 1]);
+std::string counted_form(const PageLetters& letters, std::string_view word) {
+  std::string form;
+  counted_form(letters, word, form);
+  return form;
 }
 
 }  // namespace keyswap

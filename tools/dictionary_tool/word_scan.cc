@@ -45,9 +45,11 @@ std::uint64_t eight_bytes_at(const char* at) {
 
 // The bits of the bytes 0x80-0xFF among the eight at `at` that are
 // letters.
-std::uint64_t high_letter_bits(const char* at, const std::array<bool, 256>& letters) {
+std::uint64_t high_letter_bits(const char* at, std::uint64_t bytes,
+                               const std::array<bool, 256>& letters) {
   std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (std::uint64_t high = bytes & HIGH_BITS; high != 0; high &= high - 1) {
+    const auto i = static_cast<unsigned>(std::countr_zero(high)) / 8;
     if (letters[static_cast<unsigned char>(at[i])]) bits |= std::uint64_t{1} << i;
   }
   return bits;
@@ -62,7 +64,7 @@ std::uint64_t window_bits(std::string_view text, std::size_t base,
     const std::uint64_t bytes = eight_bytes_at(at);
     std::uint64_t chunk_bits = word_bits(bytes);
     if (high_letters != nullptr && (bytes & HIGH_BITS) != 0) {
-      chunk_bits |= high_letter_bits(at, *high_letters);
+      chunk_bits |= high_letter_bits(at, bytes, *high_letters);
     }
     bits |= chunk_bits << (8 * chunk);
   }
