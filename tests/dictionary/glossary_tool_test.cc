@@ -165,6 +165,19 @@ TEST(GlossaryTool, LanguageNamesHeadTheColumnsAndAPairThatLooksLikeAHeaderIsNote
   }
 }
 
+TEST(GlossaryTool, CheckNotesAPairOfLanguageNames) {
+  // The header of a glossary imported with --no-header, as it was before
+  // language names were known.
+  DictToolRun tool;
+  tool.file("g.csv", "English,Deutsch\nTotal,Summe\n");
+  ASSERT_EQ(tool.dict({"import", "--no-header", "g.csv", "f.dic", "t.dic"}).status, 0);
+  const CommandResult check = tool.dict({"check", "f.dic", "t.dic"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out,
+            "f.dic:1: note: the keyword 'English' and its replacement 'Deutsch' are names of "
+            "languages: a glossary's header taken as a term pair?\n");
+}
+
 TEST(GlossaryTool, AGlossaryWithoutATermPairWritesNothing) {
   DictToolRun tool;
   for (const std::string& glossary :
