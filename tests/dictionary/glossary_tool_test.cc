@@ -127,7 +127,7 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
   CommandResult help = tool.dict({"--help"});
   for (const char* shown :
        {"keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]",
-        "keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY", "--html=PAGE"}) {
+        "keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]", "--html=PAGE"}) {
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
   }
 }
