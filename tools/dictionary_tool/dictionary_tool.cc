@@ -309,7 +309,9 @@ int coverage_command(const Arguments& arguments) {
   }
   int status = 0;
   const std::vector<std::string> inputs = listed_inputs(arguments, status);
-  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+  std::vector<std::string> read = {arguments.operands[0], arguments.operands[1]};
+  read.insert(read.end(), inputs.begin(), inputs.end());
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, read)) {
     say(arguments.html, "is a file the report reads; it is not overwritten");
     return EXIT_TROUBLE;
   }
