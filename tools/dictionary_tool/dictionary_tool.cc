@@ -413,7 +413,14 @@ int roundtrip_command(const Arguments& arguments) {
       !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
     return EXIT_TROUBLE;
   }
-  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv};
+  // Labels are shown as preview shows them: decoded, controls escaped,
+  // backslashes as they are.
+  const std::string charset = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
+  ShownText text = shown_text(CodePage::none, charset);
+  ShownText worksheet = shown_text(CodePage::cp850, charset);
+  text.double_backslash = false;
+  worksheet.double_backslash = false;
+  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
   const RoundtripCounts counts = write_roundtrip(
       stdout, run,
       std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));
