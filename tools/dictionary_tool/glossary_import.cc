@@ -1,5 +1,6 @@
 #include "dictionary_tool/glossary_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -111,8 +112,14 @@ std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std
     return fault_at(field.start,
                     too_long(page == CodePage::none ? field.length : field.characters, page));
   }
+  // ASCII is the same in every code page here, and most terms are ASCII:
+  // they need no conversion.
+  const bool ascii = std::all_of(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
   std::string converted;
-  if (std::optional<ConversionFault> fault = from_utf8(page, text, converted)) {
+  if (ascii) {
+    converted = text;
+  } else if (std::optional<ConversionFault> fault = from_utf8(page, text, converted)) {
     return fault_at(place_in_field(field, fault->at), fault->reason);
   }
   if (converted.find('\x1A') != std::string::npos) {
