@@ -25,9 +25,9 @@ FileResult failed(std::string error) {
   return result;
 }
 
-FileResult passed_over() {
+FileResult passed_over(FileOutcome outcome = FileOutcome::passed_over) {
   FileResult result;
-  result.outcome = FileOutcome::passed_over;
+  result.outcome = outcome;
   return result;
 }
 
@@ -134,8 +134,19 @@ FileResult put_in_place(const JobInput& job, BatchOutput& output, FileResult res
       return failed("changed while it was translated; left as it is");
     }
   }
+  // Only a file that exists is replaced, and so kept as a backup.
+  MadeBackup backup;
+  if (output.replaced) {
+    const std::string not_kept = make_backup(job.setting.backup, *output.replaced, backup);
+    if (!not_kept.empty()) {
+      return failed(file_failure("back up", "output", job.file.output) + ": " + not_kept);
+    }
+  }
   std::string error = commit_batch_output(output, job.file);
-  if (!error.empty()) return failed(std::move(error));
+  if (!error.empty()) {
+    if (output.replaced) undo_backup(backup, *output.replaced);
+    return failed(std::move(error));
+  }
   result.outcome = FileOutcome::translated;
   return result;
 }
@@ -256,6 +267,9 @@ FileResult translate_streaming(const JobInput& job) {
 FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, JobScratch& scratch) {
   if (!file.list_error.empty()) return failed(file.list_error);
   if (!file.named && !file.exists) return passed_over();
+  if (output_up_to_date(setting.update, file.input, file.output)) {
+    return passed_over(FileOutcome::up_to_date);
+  }
   BatchInput input;
   std::string error = open_batch_input(file.input, scratch.input, input);
   if (!error.empty()) return failed(std::move(error));

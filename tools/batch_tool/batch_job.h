@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "batch_tool/batch_backup.h"
 #include "batch_tool/batch_files.h"
 #include "batch_tool/batch_output.h"
+#include "batch_tool/batch_update.h"
 #include "main/file_translation.h"
 #include "search/search_engine.h"
 #include "worksheet/label_batch.h"
@@ -19,13 +21,17 @@
 namespace keyswap {
 
 // `unchanged`: under -i, a file whose translation is the very bytes it
-// holds, left alone.
-enum class FileOutcome { translated, unchanged, passed_over, failed, not_done };
+// holds, left alone. `up_to_date`: under -u, a file whose output is newer
+// than it and the dictionaries, passed over.
+enum class FileOutcome { translated, unchanged, up_to_date, passed_over, failed, not_done };
 
 struct FileResult {
   FileOutcome outcome = FileOutcome::not_done;
   FileCounts counts;
   std::string error;  // why it failed, as "reason" or "subject: reason"
+  // Labels left longer than their worksheet allows; stays 0 until the
+  // translation counts them.
+  std::uint64_t over_limit = 0;
 };
 
 // What every job of a batch shares, read-only while the jobs run.
@@ -34,6 +40,8 @@ struct BatchSetting {
   bool text = false;
   TranslationRules rules{};
   const SearchEngine* search = nullptr;
+  BackupRule backup{};         // what an output replaced leaves behind
+  UpdateRule update{};         // -u: outputs newer than their sources are passed over
   OutputTree* tree = nullptr;  // -o DIR's folder; null for -i and -n
   // Set once the batch is to stop: a job that has not put its output in
   // place leaves it as it was and ends as not done.

@@ -112,8 +112,8 @@ PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& f
   std::optional<OutputTree> tree;
   if (setting.mode == BatchMode::output_dir) tree.emplace(setting.output_dir);
   const BatchSetting job_setting{
-      setting.mode, setting.text, setting.rules, setting.search, tree ? &*tree : nullptr,
-      &state.stop};
+      setting.mode,   setting.text,   setting.rules,           setting.search,
+      setting.backup, setting.update, tree ? &*tree : nullptr, &state.stop};
   std::uint64_t bytes_total = 0;
   for (const BatchFile& file : files) bytes_total += file.size;
   // Every signal that ends a process is held back before the workers start,

@@ -21,6 +21,8 @@ struct PoolSetting {
   unsigned jobs = 1;
   bool show_progress = false;
   std::string output_dir;  // -o DIR
+  BackupRule backup{};
+  UpdateRule update{};
 };
 
 struct PoolOutcome {

@@ -93,13 +93,16 @@ int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome
   if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (options.report == "-") {
-    if (!write_report(stdout, list.files, outcome.results)) {
+    if (!write_report(stdout, options.report_format, list.files, outcome.results, totals,
+                      outcome.seconds)) {
       write_diagnostic("standard output", "cannot be written");
       status = EXIT_TROUBLE;
     }
   } else if (!options.report.empty()) {
     FilePtr report = open_file(options.report.c_str(), "w");
-    if (!report || !write_report(report.get(), list.files, outcome.results) ||
+    if (!report ||
+        !write_report(report.get(), options.report_format, list.files, outcome.results, totals,
+                      outcome.seconds) ||
         !close_file(report)) {
       write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
       status = EXIT_TROUBLE;
@@ -149,13 +152,21 @@ int run(int argc, char** argv) {
   install_end_cleanup();
   remember_file_mode_mask();
   std::signal(SIGXFSZ, SIG_IGN);
+  UpdateRule update;
+  if (options.update && !read_update_rule(options.from, options.to, update)) {
+    write_diagnostic(file_failure("read the time of", "dictionary", options.from),
+                     system_reason(errno));
+    return EXIT_TROUBLE;
+  }
   const PoolSetting setting{options.mode,
                             options.text,
                             options.rules,
                             &search,
                             jobs_to_run(options, list.files.size()),
                             show_progress(options),
-                            options.output_dir};
+                            options.output_dir,
+                            options.backup,
+                            update};
   const PoolOutcome outcome = run_pool(setting, list.files);
   return finish(options, list, outcome);
 }
