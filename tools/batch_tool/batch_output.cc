@@ -168,8 +168,8 @@ bool take_over_attributes(int fd, const struct stat& existing) {
   return ::fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
-std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text, OutputFolders& folders,
-                         BatchOutput& output) {
+std::string open_in_tree(OutputTree& tree, const BatchFile& file, const OutputWanted& wanted,
+                         OutputFolders& folders, BatchOutput& output) {
   std::call_once(tree.opened, open_tree, std::ref(tree));
   if (tree.fd < 0) {
     return file_failure("make", "output folder", tree.dir) + ": " + system_reason(tree.error);
@@ -190,10 +190,11 @@ std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text, Out
   if (S_ISLNK(existing.st_mode)) return through_link(file, file.output);
   // An output there already must be of the kind the batch writes; its
   // folders are known to be no links.
-  const std::string refusal =
-      existing_output_refusal(file.output.c_str(), text ? OutputKind::text : OutputKind::worksheet);
+  const std::string refusal = existing_output_refusal(
+      file.output.c_str(), wanted.text ? OutputKind::text : OutputKind::worksheet);
   if (!refusal.empty()) return file_failure("use", "output", file.output) + ": " + refusal;
-  if (replaceable_beside(existing) && create_temp(file, relative, folders, output).empty()) {
+  if (!wanted.backed_up && replaceable_beside(existing) &&
+      create_temp(file, relative, folders, output).empty()) {
     if (take_over_attributes(output.fd, existing)) return "";
     ::close(output.fd);
     output.fd = -1;
@@ -248,10 +249,10 @@ BatchOutput::~BatchOutput() {
   replaced.reset();
 }
 
-std::string open_batch_output(OutputTree* tree, const BatchFile& file, bool text,
+std::string open_batch_output(OutputTree* tree, const BatchFile& file, const OutputWanted& wanted,
                               OutputFolders& folders, BatchOutput& output) {
   if (tree != nullptr) {
-    std::string error = open_in_tree(*tree, file, text, folders, output);
+    std::string error = open_in_tree(*tree, file, wanted, folders, output);
     if (!error.empty() || output.fd >= 0) return error;
   }
   for (unsigned attempt = 0;; ++attempt) {
