@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dictionary/ascii.h"
+#include "dictionary_tool/language_names.h"
 #include "i18n/localized.h"
 
 namespace keyswap {
@@ -62,6 +63,7 @@ HighBytes high_bytes_in(std::string_view text) {
 struct LineChecker {
   DictionaryRole role;
   DictionaryCharset charset;
+  const ShownText& shown;
   std::vector<Finding>& findings;
 
   const char* what() const {
@@ -82,7 +84,7 @@ void check_blanks(const LineChecker& checker, std::size_t line, std::string_view
                            ? localized("%s %s begins and ends with a blank, which is part of it: ")
                        : leading ? localized("%s %s begins with a blank, which is part of it: ")
                                  : localized("%s %s ends with a blank, which is part of it: ");
-  std::string text = fill_format(format, {checker.what(), quoted(entry)});
+  std::string text = fill_format(format, {checker.what(), quoted(entry, checker.shown)});
   if (checker.role == DictionaryRole::to) {
     text += localized("the blank is inserted with it");
   } else {
@@ -93,7 +95,7 @@ void check_blanks(const LineChecker& checker, std::size_t line, std::string_view
 
 void check_charset(const LineChecker& checker, std::size_t line, std::string_view entry) {
   const HighBytes high = high_bytes_in(entry);
-  const std::string subject = fill_format("%s %s", {checker.what(), quoted(entry)});
+  const std::string subject = fill_format("%s %s", {checker.what(), quoted(entry, checker.shown)});
   if (checker.role == DictionaryRole::to) {
     if (high.utf8 && checker.charset == DictionaryCharset::pc850) {
       checker.add(line, false,
@@ -141,16 +143,16 @@ void check_one_line(const LineChecker& checker, std::size_t line, std::string_vi
   const std::size_t nul = entry.find('\0');
   if (nul != std::string_view::npos) {
     checker.add(line, true,
-                localized_format(
-                    "a NUL byte ends the %s %s here: the rest of the line, %s, is "
-                    "dropped",
-                    {checker.what(), quoted(entry.substr(0, nul)), quoted(entry.substr(nul + 1))}));
+                localized_format("a NUL byte ends the %s %s here: the rest of the line, %s, is "
+                                 "dropped",
+                                 {checker.what(), quoted(entry.substr(0, nul), checker.shown),
+                                  quoted(entry.substr(nul + 1), checker.shown)}));
     entry = entry.substr(0, nul);
   }
   if (entry.find('\r') != std::string_view::npos) {
     checker.add(line, false,
                 localized_format("a CR that does not end the line is part of the %s %s",
-                                 {checker.what(), quoted(entry)}));
+                                 {checker.what(), quoted(entry, checker.shown)}));
   }
   check_blanks(checker, line, entry);
   check_charset(checker, line, entry);
@@ -166,7 +168,8 @@ std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.f
 // earlier keyword (ASCII case aside, as a translation back would match it):
 // a translation back would take both to the earlier keyword.
 void check_shared_replacement(PairHistory& history, std::size_t line, const KeywordPair& entry,
-                              bool empty_to_line, std::vector<Finding>& findings) {
+                              bool empty_to_line, const ShownText& shown,
+                              std::vector<Finding>& findings) {
   const Sighting first = see_text(history.replacements, entry.to_word, line);
   if (first.first) return;
   const std::string earlier = std::to_string(first.line);
@@ -174,11 +177,11 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
                          ? localized_format(
                                "the empty to-line stands for the keyword itself, %s, which is also "
                                "the replacement of line %s",
-                               {quoted(entry.to_word), earlier})
+                               {quoted(entry.to_word, shown), earlier})
                          : localized_format("%s is also the replacement of line %s",
-                                            {quoted(entry.to_word), earlier});
+                                            {quoted(entry.to_word, shown), earlier});
   if (first.as_first != entry.to_word) {
-    text += localized_format(", %s, case aside", {quoted(first.as_first)});
+    text += localized_format(", %s, case aside", {quoted(first.as_first, shown)});
   }
   text += localized(": a translation back cannot tell them apart");
   findings.push_back(Finding{DictionaryRole::from, line, Severity::note, text});
@@ -187,8 +190,8 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
 }  // namespace
 
 void check_line(DictionaryRole role, std::size_t line, std::string_view text,
-                DictionaryCharset charset, std::vector<Finding>& findings) {
-  check_one_line(LineChecker{role, charset, findings}, line, text);
+                DictionaryCharset charset, const ShownText& shown, std::vector<Finding>& findings) {
+  check_one_line(LineChecker{role, charset, shown, findings}, line, text);
 }
 
 KeywordPair entry_of_lines(std::string_view from, const std::string_view* to) {
@@ -205,13 +208,15 @@ KeywordPair entry_of_lines(std::string_view from, const std::string_view* to) {
 }
 
 void check_pair(PairHistory& history, std::size_t line, std::string_view from,
-                const std::string_view* to, std::vector<Finding>& findings) {
+                const std::string_view* to, const ShownText& shown,
+                std::vector<Finding>& findings) {
   const KeywordPair entry = entry_of_lines(from, to);
   const bool has_to_line = to != nullptr && !to->empty();
   if (entry.from_word.empty()) {
     std::string text = localized("empty keyword: it never matches");
     if (has_to_line) {
-      text += localized_format(", and the replacement %s on its line is never used", {quoted(*to)});
+      text += localized_format(", and the replacement %s on its line is never used",
+                               {quoted(*to, shown)});
     }
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning, std::move(text)});
     return;
@@ -224,18 +229,28 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
                 localized_format("keyword %s is the same as on line %s (ASCII "
                                  "case aside), which always wins: this line is "
                                  "never used",
-                                 {quoted(entry.from_word), std::to_string(earlier.line)})});
+                                 {quoted(entry.from_word, shown), std::to_string(earlier.line)})});
   }
   if (has_to_line && from == *to) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
                                localized_format("the replacement is the keyword itself, %s: the "
                                                 "pair changes nothing but the case of what it "
                                                 "matches",
-                                                {quoted(entry.to_word)})});
+                                                {quoted(entry.to_word, shown)})});
+  }
+  // A glossary's header of language names imported as a pair rewrites
+  // every label word that names the first language.
+  if (has_to_line && is_language_name(up_to_nul(from)) && is_language_name(up_to_nul(*to))) {
+    findings.push_back(
+        Finding{DictionaryRole::from, line, Severity::note,
+                localized_format("the keyword %s and its replacement %s are "
+                                 "names of languages: a glossary's header taken "
+                                 "as a term pair?",
+                                 {quoted(up_to_nul(from), shown), quoted(up_to_nul(*to), shown)})});
   }
   // Only a replacement a translation inserts can be mistaken on the way back.
   if (added && !entry.keeps_occurrence) {
-    check_shared_replacement(history, line, entry, up_to_nul(*to).empty(), findings);
+    check_shared_replacement(history, line, entry, up_to_nul(*to).empty(), shown, findings);
   }
 }
 
@@ -265,21 +280,9 @@ Finding cut_finding(DictionaryRole role, std::size_t line, std::uint64_t line_en
                                   {std::to_string(line_ends)})};
 }
 
-std::string quoted(std::string_view bytes) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
+std::string quoted(std::string_view bytes, const ShownText& shown) {
   std::string text = "'";
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else if (byte == '\\') {
-      text += "\\\\";
-    } else {
-      text += "\\x";
-      text += HEX[byte >> 4];
-      text += HEX[byte & 0xF];
-    }
-  }
+  text += shown_line(shown, bytes);
   text += '\'';
   return text;
 }
