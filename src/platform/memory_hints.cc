@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace keyswap {
 
@@ -21,6 +24,15 @@ void prefer_huge_pages(void* data, std::size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void keep_large_blocks_apart() {
+#if defined(__GLIBC__)
+  // The C library's own starting bound; setting it stops its growth.
+  constexpr int LARGE_BLOCK = 128 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK);
+  ::mallopt(M_TRIM_THRESHOLD, LARGE_BLOCK);
 #endif
 }
 

@@ -88,11 +88,14 @@ struct TextScratch {
   MatchAlphabet plain;   // bytes as they are
   MatchAlphabet mapped;  // bytes read through `mapped_by`
   const std::array<unsigned char, 256>* mapped_by = nullptr;
-  // Dictionary::to_text as `to_text_mapped_by` converts it, made once for
-  // each map in a row, so that replacements inserted through a map are
-  // copied whole rather than converted byte by byte each time.
-  std::string mapped_to_text;
-  const std::array<unsigned char, 256>* to_text_mapped_by = nullptr;
+  // Whether the map replacements were last inserted through keeps every
+  // ASCII byte as it is, worked out once for each map in a row: through
+  // such a map a replacement of ASCII bytes only is copied as it stands,
+  // and only the others are converted, byte by byte, as they are stored.
+  // Nothing here grows with the dictionary, so a scratch costs the same
+  // whatever its size.
+  const std::array<unsigned char, 256>* replacements_mapped_by = nullptr;
+  bool replacement_map_keeps_ascii = false;
   // The replacements decided and not yet written out.
   std::array<DecidedReplacement, 128> decided{};
 };

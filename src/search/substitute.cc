@@ -12,20 +12,17 @@ using namespace decide;
 
 namespace {
 
-// The replacements as a pass through `map` inserts them: the dictionary's
-// own, or (with a map) converted once for each map in a row. Conversion
-// keeps every byte in its place, so the spans hold for both.
-const char* to_text_for(const Dictionary& dictionary, TextScratch& scratch, const ByteMap* map) {
-  if (map == nullptr) return dictionary.to_text.data();
-  if (scratch.to_text_mapped_by != map) {
-    scratch.mapped_to_text.resize(dictionary.to_text.size());
-    for (std::size_t i = 0; i < dictionary.to_text.size(); ++i) {
-      scratch.mapped_to_text[i] =
-          static_cast<char>((*map)[static_cast<unsigned char>(dictionary.to_text[i])]);
-    }
-    scratch.to_text_mapped_by = map;
+// Whether replacements inserted through `map` keep their ASCII bytes,
+// worked out once for each map in a row.
+bool map_keeps_ascii(TextScratch& scratch, const ByteMap* map) {
+  if (map == nullptr) return true;
+  if (scratch.replacements_mapped_by != map) {
+    bool keeps = true;
+    for (unsigned byte = 0; byte < 0x80; ++byte) keeps = keeps && (*map)[byte] == byte;
+    scratch.replacement_map_keeps_ascii = keeps;
+    scratch.replacements_mapped_by = map;
   }
-  return scratch.mapped_to_text.data();
+  return scratch.replacement_map_keeps_ascii;
 }
 
 Pass start_pass(const SearchEngine& search, TextScratch& scratch, const SubstitutionJob& job) {
@@ -41,7 +38,9 @@ Pass start_pass(const SearchEngine& search, TextScratch& scratch, const Substitu
             search.longest,
             search.entry_length,
             dictionary.to_spans.data(),
-            to_text_for(dictionary, scratch, job.text.replacement_map)};
+            dictionary.to_text.data(),
+            job.text.replacement_map,
+            map_keeps_ascii(scratch, job.text.replacement_map)};
   pass.copied = job.begin;
   pass.written = job.out.size();
   pass.stored = job.out.size();

@@ -23,6 +23,7 @@
 #include "fatal/run_failure.h"
 #include "main/command_line.h"
 #include "main/translation_files.h"
+#include "platform/memory_hints.h"
 #include "platform/pending_removal.h"
 #include "platform/replaced_output.h"
 #include "search/search_engine.h"
@@ -125,9 +126,10 @@ int run(int argc, char** argv) {
   Dictionary dictionary;
   SearchEngine search;
   if (!load_search(dictionaries, dictionary, search)) return EXIT_TROUBLE;
-  // Both here, once, before any thread starts.
+  // These here, once, before any thread starts.
   install_end_cleanup();
   remember_file_mode_mask();
+  keep_large_blocks_apart();
   const PoolSetting setting{options.mode,
                             options.text,
                             options.rules,
