@@ -47,8 +47,12 @@ TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
+  constexpr std::size_t FETCH_AHEAD = 16;
   for (std::size_t k = 0; k < keywords.size(); ++k) {
     const std::string_view keyword = keywords[k].from_word;
+    if (k + FETCH_AHEAD < keywords.size()) {
+      fetch_first_word(numbers, keywords[k + FETCH_AHEAD].from_word);
+    }
     keyword_symbols(keyword, numbers, symbols, index.byte_symbol);
     starts.push_back(static_cast<std::uint32_t>(symbols.size()));
     index.entry_length[k] = static_cast<std::uint32_t>(keyword.size());

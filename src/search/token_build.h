@@ -98,6 +98,11 @@ inline WordKey key_of(std::string_view word) {
 // whenever it is half full.
 WordNumbers start_word_numbers(std::size_t keywords, std::size_t words);
 
+// Fetches the slot of the keyword's first word, if it holds one, into
+// the cache: the keywords' words go to random places in a table larger than
+// the cache, so the build asks for each slot a few keywords ahead.
+void fetch_first_word(const WordNumbers& numbers, std::string_view keyword);
+
 // The symbols of a keyword: one per word, one per other byte, which also
 // gets its symbol in `byte_symbol`.
 void keyword_symbols(std::string_view keyword, WordNumbers& numbers,

@@ -47,11 +47,26 @@ std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
 
 WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   WordNumbers numbers;
-  numbers.slots.assign(power_of_two_above(2 * keywords + 2), 0);
+  const std::size_t slots = power_of_two_above(2 * keywords + 2);
+  numbers.slots.reserve(slots);
+  prefer_huge_pages(numbers.slots.data(), slots * sizeof(std::uint32_t));
+  numbers.slots.assign(slots, 0);
   numbers.mask = numbers.slots.size() - 1;
   numbers.words.reserve(words);
   prefer_huge_pages(numbers.words.data(), words * sizeof(NumberedWord));
   return numbers;
+}
+
+void fetch_first_word(const WordNumbers& numbers, std::string_view keyword) {
+  std::size_t begin = 0;
+  while (begin < keyword.size() && !ALPHANUMERIC[static_cast<unsigned char>(keyword[begin])]) {
+    ++begin;
+  }
+  std::size_t end = begin;
+  while (end < keyword.size() && ALPHANUMERIC[static_cast<unsigned char>(keyword[end])]) ++end;
+  if (end == begin) return;
+  const std::uint64_t hash = key_of(keyword.substr(begin, end - begin)).hash;
+  __builtin_prefetch(numbers.slots.data() + (hash & numbers.mask));
 }
 
 void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
