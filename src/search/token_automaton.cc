@@ -47,9 +47,15 @@ TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
   starts.reserve(keywords.size() + 1);
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
+  // Entries run longest first, so their keywords lie all over the
+  // dictionary's text: each keyword's bytes are fetched twice as far ahead
+  // as its first word's slot, which needs them.
   constexpr std::size_t FETCH_AHEAD = 16;
   for (std::size_t k = 0; k < keywords.size(); ++k) {
     const std::string_view keyword = keywords[k].from_word;
+    if (k + 2 * FETCH_AHEAD < keywords.size()) {
+      __builtin_prefetch(keywords[k + 2 * FETCH_AHEAD].from_word.data());
+    }
     if (k + FETCH_AHEAD < keywords.size()) {
       fetch_first_word(numbers, keywords[k + FETCH_AHEAD].from_word);
     }

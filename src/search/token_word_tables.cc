@@ -188,6 +188,12 @@ void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
   }
   for (std::size_t number = 0; number < words.size(); ++number) {
     const WordKey key = keys[number % FETCH_AHEAD];
+    // The words were numbered as the keywords, longest first, hold them, so
+    // their bytes lie all over the dictionary's text: fetched further ahead
+    // still, as making the key needs them.
+    if (number + 2 * FETCH_AHEAD < words.size()) {
+      __builtin_prefetch(words[number + 2 * FETCH_AHEAD].data);
+    }
     if (number + FETCH_AHEAD < words.size()) fetch(number + FETCH_AHEAD);
     const std::string_view word = words[number].word();
     const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);
