@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "search/search_engine.h"
+#include "search/simd.h"
 #include "search/substitute.h"
 
 namespace keyswap::decide {
@@ -43,7 +44,7 @@ struct Pass {
   const ToWordSpan* to_spans;         // per entry, its replacement in to_text
   const char* to_text;
   // The map replacements are inserted through (null: as they stand), and
-  // whether it keeps ASCII bytes as they are.
+  // whether it keeps printable ASCII bytes as they are.
   const ByteMap* replacement_map;
   bool map_keeps_ascii;
   std::size_t pending = NONE;  // earliest start noted and not yet decided
@@ -234,25 +235,27 @@ inline std::size_t replacement_length(const Pass& pass, std::uint32_t entry, std
   return to.offset == ToWordSpan::KEEPS_OCCURRENCE ? length : to.length;
 }
 
-// Whether the `count` bytes from `bytes` are all ASCII, eight at a time.
-inline bool ascii_only(const char* bytes, std::size_t count) {
-  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-  std::uint64_t seen = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= count; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + at, 8);
-    seen |= word;
+// Whether the `count` bytes from `bytes` are all printable ASCII (0x20 to
+// 0x7F), sixteen at a time: most replacements take one load. `bytes` may
+// be read up to 15 bytes beyond `count`, as a stored replacement's room
+// allows.
+inline bool printable_only(const char* bytes, std::size_t count) {
+  const simd::Bytes first_printable = simd::splat8(0x20);
+  for (std::size_t at = 0; at < count; at += 16) {
+    // Compared as signed bytes, 0x80 to 0xFF fall below 0x20 too.
+    unsigned other = simd::mask8(simd::less8(simd::load(bytes + at), first_printable));
+    if (count - at < 16) other &= (1U << (count - at)) - 1;
+    if (other != 0) return false;
   }
-  for (; at < count; ++at) seen |= static_cast<unsigned char>(bytes[at]);
-  return (seen & HIGH_BITS) == 0;
+  return true;
 }
 
 // Converts the `count` bytes of a replacement stored at `into` through the
-// pass's map. Through a map that keeps ASCII, as code pages do, most
-// replacements are left as they were copied after one look at their bytes.
+// pass's map. Through a map that keeps printable ASCII, as code pages do,
+// most replacements are left as they were copied after one look at their
+// bytes.
 inline void map_replacement(const Pass& pass, char* into, std::size_t count) {
-  if (pass.map_keeps_ascii && ascii_only(into, count)) return;
+  if (pass.map_keeps_ascii && printable_only(into, count)) return;
   const ByteMap& map = *pass.replacement_map;
   for (std::size_t i = 0; i < count; ++i) {
     into[i] = static_cast<char>(map[static_cast<unsigned char>(into[i])]);

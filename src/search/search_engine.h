@@ -89,8 +89,8 @@ struct TextScratch {
   MatchAlphabet mapped;  // bytes read through `mapped_by`
   const std::array<unsigned char, 256>* mapped_by = nullptr;
   // Whether the map replacements were last inserted through keeps every
-  // ASCII byte as it is, worked out once for each map in a row: through
-  // such a map a replacement of ASCII bytes only is copied as it stands,
+  // printable ASCII byte as it is, worked out once for each map in a row:
+  // through such a map a replacement of those bytes only is copied as it stands,
   // and only the others are converted, byte by byte, as they are stored.
   // Nothing here grows with the dictionary, so a scratch costs the same
   // whatever its size.

@@ -12,13 +12,13 @@ using namespace decide;
 
 namespace {
 
-// Whether replacements inserted through `map` keep their ASCII bytes,
-// worked out once for each map in a row.
+// Whether replacements inserted through `map` keep their printable ASCII
+// bytes (0x20 to 0x7F), worked out once for each map in a row.
 bool map_keeps_ascii(TextScratch& scratch, const ByteMap* map) {
   if (map == nullptr) return true;
   if (scratch.replacements_mapped_by != map) {
     bool keeps = true;
-    for (unsigned byte = 0; byte < 0x80; ++byte) keeps = keeps && (*map)[byte] == byte;
+    for (unsigned byte = 0x20; byte < 0x80; ++byte) keeps = keeps && (*map)[byte] == byte;
     scratch.replacement_map_keeps_ascii = keeps;
     scratch.replacements_mapped_by = map;
   }
