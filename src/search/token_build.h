@@ -74,7 +74,7 @@ struct NumberedWord {
 };
 struct WordNumbers {
   std::vector<NumberedWord> words;   // by number
-  std::vector<std::uint32_t> slots;  // number + 1; 0: empty
+  std::vector<std::uint64_t> slots;  // the word's tag above number + 1; 0: empty
   std::size_t mask = 0;
 };
 

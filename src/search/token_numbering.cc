@@ -15,31 +15,41 @@ namespace {
 
 std::uint32_t hash_tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
+// A slot: the word's tag above its number + 1; 0: empty.
+std::uint64_t slot_of(std::uint32_t tag, std::size_t number) {
+  return (std::uint64_t{tag} << 32) | (number + 1);
+}
+
 void grow_word_numbers(WordNumbers& numbers) {
   numbers.slots.assign(2 * numbers.slots.size(), 0);
   numbers.mask = numbers.slots.size() - 1;
   for (std::size_t number = 0; number < numbers.words.size(); ++number) {
-    std::size_t at = key_of(numbers.words[number].word()).hash & numbers.mask;
+    const NumberedWord& word = numbers.words[number];
+    std::size_t at = key_of(word.word()).hash & numbers.mask;
     while (numbers.slots[at] != 0) at = (at + 1) & numbers.mask;
-    numbers.slots[at] = static_cast<std::uint32_t>(number + 1);
+    numbers.slots[at] = slot_of(word.tag, number);
   }
 }
 
+// The word's number, given to it here if it has none. The tags in the
+// slots tell most other words apart without a look at the word list, which
+// lies all over memory.
 std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
   const std::uint64_t hash = key_of(word).hash;
   const std::uint32_t tag = hash_tag(hash);
   for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
-    const std::uint32_t slot = numbers.slots[at];
+    const std::uint64_t slot = numbers.slots[at];
     if (slot == 0) {
       numbers.words.push_back(
           NumberedWord{word.data(), static_cast<std::uint32_t>(word.size()), tag});
-      numbers.slots[at] = static_cast<std::uint32_t>(numbers.words.size());
+      numbers.slots[at] = slot_of(tag, numbers.words.size() - 1);
       if (2 * numbers.words.size() + 2 > numbers.slots.size()) grow_word_numbers(numbers);
       return static_cast<std::uint32_t>(numbers.words.size() - 1);
     }
-    const std::uint32_t number = slot - 1;
+    if (static_cast<std::uint32_t>(slot >> 32) != tag) continue;
+    const auto number = static_cast<std::uint32_t>(slot - 1);
     const NumberedWord& other = numbers.words[number];
-    if (other.length == word.size() && other.tag == tag && other.word() == word) return number;
+    if (other.length == word.size() && other.word() == word) return number;
   }
 }
 
@@ -49,7 +59,7 @@ WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   WordNumbers numbers;
   const std::size_t slots = power_of_two_above(2 * keywords + 2);
   numbers.slots.reserve(slots);
-  prefer_huge_pages(numbers.slots.data(), slots * sizeof(std::uint32_t));
+  prefer_huge_pages(numbers.slots.data(), slots * sizeof(std::uint64_t));
   numbers.slots.assign(slots, 0);
   numbers.mask = numbers.slots.size() - 1;
   numbers.words.reserve(words);

@@ -182,6 +182,12 @@ void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
     const std::size_t bucket = key.hash & index.bucket_mask;
     __builtin_prefetch(index.heads.data() + 2 * bucket, 1);
     __builtin_prefetch(index.word_symbol.data() + 2 * bucket, 1);
+    // A word that begins keywords goes to the root table too.
+    if (index.root_next[TokenAutomaton::FIRST_WORD + number] != 0) {
+      const std::size_t root_slot = TokenAutomaton::ROOT_SLOTS * (key.hash & index.root_mask);
+      __builtin_prefetch(index.root_print.data() + root_slot, 1);
+      __builtin_prefetch(index.root_word.data() + root_slot, 1);
+    }
   };
   for (std::size_t number = 0; number < std::min(FETCH_AHEAD, words.size()); ++number) {
     fetch(number);
