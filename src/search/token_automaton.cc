@@ -1,6 +1,7 @@
 #include "search/token_automaton.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -51,15 +52,20 @@ TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
   // dictionary's text: each keyword's bytes are fetched twice as far ahead
   // as its first word's slot, which needs them.
   constexpr std::size_t FETCH_AHEAD = 16;
+  std::array<std::uint64_t, FETCH_AHEAD> first_hash{};
+  for (std::size_t k = 0; k < std::min(FETCH_AHEAD, keywords.size()); ++k) {
+    first_hash[k] = fetch_first_word(numbers, keywords[k].from_word);
+  }
   for (std::size_t k = 0; k < keywords.size(); ++k) {
     const std::string_view keyword = keywords[k].from_word;
+    const std::uint64_t hash = first_hash[k % FETCH_AHEAD];
     if (k + 2 * FETCH_AHEAD < keywords.size()) {
       __builtin_prefetch(keywords[k + 2 * FETCH_AHEAD].from_word.data());
     }
     if (k + FETCH_AHEAD < keywords.size()) {
-      fetch_first_word(numbers, keywords[k + FETCH_AHEAD].from_word);
+      first_hash[k % FETCH_AHEAD] = fetch_first_word(numbers, keywords[k + FETCH_AHEAD].from_word);
     }
-    keyword_symbols(keyword, numbers, symbols, index.byte_symbol);
+    keyword_symbols(keyword, hash, numbers, symbols, index.byte_symbol);
     starts.push_back(static_cast<std::uint32_t>(symbols.size()));
     index.entry_length[k] = static_cast<std::uint32_t>(keyword.size());
     index.longest = std::max(index.longest, keyword.size());

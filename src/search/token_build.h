@@ -99,13 +99,15 @@ inline WordKey key_of(std::string_view word) {
 WordNumbers start_word_numbers(std::size_t keywords, std::size_t words);
 
 // Fetches the slot of the keyword's first word, if it holds one, into
-// the cache: the keywords' words go to random places in a table larger than
-// the cache, so the build asks for each slot a few keywords ahead.
-void fetch_first_word(const WordNumbers& numbers, std::string_view keyword);
+// the cache, and returns that word's hash (0 where it holds none): the
+// keywords' words go to random places in a table larger than the cache, so
+// the build asks for each slot a few keywords ahead.
+std::uint64_t fetch_first_word(const WordNumbers& numbers, std::string_view keyword);
 
 // The symbols of a keyword: one per word, one per other byte, which also
-// gets its symbol in `byte_symbol`.
-void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
+// gets its symbol in `byte_symbol`. `first_hash` is the hash of its first
+// word, as fetch_first_word gave it.
+void keyword_symbols(std::string_view keyword, std::uint64_t first_hash, WordNumbers& numbers,
                      std::vector<std::uint32_t>& symbols,
                      std::array<std::uint8_t, 256>& byte_symbol);
 

@@ -34,8 +34,7 @@ void grow_word_numbers(WordNumbers& numbers) {
 // The word's number, given to it here if it has none. The tags in the
 // slots tell most other words apart without a look at the word list, which
 // lies all over memory.
-std::uint32_t word_number(WordNumbers& numbers, std::string_view word) {
-  const std::uint64_t hash = key_of(word).hash;
+std::uint32_t word_number(WordNumbers& numbers, std::string_view word, std::uint64_t hash) {
   const std::uint32_t tag = hash_tag(hash);
   for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
     const std::uint64_t slot = numbers.slots[at];
@@ -67,21 +66,23 @@ WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   return numbers;
 }
 
-void fetch_first_word(const WordNumbers& numbers, std::string_view keyword) {
+std::uint64_t fetch_first_word(const WordNumbers& numbers, std::string_view keyword) {
   std::size_t begin = 0;
   while (begin < keyword.size() && !ALPHANUMERIC[static_cast<unsigned char>(keyword[begin])]) {
     ++begin;
   }
   std::size_t end = begin;
   while (end < keyword.size() && ALPHANUMERIC[static_cast<unsigned char>(keyword[end])]) ++end;
-  if (end == begin) return;
+  if (end == begin) return 0;
   const std::uint64_t hash = key_of(keyword.substr(begin, end - begin)).hash;
   __builtin_prefetch(numbers.slots.data() + (hash & numbers.mask));
+  return hash;
 }
 
-void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
+void keyword_symbols(std::string_view keyword, std::uint64_t first_hash, WordNumbers& numbers,
                      std::vector<std::uint32_t>& symbols,
                      std::array<std::uint8_t, 256>& byte_symbol) {
+  bool first = true;
   for (std::size_t at = 0; at < keyword.size();) {
     const auto byte = static_cast<unsigned char>(keyword[at]);
     if (!ALPHANUMERIC[byte]) {
@@ -92,8 +93,10 @@ void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
     }
     std::size_t end = at + 1;
     while (end < keyword.size() && ALPHANUMERIC[static_cast<unsigned char>(keyword[end])]) ++end;
-    symbols.push_back(TokenAutomaton::FIRST_WORD +
-                      word_number(numbers, keyword.substr(at, end - at)));
+    const std::string_view word = keyword.substr(at, end - at);
+    const std::uint64_t hash = first ? first_hash : key_of(word).hash;
+    symbols.push_back(TokenAutomaton::FIRST_WORD + word_number(numbers, word, hash));
+    first = false;
     at = end;
   }
 }
