@@ -164,8 +164,8 @@ std::uint64_t look_up_words(const Table& table, const unsigned char* block, std:
   std::uint64_t words = chunk_bits(block);
   for (std::size_t chunk = 0; chunk < size; chunk += 64) {
     const std::uint64_t next = chunk_bits(block + chunk + 64);
-    const std::uint64_t inside = size - chunk >= 64 ? ~std::uint64_t{0}
-                                                    : (std::uint64_t{1} << (size - chunk)) - 1;
+    const std::uint64_t inside =
+        size - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size - chunk)) - 1;
     for (std::uint64_t starts = words & ~((words << 1) | carry) & inside; starts != 0;
          starts &= starts - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(starts));
@@ -217,7 +217,8 @@ std::uint64_t copy_worksheet(const Table& table, int in, int out, const char* in
     std::memset(block.get() + size, 0, SLACK);
     const std::size_t whole = got == 0 ? size : walk_records(table, block.get(), size, hits);
     std::memcpy(output.get(), block.get(), whole);
-    if (::write(out, output.get(), whole) != static_cast<ssize_t>(whole)) die("cannot write", out_name);
+    if (::write(out, output.get(), whole) != static_cast<ssize_t>(whole))
+      die("cannot write", out_name);
     if (got == 0) break;
     kept = size - whole;
     std::memmove(block.get(), block.get() + whole, kept);

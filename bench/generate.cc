@@ -49,7 +49,7 @@ using keyswap::bench::Random;
 // goes on with fresh keywords made the same way, its first MAX_KEYWORDS
 // lines those of every smaller one.
 constexpr std::size_t MAX_KEYWORDS = 100000;
-constexpr std::size_t VOCABULARY = 30000;     // words that are never keywords
+constexpr std::size_t VOCABULARY = 30000;  // words that are never keywords
 // Keywords the texts use: those of the 10,000-pair dictionary.
 constexpr std::array<std::uint32_t, 3> KEYWORD_TIERS = {100, 1000, 10000};
 
