@@ -17,10 +17,12 @@ using namespace token_detail;
 // state (always shallower) is complete before the state is.
 void link_failures(TokenAutomaton& index) {
   const std::size_t states = index.entry.size();
+  reserve_huge(index.failure, states);
   index.failure.assign(states, 0);
+  reserve_huge(index.first_output, states);
   index.first_output.assign(states, 0);
   std::vector<std::uint32_t> queue;
-  queue.reserve(states);
+  reserve_huge(queue, states);
   queue.push_back(0);
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const std::uint32_t state = queue[head];
@@ -42,10 +44,11 @@ TokenAutomaton build_token_automaton(std::span<const DictEntry> keywords,
   TokenAutomaton index;
   WordNumbers numbers = start_word_numbers(keywords.size(), count.words);
   std::vector<std::uint32_t> symbols;
-  symbols.reserve(count.symbols);
+  reserve_huge(symbols, count.symbols);
   // A state per symbol at most, so their count fits the states' numbers.
   std::vector<std::uint32_t> starts{0};
-  starts.reserve(keywords.size() + 1);
+  reserve_huge(starts, keywords.size() + 1);
+  reserve_huge(index.entry_length, keywords.size());
   index.entry_length.resize(keywords.size());
   index.byte_symbol.fill(static_cast<std::uint8_t>(TokenAutomaton::UNKNOWN));
   // Entries run longest first, so their keywords lie all over the

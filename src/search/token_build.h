@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory_hints.h"
 #include "search/token_automaton.h"
 #include "search/token_words.h"
 
@@ -44,6 +45,15 @@ inline std::uint64_t word_hash(std::string_view word) {
     word_head(word.substr(from), head_of_rest);
     return head_of_rest[0];
   });
+}
+
+// Room for `count` elements in `list`, which is empty, on huge pages where
+// the system offers them: a large dictionary's lists span many pages, and
+// each fresh page costs a fault and its clearing.
+template <typename T>
+void reserve_huge(std::vector<T>& list, std::size_t count) {
+  list.reserve(count);
+  prefer_huge_pages(list.data(), count * sizeof(T));
 }
 
 // Gives a list's memory back (assigning it no elements keeps its room).

@@ -57,12 +57,10 @@ std::uint32_t word_number(WordNumbers& numbers, std::string_view word, std::uint
 WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   WordNumbers numbers;
   const std::size_t slots = power_of_two_above(2 * keywords + 2);
-  numbers.slots.reserve(slots);
-  prefer_huge_pages(numbers.slots.data(), slots * sizeof(std::uint64_t));
+  reserve_huge(numbers.slots, slots);
   numbers.slots.assign(slots, 0);
   numbers.mask = numbers.slots.size() - 1;
-  numbers.words.reserve(words);
-  prefer_huge_pages(numbers.words.data(), words * sizeof(NumberedWord));
+  reserve_huge(numbers.words, words);
   return numbers;
 }
 

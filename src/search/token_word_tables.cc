@@ -144,10 +144,12 @@ void start_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   }
   // Two to four words a bucket of eight.
   const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
+  reserve_huge(index.root_print, TokenAutomaton::ROOT_SLOTS * buckets);
   index.root_print.assign(TokenAutomaton::ROOT_SLOTS * buckets, 0);
+  reserve_huge(index.root_word, TokenAutomaton::ROOT_SLOTS * buckets);
   index.root_word.assign(TokenAutomaton::ROOT_SLOTS * buckets, 0);
-  index.root_key.reserve(count);
-  index.root_state.reserve(count);
+  reserve_huge(index.root_key, count);
+  reserve_huge(index.root_state, count);
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
   index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
@@ -166,9 +168,9 @@ void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
   for (const NumberedWord& word : words)
     long_count += word.length > TokenAutomaton::SHORT_WORD ? 1 : 0;
   const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
-  index.heads.reserve(2 * buckets);
-  prefer_huge_pages(index.heads.data(), 2 * buckets * sizeof(TokenAutomaton::WordHead));
+  reserve_huge(index.heads, 2 * buckets);
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
+  reserve_huge(index.word_symbol, 2 * buckets);
   index.word_symbol.assign(2 * buckets, 0);
   index.bucket_mask = buckets - 1;
   const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
