@@ -29,8 +29,9 @@ void prefer_huge_pages(void* data, std::size_t bytes) {
 
 void keep_large_blocks_apart() {
 #if defined(__GLIBC__)
-  // The C library's own starting bound; setting it stops its growth.
-  constexpr int LARGE_BLOCK = 128 * 1024;
+  // Above the buffers a worksheet's translation keeps (its 1 MiB block and
+  // what grows with it); setting the bounds stops their growth.
+  constexpr int LARGE_BLOCK = 4 * 1024 * 1024;
   ::mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK);
   ::mallopt(M_TRIM_THRESHOLD, LARGE_BLOCK);
 #endif
