@@ -84,8 +84,12 @@ struct NumberedWord {
 };
 struct WordNumbers {
   std::vector<NumberedWord> words;   // by number
-  std::vector<std::uint64_t> slots;  // the word's tag above number + 1; 0: empty
+  // Per slot, number + 1 in the bits of number_mask, the top bits of the
+  // word's tag above them (telling most other words apart without a look at
+  // the word list); 0: empty.
+  std::vector<std::uint32_t> slots;
   std::size_t mask = 0;
+  std::uint32_t number_mask = 0;
 };
 
 // A word as the word table files it: its first SHORT_WORD bytes, and its

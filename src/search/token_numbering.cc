@@ -15,9 +15,10 @@ namespace {
 
 std::uint32_t hash_tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
-// A slot: the word's tag above its number + 1; 0: empty.
-std::uint64_t slot_of(std::uint32_t tag, std::size_t number) {
-  return (std::uint64_t{tag} << 32) | (number + 1);
+// A slot: number + 1 in the bits of number_mask, the top bits of the
+// word's tag above them; 0: empty.
+std::uint32_t slot_of(const WordNumbers& numbers, std::uint32_t tag, std::size_t number) {
+  return (tag & ~numbers.number_mask) | static_cast<std::uint32_t>(number + 1);
 }
 
 void grow_word_numbers(WordNumbers& numbers) {
@@ -27,7 +28,7 @@ void grow_word_numbers(WordNumbers& numbers) {
     const NumberedWord& word = numbers.words[number];
     std::size_t at = key_of(word.word()).hash & numbers.mask;
     while (numbers.slots[at] != 0) at = (at + 1) & numbers.mask;
-    numbers.slots[at] = slot_of(word.tag, number);
+    numbers.slots[at] = slot_of(numbers, word.tag, number);
   }
 }
 
@@ -37,16 +38,16 @@ void grow_word_numbers(WordNumbers& numbers) {
 std::uint32_t word_number(WordNumbers& numbers, std::string_view word, std::uint64_t hash) {
   const std::uint32_t tag = hash_tag(hash);
   for (std::size_t at = hash & numbers.mask;; at = (at + 1) & numbers.mask) {
-    const std::uint64_t slot = numbers.slots[at];
+    const std::uint32_t slot = numbers.slots[at];
     if (slot == 0) {
       numbers.words.push_back(
           NumberedWord{word.data(), static_cast<std::uint32_t>(word.size()), tag});
-      numbers.slots[at] = slot_of(tag, numbers.words.size() - 1);
+      numbers.slots[at] = slot_of(numbers, tag, numbers.words.size() - 1);
       if (2 * numbers.words.size() + 2 > numbers.slots.size()) grow_word_numbers(numbers);
       return static_cast<std::uint32_t>(numbers.words.size() - 1);
     }
-    if (static_cast<std::uint32_t>(slot >> 32) != tag) continue;
-    const auto number = static_cast<std::uint32_t>(slot - 1);
+    if (((slot ^ tag) & ~numbers.number_mask) != 0) continue;
+    const std::uint32_t number = (slot & numbers.number_mask) - 1;
     const NumberedWord& other = numbers.words[number];
     if (other.length == word.size() && other.word() == word) return number;
   }
@@ -56,6 +57,9 @@ std::uint32_t word_number(WordNumbers& numbers, std::string_view word, std::uint
 
 WordNumbers start_word_numbers(std::size_t keywords, std::size_t words) {
   WordNumbers numbers;
+  // No more distinct words than words, whose count the symbols' numbers
+  // keep below 2^30: the tag keeps two bits at least.
+  numbers.number_mask = static_cast<std::uint32_t>(power_of_two_above(words + 2) - 1);
   const std::size_t slots = power_of_two_above(2 * keywords + 2);
   reserve_huge(numbers.slots, slots);
   numbers.slots.assign(slots, 0);
