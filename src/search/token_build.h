@@ -83,7 +83,7 @@ struct NumberedWord {
   std::string_view word() const { return {data, length}; }
 };
 struct WordNumbers {
-  std::vector<NumberedWord> words;   // by number
+  std::vector<NumberedWord> words;  // by number
   // Per slot, number + 1 in the bits of number_mask, the top bits of the
   // word's tag above them (telling most other words apart without a look at
   // the word list); 0: empty.
