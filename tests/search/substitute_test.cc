@@ -133,6 +133,36 @@ TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
   EXPECT_EQ(out, "bAr x\x80");
 }
 
+// Replacements inserted through a map that keeps printable ASCII, as a code
+// page does, are converted wherever they hold a byte the map changes: a
+// control byte or a high one, at either end of a run of sixteen bytes, in
+// replacements shorter and longer than one run, one beside the other.
+TEST(SubstituteSpan, ConvertsReplacementsThroughACodePageAtEveryPlace) {
+  ByteMap page{};
+  for (int i = 0; i < 256; ++i)
+    page[i] = static_cast<unsigned char>(i >= 0x20 && i < 0x80 ? i : i ^ 0x55);
+  const std::string run(15, 'r');
+  const std::string replacements[] = {
+      "plain",
+      "\x84",
+      run + "\x84",
+      run + "\x01",
+      run + "r\x84",
+      "\x84" + run,
+      run + "r" + run + "\x9A",
+      run + "r" + run + "rr",
+      "\x1F" + run + "r" + run + "r\x1F",
+  };
+  for (const std::string& to : replacements) {
+    testing::SearchedDictionary d = testing::dictionary_of("one\ntwo\n", to + "\nx" + to + "\n");
+    const std::string text = "one two, one.two one";
+    std::string out;
+    substitute_span(d.search, d.scratch, SubstitutionText{text, text, &page}, 0, false, out);
+    EXPECT_EQ(out, testing::reference_substitute(d.dictionary->entries, text, text, &page))
+        << ::testing::PrintToString(to);
+  }
+}
+
 // Feeding a text in pieces, as the text mode does, must give exactly what
 // the whole text gives, wherever the pieces are cut.
 TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
