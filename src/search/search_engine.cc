@@ -166,6 +166,8 @@ void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
     column_offsets(search.bytes, text.plain.byte_class, text.plain.column);
     if (tokens) token_alphabet(search.tokens, nullptr, text.plain.tokens);
     text.mapped_by = nullptr;
+    text.mapped_to_text.clear();
+    text.to_text_mapped_by = nullptr;
     text.replacements_mapped_by = nullptr;
   }
   scratch.prepared_for = search.build;

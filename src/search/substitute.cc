@@ -25,8 +25,28 @@ bool map_keeps_ascii(TextScratch& scratch, const ByteMap* map) {
   return scratch.replacement_map_keeps_ascii;
 }
 
+// The to dictionary's text converted through `map`, made once for each map
+// in a row, where it is small enough to copy (see TextScratch); null where
+// the replacements are converted as they are stored.
+const char* converted_to_text(const Dictionary& dictionary, TextScratch& scratch,
+                              const ByteMap* map) {
+  if (dictionary.to_text.size() > TextScratch::MAPPED_COPY_LIMIT) return nullptr;
+  if (scratch.to_text_mapped_by != map) {
+    scratch.mapped_to_text.resize(dictionary.to_text.size());
+    for (std::size_t i = 0; i < dictionary.to_text.size(); ++i) {
+      scratch.mapped_to_text[i] =
+          static_cast<char>((*map)[static_cast<unsigned char>(dictionary.to_text[i])]);
+    }
+    scratch.to_text_mapped_by = map;
+  }
+  return scratch.mapped_to_text.data();
+}
+
 Pass start_pass(const SearchEngine& search, TextScratch& scratch, const SubstitutionJob& job) {
   const Dictionary& dictionary = *search.dictionary;
+  const ByteMap* map = job.text.replacement_map;
+  const char* converted = map != nullptr ? converted_to_text(dictionary, scratch, map) : nullptr;
+  if (converted != nullptr) map = nullptr;
   Pass pass{search,
             scratch,
             job.text,
@@ -38,9 +58,9 @@ Pass start_pass(const SearchEngine& search, TextScratch& scratch, const Substitu
             search.longest,
             search.entry_length,
             dictionary.to_spans.data(),
-            dictionary.to_text.data(),
-            job.text.replacement_map,
-            map_keeps_ascii(scratch, job.text.replacement_map)};
+            converted != nullptr ? converted : dictionary.to_text.data(),
+            map,
+            map_keeps_ascii(scratch, map)};
   pass.copied = job.begin;
   pass.written = job.out.size();
   pass.stored = job.out.size();
