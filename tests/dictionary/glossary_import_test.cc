@@ -23,8 +23,8 @@ TEST(GlossaryImport, TakesAFirstLineThatNamesBothColumnsAsTheHeader) {
       {"source,target", true}, {"From,To", true},         {" en , de ", true},
       {"en-US,de_CH", true},   {"Source term,fr", true},  {"keyword,replacement", true},
       {"if,wenn", false},      {"total,summe", false},    {"en,Summe", false},
-      {"e,de", false},         {"english,german", false}, {"en-,de", false},
-      {"source", false},
+      {"e,de", false},         {"english,german", true},  {"en-,de", false},
+      {"source", false},       {"Deutsch,English", true}, {"Englisch,Deutsch", false},
   };
   for (const auto& [line, header] : cases) {
     SCOPED_TRACE(line);

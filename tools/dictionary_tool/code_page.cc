@@ -40,17 +40,6 @@ std::string hex_byte(unsigned char byte) {
   return text.data();
 }
 
-// The first byte of `text` from `at` on that does not start a valid UTF-8
-// sequence, or npos.
-std::size_t first_invalid_utf8(std::string_view text, std::size_t at = 0) {
-  while (at < text.size()) {
-    const std::size_t length = utf8_sequence_length(text, at);
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::string_view::npos;
-}
-
 // Runs the conversion; returns the offset of the input where it failed
 // (EILSEQ or EINVAL), or npos when it converted everything.
 std::size_t run_iconv(IconvPtr& handle, std::string_view text, std::string& out) {
@@ -86,6 +75,15 @@ std::string code_page_title(CodePage page) {
     case CodePage::none: break;
   }
   return "UTF-8";
+}
+
+std::size_t first_invalid_utf8(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    const std::size_t length = utf8_sequence_length(text, at);
+    if (length == 0) return at;
+    at += length;
+  }
+  return std::string_view::npos;
 }
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -167,6 +165,11 @@ std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std
   if (failed == std::string_view::npos) return std::nullopt;
   return ConversionFault{failed, "the byte " + hex_byte(static_cast<unsigned char>(text[failed])) +
                                      " is not a character of " + code_page_title(page)};
+}
+
+bool utf8_to_charset(std::string_view charset, std::string_view text, std::string& out) {
+  IconvPtr handle = open_iconv(std::string(charset).c_str(), "UTF-8");
+  return handle && run_iconv(handle, text, out) == std::string_view::npos;
 }
 
 }  // namespace keyswap

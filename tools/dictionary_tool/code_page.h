@@ -33,6 +33,15 @@ std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, s
 // does not define (or, for none, a byte that is not UTF-8).
 std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std::string& out);
 
+// `text` (UTF-8) converted to the character set `charset` as iconv names
+// it; false when the set lacks one of its characters or iconv knows no
+// such set.
+bool utf8_to_charset(std::string_view charset, std::string_view text, std::string& out);
+
+// The first byte of `text` from `at` on that does not start a valid UTF-8
+// sequence, or npos.
+std::size_t first_invalid_utf8(std::string_view text, std::size_t at = 0);
+
 // The length of the UTF-8 sequence starting at `at`, or 0 when none valid
 // starts there.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
