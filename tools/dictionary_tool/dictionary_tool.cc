@@ -18,7 +18,9 @@
 
 #include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
+#include "dictionary_tool/coverage_gate.h"
 #include "dictionary_tool/coverage_html.h"
+#include "dictionary_tool/extract_command.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/glossary_command.h"
@@ -134,6 +136,8 @@ struct Arguments {
   bool help = false;
   std::string html;        // coverage --html=FILE: the page to write, or empty
   TranslationRules rules;  // coverage and preview: --keep-case, --skip-quoted
+  CoverageGate gate;       // coverage: --fail-under, --fail-if-untranslated
+  ExtractOptions extract;  // extract: --format, --output, the languages
   std::vector<std::string> operands;
 };
 
@@ -145,7 +149,13 @@ enum LongOnly {
   OPTION_HTML,
   OPTION_KEEP_CASE,
   OPTION_SKIP_QUOTED,
-  OPTION_TEXT
+  OPTION_TEXT,
+  OPTION_FAIL_UNDER,
+  OPTION_FAIL_IF_UNTRANSLATED,
+  OPTION_FORMAT,
+  OPTION_OUTPUT,
+  OPTION_FROM_LANG,
+  OPTION_TO_LANG
 };
 
 constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
@@ -158,8 +168,21 @@ constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV}
                                        {"html", required_argument, nullptr, OPTION_HTML},
                                        {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                        {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+                                       {"fail-under", required_argument, nullptr, OPTION_FAIL_UNDER},
+                                       {"fail-if-untranslated", no_argument, nullptr,
+                                        OPTION_FAIL_IF_UNTRANSLATED},
                                        {"help", no_argument, nullptr, OPTION_HELP},
                                        {nullptr, 0, nullptr, 0}};
+constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPTION_FORMAT},
+                                      {"output", required_argument, nullptr, OPTION_OUTPUT},
+                                      {"from-lang", required_argument, nullptr, OPTION_FROM_LANG},
+                                      {"to-lang", required_argument, nullptr, OPTION_TO_LANG},
+                                      {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                      {"text", no_argument, nullptr, OPTION_TEXT},
+                                      {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                      {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+                                      {"help", no_argument, nullptr, OPTION_HELP},
+                                      {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
                                       {"charset", required_argument, nullptr, OPTION_CHARSET},
                                       {"text", no_argument, nullptr, OPTION_TEXT},
@@ -176,6 +199,7 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
   const bool check = command == "check";
   const option* options = check                   ? CHECK_OPTIONS
                           : command == "coverage" ? COVERAGE_OPTIONS
+                          : command == "extract"  ? EXTRACT_OPTIONS
                                                   : PREVIEW_OPTIONS;
   const ToolArguments given = read_tool_arguments(
       PROGRAM, std::vector<std::string>(argv + 2, argv + argc), check ? "q" : "", options, !check);
@@ -191,6 +215,23 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
       case OPTION_SKIP_QUOTED: parsed.rules.skip_quoted = true; break;
       case OPTION_HELP: parsed.help = true; break;
       case OPTION_TEXT: parsed.text = true; break;
+      case OPTION_FAIL_IF_UNTRANSLATED: parsed.gate.fail_if_untranslated = true; break;
+      case OPTION_FAIL_UNDER:
+        parsed.gate.fail_under = percentage_named(option.value);
+        if (!parsed.gate.fail_under) {
+          usage_error("--fail-under takes a percentage from 0 to 100, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      case OPTION_FORMAT:
+        if (!extract_format_named(option.value, parsed.extract)) {
+          usage_error("--format takes xliff or po, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      case OPTION_OUTPUT: parsed.extract.output = option.value; break;
+      case OPTION_FROM_LANG: parsed.extract.languages.from = option.value; break;
+      case OPTION_TO_LANG: parsed.extract.languages.to = option.value; break;
       case OPTION_HTML:
         if (option.value.empty()) {
           usage_error("--html takes the name of the page to write");
@@ -330,6 +371,44 @@ int coverage_command(const Arguments& arguments) {
       !write_files({{arguments.html, coverage_html(coverage, numbered, reader), false}})) {
     status = EXIT_TROUBLE;
   }
+  // The gate is told after the report, which is printed whatever it says.
+  const std::string shut = gate_failure(arguments.gate, coverage.files);
+  if (!shut.empty()) {
+    std::fflush(stdout);
+    say("", shut);
+    if (status == 0) status = EXIT_FOUND;
+  }
+  return finish_output(status);
+}
+
+int extract_command(const Arguments& arguments) {
+  if (arguments.operands.size() < 3) {
+    return usage_error("extract takes a FROM and a TO dictionary and at least one PATH");
+  }
+  if (arguments.extract.format == ExtractFormat::none) {
+    return usage_error("extract takes --format=xliff or --format=po");
+  }
+  if (!arguments.extract.output.empty() &&
+      overwrites_an_input(arguments.extract.output, arguments.operands)) {
+    say(arguments.extract.output, "is a file the extract reads; it is not overwritten");
+    return EXIT_TROUBLE;
+  }
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  NumberedDictionary numbered;
+  if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
+    return EXIT_TROUBLE;
+  }
+  const CoveragePages pages{arguments.page.value_or(CodePage::none), arguments.page.has_value()};
+  const UntranslatedWords words = untranslated_words(numbered, inputs, arguments.rules, pages);
+  for (const std::string& fault : words.faults) say("", fault);
+  if (!words.faults.empty()) status = EXIT_TROUBLE;
+  const std::string document = extract_document(words, arguments.extract, arguments.operands);
+  if (arguments.extract.output.empty()) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+  } else if (!write_files({{arguments.extract.output, document, false}})) {
+    status = EXIT_TROUBLE;
+  }
   return finish_output(status);
 }
 
@@ -401,7 +480,8 @@ int run(int argc, char** argv) {
   }
   if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
-  if (command != "check" && command != "coverage" && command != "preview") {
+  if (command != "check" && command != "coverage" && command != "preview" &&
+      command != "extract") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");
     }
@@ -412,6 +492,7 @@ int run(int argc, char** argv) {
   if (arguments.help) return write_help();
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
+  if (command == "extract") return extract_command(arguments);
   return preview_command(arguments);
 }
 
