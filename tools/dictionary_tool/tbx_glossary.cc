@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
+
+#include "dictionary_tool/dictionary_source.h"
 
 namespace keyswap {
 
@@ -63,6 +66,7 @@ struct TbxRead {
   bool in_term_group = false;  // a term's notes then belong to it
   std::string note_type;       // type of the open note
   std::vector<std::string> languages;
+  std::uint64_t held = 0;  // bytes of the terms of the entries read
 };
 
 void note(TbxGlossary& glossary, TermPlace place, std::string text) {
@@ -96,7 +100,12 @@ void take_note(TbxRead& read, std::string_view type, std::string_view text) {
   }
 }
 
+// The languages are kept in the order they first appear, a few dozen at
+// most: a glossary holds far fewer, and a file of endless tags no more.
+constexpr std::size_t LANGUAGES_KEPT = 64;
+
 void see_language(TbxRead& read, std::string_view language) {
+  if (read.languages.size() >= LANGUAGES_KEPT) return;
   for (const std::string& seen : read.languages) {
     if (lowered(seen) == lowered(language)) return;
   }
@@ -151,6 +160,7 @@ bool settle_languages(TbxRead& read) {
 
 void finish_entry(TbxRead& read, std::vector<TbxEntry>& entries) {
   read.in_entry = false;
+  for (const TbxTerm& term : read.entry.terms) read.held += term.text.size();
   entries.push_back(std::move(read.entry));
   read.entry = TbxEntry{};
 }
@@ -218,9 +228,14 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
       case TbxElement::other: break;
     }
   };
-  handlers.end = [&](std::string_view name, std::string_view text) {
+  handlers.end = [&](std::string_view name, std::string_view text) -> std::string {
     switch (element_of(name)) {
-      case TbxElement::entry: finish_entry(read, entries); break;
+      case TbxElement::entry:
+        finish_entry(read, entries);
+        if (read.held > DICTIONARY_SIZE_LIMIT) {
+          return "holds more terms than the 64 MiB a dictionary may have";
+        }
+        break;
       case TbxElement::language: read.language.clear(); break;
       case TbxElement::term_group: read.in_term_group = false; break;
       case TbxElement::term:
@@ -231,6 +246,7 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
         break;
       case TbxElement::other: break;
     }
+    return "";
   };
   glossary.fault = read_xml(source, handlers);
   if (wrong_root && glossary.fault.reason.empty()) glossary.fault = *wrong_root;

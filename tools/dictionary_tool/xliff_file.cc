@@ -12,6 +12,10 @@ void append_note(std::string& out, std::string_view text) {
   out += "</note>\n";
 }
 
+// The units of a document are held until it has been read whole: no more
+// of them than dictionaries could take.
+constexpr std::size_t LARGEST_TRANSLATIONS = std::size_t{64} << 20;
+
 // A target's state that says a translator has still to work on it.
 bool needs_work(std::string_view state) {
   return state == "new" || state.starts_with("needs-");
@@ -35,6 +39,7 @@ TranslationFile read_xliff_from(Source source) {
   read.file = &file;
   std::string wrong_root;
   XmlPlace wrong_place;
+  std::size_t held = 0;  // bytes of the units kept
   XmlHandlers handlers;
   handlers.start = [&](std::string_view name, const std::vector<XmlAttribute>& attributes,
                        XmlPlace place) {
@@ -58,20 +63,25 @@ TranslationFile read_xliff_from(Source source) {
       read.state = attribute_value(attributes, "state");
     }
   };
-  handlers.end = [&](std::string_view name, std::string_view text) {
+  handlers.end = [&](std::string_view name, std::string_view text) -> std::string {
     const std::string_view local = local_name(name);
-    if (!read.in_unit) return;
+    if (!read.in_unit) return "";
     if (local == "source") {
       read.unit.source = text;
     } else if (local == "target") {
       read.unit.target = text;
     } else if (local == "trans-unit") {
       read.in_unit = false;
-      if (read.skipped || read.unit.source.empty()) return;
+      if (read.skipped || read.unit.source.empty()) return "";
       if (read.keep) read.unit.target = read.unit.source;
       read.unit.fuzzy = !read.keep && needs_work(read.state);
+      held += read.unit.source.size() + read.unit.target.size();
       file.units.push_back(std::move(read.unit));
+      if (held > LARGEST_TRANSLATIONS) {
+        return "holds more text than the 64 MiB a dictionary may have";
+      }
     }
+    return "";
   };
   const XmlFault fault = read_xml(source, handlers);
   if (!fault.reason.empty()) {

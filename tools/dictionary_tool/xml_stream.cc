@@ -69,7 +69,9 @@ void XMLCALL on_end(void* data, const XML_Char* name) {
   std::string text = std::move(state.texts.back());
   state.texts.pop_back();
   state.held -= text.size();
-  if (state.handlers->end) state.handlers->end(name, text);
+  if (!state.handlers->end) return;
+  std::string fault = state.handlers->end(name, text);
+  if (!fault.empty()) stop(state, std::move(fault));
 }
 
 void XMLCALL on_text(void* data, const XML_Char* text, int length) {

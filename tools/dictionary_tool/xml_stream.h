@@ -37,12 +37,13 @@ struct XmlPlace {
 
 // What a reader of one kind of document does with its elements. The
 // element's name is as written (a namespace prefix included); the text is
-// the character data directly inside the element, gathered whole.
+// the character data directly inside the element, gathered whole. What
+// `end` returns, when not empty, ends the read as its fault.
 struct XmlHandlers {
   std::function<void(std::string_view name, const std::vector<XmlAttribute>& attributes,
                      XmlPlace place)>
       start;
-  std::function<void(std::string_view name, std::string_view text)> end;
+  std::function<std::string(std::string_view name, std::string_view text)> end;
 };
 
 struct XmlFault {
