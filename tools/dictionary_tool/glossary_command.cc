@@ -45,21 +45,33 @@ int usage_error(std::string_view complaint) {
 
 constexpr std::string_view IMPORT_USAGE =
     "usage: keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
-    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "                           [--header|--no-header] [--from-lang=LANG]\n"
+    "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
     "Writes the dictionaries FROM and TO (CR LF, in the code page, 850 unless\n"
     "--charset says otherwise) from the UTF-8 CSV or TSV GLOSSARY. A first line\n"
     "naming the columns (source/target, from/to, en/de, English/Deutsch, ...) is\n"
     "its header; nothing is written when a term does not convert or the glossary\n"
     "holds no term pair (exit status 1).\n"
     "  --columns=N,M   the keyword and replacement columns (1,2)\n"
-    "  --header, --no-header  the first line is, or is not, the header\n";
+    "  --header, --no-header  the first line is, or is not, the header\n"
+    "A TBX glossary (.tbx, or XML) is read too: of each entry, the term in\n"
+    "--from-lang and the one in --to-lang (the first two languages it holds\n"
+    "unless given) make a pair; forbidden and deprecated terms are left out.\n"
+    "A PO or XLIFF file (.po, .xlf, or XML with the root xliff), an extract\n"
+    "filled in, adds each translated word to FROM and TO; words without a\n"
+    "translation or marked fuzzy are left out; a word that is a keyword with\n"
+    "another replacement is a conflict, and nothing is written unless\n"
+    "  --replace       the new replacement is taken\n";
 
 constexpr std::string_view EXPORT_USAGE =
     "usage: keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
-    "                           FROM TO GLOSSARY\n"
+    "                           [--format=csv|tbx] [--from-lang=LANG]\n"
+    "                           [--to-lang=LANG] FROM TO GLOSSARY\n"
     "Writes the dictionaries FROM and TO (in the code page, 850 unless --charset\n"
     "says otherwise) as the UTF-8 CSV GLOSSARY.\n"
-    "  --header=FROM,TO  the names of its two columns (from,to)\n";
+    "  --header=FROM,TO  the names of its two columns (from,to)\n"
+    "  --format=tbx    write a TBX-Basic glossary instead, its languages\n"
+    "                  --from-lang and --to-lang (en and de unless given)\n";
 
 struct GlossaryArguments {
   ImportOptions options;

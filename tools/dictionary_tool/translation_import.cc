@@ -262,9 +262,11 @@ int import_translated_words(GlossaryFormat format, const std::string& file,
                          "' (say --replace to take the new translation)");
   }
   if (merged.empty + merged.fuzzy > 0) {
-    write_diagnostic(file, "note: " + counted(merged.empty, "word", "words") +
-                               " without a translation and " +
-                               counted(merged.fuzzy, "fuzzy one", "fuzzy ones") + " left out");
+    std::string left_out;
+    if (merged.empty > 0) left_out = counted(merged.empty, "word", "words") + " without a translation";
+    if (merged.empty > 0 && merged.fuzzy > 0) left_out += " and ";
+    if (merged.fuzzy > 0) left_out += counted(merged.fuzzy, "fuzzy one", "fuzzy ones");
+    write_diagnostic(file, "note: " + left_out + " left out");
   }
   if (!merged.faults.empty() || !merged.conflicts.empty()) {
     write_diagnostic(file, "nothing written");
