@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "dictionary_tool/glossary_csv.h"
 #include "dictionary_tool/glossary_export.h"
 #include "dictionary_tool/glossary_import.h"
 
 namespace keyswap {
 namespace {
 
-CsvRecord first_record(const std::string& bytes) {
-  CsvTable table;
-  EXPECT_FALSE(read_csv(bytes, table).has_value());
-  return table.records.empty() ? CsvRecord{} : table.records[0];
+// Whether a first line is taken as the header, with the columns picked.
+bool header_of(const std::string& line, std::size_t from_column = 1, std::size_t to_column = 2) {
+  ImportOptions options;
+  options.from_column = from_column;
+  options.to_column = to_column;
+  return import_glossary(line + "\n", options).header;
 }
 
 TEST(GlossaryImport, TakesAFirstLineThatNamesBothColumnsAsTheHeader) {
@@ -28,10 +29,10 @@ TEST(GlossaryImport, TakesAFirstLineThatNamesBothColumnsAsTheHeader) {
   };
   for (const auto& [line, header] : cases) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(names_columns(first_record(line + "\n"), 1, 2), header);
+    EXPECT_EQ(header_of(line), header);
   }
-  EXPECT_TRUE(names_columns(first_record("number,en,note,de\n"), 2, 4));
-  EXPECT_FALSE(names_columns(first_record("number,en,note,de\n"), 1, 2));
+  EXPECT_TRUE(header_of("number,en,note,de", 2, 4));
+  EXPECT_FALSE(header_of("number,en,note,de", 1, 2));
 }
 
 TEST(GlossaryImport, ConvertsEachTermToTheCodePage) {
@@ -121,9 +122,8 @@ TEST(GlossaryImport, ReportsEveryTermNoDictionaryLineCanHold) {
   ASSERT_EQ(imported.faults.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].reason);
-    const TextPosition position = position_of(glossary, imported.faults[i].at);
-    EXPECT_EQ(position.line, expected[i].line);
-    EXPECT_EQ(position.column, expected[i].column);
+    EXPECT_EQ(imported.faults[i].line, expected[i].line);
+    EXPECT_EQ(imported.faults[i].column, expected[i].column);
     EXPECT_EQ(imported.faults[i].reason.rfind(expected[i].reason, 0), 0u)
         << imported.faults[i].reason;
   }

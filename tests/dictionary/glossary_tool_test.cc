@@ -127,7 +127,7 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
   CommandResult help = tool.dict({"--help"});
   for (const char* shown :
        {"keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]",
-        "keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY", "--html=PAGE"}) {
+        "keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]", "--html=PAGE"}) {
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
   }
 }
@@ -163,6 +163,19 @@ TEST(GlossaryTool, LanguageNamesHeadTheColumnsAndAPairThatLooksLikeAHeaderIsNote
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(tool.read("f.dic"), c.from);
   }
+}
+
+TEST(GlossaryTool, CheckNotesAPairOfLanguageNames) {
+  // The header of a glossary imported with --no-header, as it was before
+  // language names were known.
+  DictToolRun tool;
+  tool.file("g.csv", "English,Deutsch\nTotal,Summe\n");
+  ASSERT_EQ(tool.dict({"import", "--no-header", "g.csv", "f.dic", "t.dic"}).status, 0);
+  const CommandResult check = tool.dict({"check", "f.dic", "t.dic"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out,
+            "f.dic:1: note: the keyword 'English' and its replacement 'Deutsch' are names of "
+            "languages: a glossary's header taken as a term pair?\n");
 }
 
 TEST(GlossaryTool, AGlossaryWithoutATermPairWritesNothing) {

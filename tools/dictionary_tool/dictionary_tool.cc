@@ -62,8 +62,8 @@ constexpr std::string_view USAGE =
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
     "                           [--header|--no-header] [--from-lang=LANG]\n"
     "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
-    "       keyswap-dict export [--charset=850|437|1252|none] [--format=csv|tbx]\n"
-    "                           FROM TO GLOSSARY\n"
+    "       keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
+    "                           [--format=csv|tbx] FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
@@ -83,13 +83,14 @@ constexpr std::string_view USAGE =
     "            unless --output names a file)\n"
     "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
     "            a UTF-8 CSV or TSV GLOSSARY or a TBX one (.tbx, or XML); a first\n"
-    "            line naming the columns (source/target, from/to, en/de, ...) is\n"
-    "            a CSV's header; nothing is written when a term does not convert\n"
-    "            (exit status 1). A PO or XLIFF file (.po, .xlf, or XML with the\n"
-    "            root xliff), an extract filled in, adds its translated words to\n"
-    "            FROM and TO instead\n"
-    "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to,\n"
-    "            or with --format=tbx as a TBX-Basic one\n"
+    "            line naming the columns (source/target, from/to, en/de,\n"
+    "            English/Deutsch, ...) is a CSV's header; nothing is written when a\n"
+    "            term does not convert or no term pair is found (exit status 1).\n"
+    "            A PO or XLIFF file (.po, .xlf, or XML with the root xliff), an\n"
+    "            extract filled in, adds its translated words to FROM and TO\n"
+    "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
+    "            (or what --header=FROM,TO names), or with --format=tbx as a\n"
+    "            TBX-Basic one\n"
     "\n"
     "  -q, --quiet     print only the number of findings\n"
     "  --charset=CP    the dictionaries' code page: 850, 437, 1252, or none for\n"
@@ -375,7 +376,9 @@ int coverage_command(const Arguments& arguments) {
   }
   int status = 0;
   const std::vector<std::string> inputs = listed_inputs(arguments, status);
-  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+  std::vector<std::string> read = {arguments.operands[0], arguments.operands[1]};
+  read.insert(read.end(), inputs.begin(), inputs.end());
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, read)) {
     say(arguments.html, "is a file the report reads; it is not overwritten");
     return EXIT_TROUBLE;
   }

@@ -171,11 +171,6 @@ bool names_columns(std::string_view from, std::string_view to) {
   return is_column_name(from) && is_column_name(to);
 }
 
-bool names_columns(const CsvRecord& record, std::size_t from_column, std::size_t to_column) {
-  if (from_column > record.fields.size() || to_column > record.fields.size()) return false;
-  return names_columns(record.fields[from_column - 1].text, record.fields[to_column - 1].text);
-}
-
 bool looks_like_header(std::string_view from, std::string_view to) {
   return looks_like_a_name(from) && looks_like_a_name(to);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dictionary_tool/code_page.h"
-#include "dictionary_tool/glossary_csv.h"
 #include "dictionary_tool/glossary_reader.h"
 
 namespace keyswap {
@@ -54,14 +53,13 @@ struct ImportedGlossary {
   int read_error = 0;
 };
 
-// Whether a record names the two columns: each of the two fields, blanks
+// Whether a record's two terms name the columns: each of them, blanks
 // around it ignored and in any case, is a column name (source, target,
 // from, to, term, translation, keyword, replacement, original, "source
 // term", "target term"), has the shape of a language tag (two or three
 // letters, then optionally subtags after '-' or '_': en, de, en-US, de_CH)
 // or is a language's name (English, Deutsch, Français, ...).
 bool names_columns(std::string_view from, std::string_view to);
-bool names_columns(const CsvRecord& record, std::size_t from_column, std::size_t to_column);
 
 // Whether two terms look like the names of columns though names_columns
 // does not take them: each one word with a capital first letter, no digit.

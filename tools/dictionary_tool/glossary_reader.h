@@ -1,7 +1,11 @@
-// A glossary read record by record from a stream, as read_csv reads a
-// whole one (the same quoting, separator and byte order mark), keeping
-// only the two columns asked for: what it holds is bounded by its longest
-// record, not by the file.
+// A glossary read record by record from a stream: UTF-8, with or without
+// a byte order mark, records ending with LF or CR LF (the last one may
+// lack it; an empty line is no record), fields quoted as RFC 4180 has it
+// (a field in quotes may hold the separator, line ends and doubled
+// quotes; an unquoted field is taken as it stands, a quote inside
+// included), the separator judged by the first record (detect_separator).
+// Only the two columns asked for are kept: what it holds is bounded by its
+// longest record, not by the file.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +16,8 @@
 namespace keyswap {
 
 // Where a byte of the glossary stands: its offset, and its line and column
-// (both from 1; the column counts UTF-8 characters) as position_of tells.
+// (both from 1; the column counts UTF-8 characters, the byte order mark
+// not among them).
 struct GlossaryPlace {
   std::uint64_t offset = 0;
   std::size_t line = 1;
@@ -67,8 +72,9 @@ enum class RecordStep { record, end, fault, read_error };
 // fault, so that an endless line (a device) ends.
 inline constexpr std::size_t LONGEST_GLOSSARY_RECORD = std::size_t{64} << 20;
 
-// Reads the next record. On a fault, `fault_at` and `reason` say where and
-// why; the reader cannot go on.
+// Reads the next record. On a fault (a quoted field not closed, text after
+// a closing quote, a record too long), `fault_at` and `reason` say where
+// and why; the reader cannot go on.
 RecordStep next_glossary_record(GlossaryReader& reader, GlossaryRecord& record,
                                 GlossaryPlace& fault_at, std::string& reason);
 
