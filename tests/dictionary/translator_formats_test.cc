@@ -70,10 +70,11 @@ TEST(TbxGlossary, ReadsBothFormsWithTheirStatusesAndLanguages) {
   // over the first; a term not to be translated keeps itself; "en" takes
   // "en-GB".
   EXPECT_EQ(pairs_of(old_form),
-            (std::vector<std::pair<std::string, std::string>>{
-                {"Total", "Summe"}, {"Size", "Gr\xC3\xB6\xC3\x9F"
-                                             "e"},
-                {"ACME", "ACME"}}));
+            (std::vector<std::pair<std::string, std::string>>{{"Total", "Summe"},
+                                                              {"Size",
+                                                               "Gr\xC3\xB6\xC3\x9F"
+                                                               "e"},
+                                                              {"ACME", "ACME"}}));
   std::string notes;
   for (const PlacedMessage& note : old_form.notes) {
     notes += std::to_string(note.place.line) + ": " + note.text + "\n";
@@ -92,8 +93,8 @@ TEST(TbxGlossary, ReadsBothFormsWithTheirStatusesAndLanguages) {
   EXPECT_EQ(new_form.languages.from, "de");
   EXPECT_EQ(new_form.languages.to, "en");
   const TbxGlossary asked = read_tbx(std::string_view(TBX_2019), TbxLanguages{"en", "de"});
-  EXPECT_EQ(pairs_of(asked), (std::vector<std::pair<std::string, std::string>>{
-                                 {"Total", "Summe"}, {"Name", "Name"}}));
+  EXPECT_EQ(pairs_of(asked), (std::vector<std::pair<std::string, std::string>>{{"Total", "Summe"},
+                                                                               {"Name", "Name"}}));
 }
 
 TEST(TbxGlossary, RefusesWhatIsNoGlossaryWithItsPlace) {
@@ -191,9 +192,11 @@ TEST(MergeTranslations, AppendsNewWordsAndHoldsConflictsUnlessReplacing) {
   const DictionaryLines from{{"Total", "copy", "name"}};
   const DictionaryLines to{{"Summe", "kopieren"}};  // one line short
   const std::vector<TranslationUnit> units = {
-      {"size", "Gr\xC3\xB6\xC3\x9F"
-               "e",
-       false, {5, 1}},
+      {"size",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e",
+       false,
+       {5, 1}},
       {"total", "Summe", false, {6, 1}},  // known, whatever its case
       {"name", "Name", false, {7, 1}},    // the keyword has an empty replacement
       {"copy", "kopiere", false, {8, 1}},
@@ -217,8 +220,7 @@ TEST(MergeTranslations, AppendsNewWordsAndHoldsConflictsUnlessReplacing) {
   replacing.page = CodePage::none;
   merged = merge_translations(from, to, units, replacing);
   EXPECT_EQ(merged.replaced, 2U);
-  EXPECT_EQ(merged.from.lines,
-            (std::vector<std::string>{"Total", "copy", "name", "size", "euro"}));
+  EXPECT_EQ(merged.from.lines, (std::vector<std::string>{"Total", "copy", "name", "size", "euro"}));
   EXPECT_EQ(merged.to.lines, (std::vector<std::string>{"Summe", "kopiere", "Name",
                                                        "Gr\xC3\xB6\xC3\x9F"
                                                        "e",

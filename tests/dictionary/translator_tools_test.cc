@@ -30,8 +30,8 @@ TEST(TranslatorTools, TheExampleGoesFromCsvThroughTbxBackToTheSameBytes) {
   ASSERT_EQ(tool.dict({"import", "a.csv", "e.dic", "g.dic"}).status, 0);
   CommandResult tbx = tool.dict({"export", "--format=tbx", "e.dic", "g.dic", "a.tbx"});
   ASSERT_EQ(tbx.status, 0) << tbx.err;
-  CommandResult back = tool.dict({"import", "--from-lang=en", "--to-lang=de", "a.tbx", "e2.dic",
-                                  "g2.dic"});
+  CommandResult back =
+      tool.dict({"import", "--from-lang=en", "--to-lang=de", "a.tbx", "e2.dic", "g2.dic"});
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(back.err, "");
   ASSERT_EQ(tool.dict({"export", "e2.dic", "g2.dic", "b.csv"}).status, 0);
@@ -44,8 +44,8 @@ TEST(TranslatorTools, UntranslatedWordsGoOutAsPoAndComeBackIntoTheDictionaries) 
   DictToolRun tool;
   copy_example_dictionaries(tool);
   const std::string sheet = EXAMPLES + "/macros.wsf";
-  CommandResult gate = tool.dict(
-      {"coverage", "--tsv", "--fail-under=90", "english.dic", "german.dic", sheet});
+  CommandResult gate =
+      tool.dict({"coverage", "--tsv", "--fail-under=90", "english.dic", "german.dic", sheet});
   EXPECT_EQ(gate.status, 1);
   EXPECT_NE(gate.out.find("word\tcount\n"), std::string::npos);  // printed as usual
   EXPECT_EQ(gate.err,
@@ -54,8 +54,8 @@ TEST(TranslatorTools, UntranslatedWordsGoOutAsPoAndComeBackIntoTheDictionaries) 
   EXPECT_EQ(tool.dict({"coverage", "--fail-under=70", "english.dic", "german.dic", sheet}).status,
             0);
 
-  CommandResult extract =
-      tool.dict({"extract", "--format=po", "--output=words.pot", "english.dic", "german.dic", sheet});
+  CommandResult extract = tool.dict(
+      {"extract", "--format=po", "--output=words.pot", "english.dic", "german.dic", sheet});
   ASSERT_EQ(extract.status, 0) << extract.err;
   std::string po = tool.read("words.pot");
   // Each word once, its count and the label it stands in, in UTF-8.
@@ -101,7 +101,8 @@ TEST(TranslatorTools, UntranslatedWordsGoOutAsPoAndComeBackIntoTheDictionaries) 
             std::string::npos)
       << conflict.err;
   EXPECT_NE(tool.read("german.dic").find("Bericht"), std::string::npos);
-  EXPECT_EQ(tool.dict({"import", "--replace", "changed.po", "english.dic", "german.dic"}).status, 0);
+  EXPECT_EQ(tool.dict({"import", "--replace", "changed.po", "english.dic", "german.dic"}).status,
+            0);
   EXPECT_NE(tool.read("german.dic").find("Report\r\n"), std::string::npos);
 }
 
@@ -118,8 +119,8 @@ CommandResult run(const DictToolRun& tool, const std::string& program,
 }
 
 TEST(TranslatorTools, ATranslationToolkitReadsWhatWeWriteAndWeReadWhatItWrites) {
-  for (const char* program : {"xliff2po", "pocount", "pofilter", "csv2po", "po2xliff", "csv2tbx",
-                              "msgfmt"}) {
+  for (const char* program :
+       {"xliff2po", "pocount", "pofilter", "csv2po", "po2xliff", "csv2tbx", "msgfmt"}) {
     if (!installed(program)) {
       GTEST_SKIP() << program
                    << " is not installed: apt-get install translate-toolkit gettext to test "
@@ -129,14 +130,14 @@ TEST(TranslatorTools, ATranslationToolkitReadsWhatWeWriteAndWeReadWhatItWrites) 
   DictToolRun tool;
   copy_example_dictionaries(tool);
   const std::string sheet = EXAMPLES + "/macros.wsf";
-  ASSERT_EQ(tool.dict({"extract", "--format=po", "--output=w.pot", "english.dic", "german.dic",
-                       sheet})
-                .status,
-            0);
-  ASSERT_EQ(tool.dict({"extract", "--format=xliff", "--output=w.xlf", "english.dic",
-                       "german.dic", sheet})
-                .status,
-            0);
+  ASSERT_EQ(
+      tool.dict({"extract", "--format=po", "--output=w.pot", "english.dic", "german.dic", sheet})
+          .status,
+      0);
+  ASSERT_EQ(
+      tool.dict({"extract", "--format=xliff", "--output=w.xlf", "english.dic", "german.dic", sheet})
+          .status,
+      0);
   for (const auto& [program, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"msgfmt", {"-c", "-o", "/dev/null", "w.pot"}},
            {"pocount", {"w.pot"}},
@@ -149,8 +150,9 @@ TEST(TranslatorTools, ATranslationToolkitReadsWhatWeWriteAndWeReadWhatItWrites) 
   EXPECT_NE(tool.read("from-xliff.po").find("msgid \"quarterly\""), std::string::npos);
 
   // The toolkit's files from one glossary give the pairs the glossary gives.
-  tool.file("terms.csv", "source,target\nTotal,Summe\nsize,Gr\xC3\xB6\xC3\x9F"
-                         "e\n\"say \"\"x\"\"\",sag x\n");
+  tool.file("terms.csv",
+            "source,target\nTotal,Summe\nsize,Gr\xC3\xB6\xC3\x9F"
+            "e\n\"say \"\"x\"\"\",sag x\n");
   ASSERT_EQ(tool.dict({"import", "terms.csv", "csv-from.dic", "csv-to.dic"}).status, 0);
   ASSERT_EQ(run(tool, "csv2po", {"terms.csv", "terms.po"}).status, 0);
   ASSERT_EQ(run(tool, "po2xliff", {"terms.po", "terms.xlf"}).status, 0);

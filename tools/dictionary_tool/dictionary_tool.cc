@@ -20,9 +20,9 @@
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/coverage_gate.h"
 #include "dictionary_tool/coverage_html.h"
-#include "dictionary_tool/extract_command.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/extract_command.h"
 #include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_list.h"
@@ -191,17 +191,17 @@ constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {"charset", required_argument, nullptr, OPTION_CHARSET},
                                     {"help", no_argument, nullptr, OPTION_HELP},
                                     {nullptr, 0, nullptr, 0}};
-constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
-                                       {"charset", required_argument, nullptr, OPTION_CHARSET},
-                                       {"text", no_argument, nullptr, OPTION_TEXT},
-                                       {"html", required_argument, nullptr, OPTION_HTML},
-                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
-                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
-                                       {"fail-under", required_argument, nullptr, OPTION_FAIL_UNDER},
-                                       {"fail-if-untranslated", no_argument, nullptr,
-                                        OPTION_FAIL_IF_UNTRANSLATED},
-                                       {"help", no_argument, nullptr, OPTION_HELP},
-                                       {nullptr, 0, nullptr, 0}};
+constexpr option COVERAGE_OPTIONS[] = {
+    {"tsv", no_argument, nullptr, OPTION_TSV},
+    {"charset", required_argument, nullptr, OPTION_CHARSET},
+    {"text", no_argument, nullptr, OPTION_TEXT},
+    {"html", required_argument, nullptr, OPTION_HTML},
+    {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+    {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+    {"fail-under", required_argument, nullptr, OPTION_FAIL_UNDER},
+    {"fail-if-untranslated", no_argument, nullptr, OPTION_FAIL_IF_UNTRANSLATED},
+    {"help", no_argument, nullptr, OPTION_HELP},
+    {nullptr, 0, nullptr, 0}};
 constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPTION_FORMAT},
                                       {"output", required_argument, nullptr, OPTION_OUTPUT},
                                       {"from-lang", required_argument, nullptr, OPTION_FROM_LANG},
@@ -511,8 +511,7 @@ int run(int argc, char** argv) {
   }
   if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
-  if (command != "check" && command != "coverage" && command != "preview" &&
-      command != "extract") {
+  if (command != "check" && command != "coverage" && command != "preview" && command != "extract") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");
     }

@@ -28,9 +28,8 @@ std::string extract_document(const UntranslatedWords& words, const ExtractOption
     if (!origin.empty()) origin += ' ';
     origin += shown_line(names, operand);
   }
-  return options.format == ExtractFormat::po
-             ? po_template(words, options.languages, origin)
-             : xliff_document(words, options.languages, origin);
+  return options.format == ExtractFormat::po ? po_template(words, options.languages, origin)
+                                             : xliff_document(words, options.languages, origin);
 }
 
 }  // namespace keyswap

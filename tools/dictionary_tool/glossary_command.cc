@@ -100,22 +100,24 @@ bool parse_columns(const char* text, ImportOptions& options) {
   return true;
 }
 
-constexpr std::array<option, 9> IMPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
-                                                   {"columns", required_argument, nullptr, COLUMNS},
-                                                   {"header", no_argument, nullptr, HEADER},
-                                                   {"no-header", no_argument, nullptr, NO_HEADER},
-                                                   {"help", no_argument, nullptr, HELP},
-                                                   {"from-lang", required_argument, nullptr, FROM_LANG},
-                                                   {"to-lang", required_argument, nullptr, TO_LANG},
-                                                   {"replace", no_argument, nullptr, REPLACE},
-                                                   {nullptr, 0, nullptr, 0}}};
-constexpr std::array<option, 7> EXPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
-                                                   {"header", required_argument, nullptr, HEADER},
-                                                   {"help", no_argument, nullptr, HELP},
-                                                   {"format", required_argument, nullptr, FORMAT},
-                                                   {"from-lang", required_argument, nullptr, FROM_LANG},
-                                                   {"to-lang", required_argument, nullptr, TO_LANG},
-                                                   {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 9> IMPORT_OPTIONS = {
+    {{"charset", required_argument, nullptr, CHARSET},
+     {"columns", required_argument, nullptr, COLUMNS},
+     {"header", no_argument, nullptr, HEADER},
+     {"no-header", no_argument, nullptr, NO_HEADER},
+     {"help", no_argument, nullptr, HELP},
+     {"from-lang", required_argument, nullptr, FROM_LANG},
+     {"to-lang", required_argument, nullptr, TO_LANG},
+     {"replace", no_argument, nullptr, REPLACE},
+     {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 7> EXPORT_OPTIONS = {
+    {{"charset", required_argument, nullptr, CHARSET},
+     {"header", required_argument, nullptr, HEADER},
+     {"help", no_argument, nullptr, HELP},
+     {"format", required_argument, nullptr, FORMAT},
+     {"from-lang", required_argument, nullptr, FROM_LANG},
+     {"to-lang", required_argument, nullptr, TO_LANG},
+     {nullptr, 0, nullptr, 0}}};
 
 // "FROM,TO": the names of an exported glossary's two columns, as its
 // header line writes them.
@@ -238,8 +240,8 @@ int export_tbx_command(const GlossaryArguments& arguments, const DictionaryLines
   if (languages.to.empty()) languages.to = "de";
   const TbxExport glossary = export_tbx(from, to, arguments.options.page, languages);
   for (const ExportFault& found : glossary.faults) {
-    say((found.file == DictionaryRole::from ? arguments.operands[0] : arguments.operands[1]) +
-            ":" + std::to_string(found.line),
+    say((found.file == DictionaryRole::from ? arguments.operands[0] : arguments.operands[1]) + ":" +
+            std::to_string(found.line),
         "error: " + found.reason);
   }
   if (!glossary.faults.empty()) {

@@ -127,13 +127,13 @@ const TbxTerm* chosen_term(TbxGlossary& glossary, const TbxEntry& entry,
     found.push_back(&term);
   }
   if (found.empty()) return nullptr;
-  const auto preferred = std::find_if(found.begin(), found.end(),
-                                      [](const TbxTerm* term) { return term->preferred; });
+  const auto preferred =
+      std::find_if(found.begin(), found.end(), [](const TbxTerm* term) { return term->preferred; });
   const TbxTerm* chosen = preferred != found.end() ? *preferred : found.front();
   if (found.size() > 1) {
     note(glossary, entry.place,
-         "note: the entry has " + std::to_string(found.size()) + " terms in '" + language +
-             "'; '" + chosen->text + "' is taken (" +
+         "note: the entry has " + std::to_string(found.size()) + " terms in '" + language + "'; '" +
+             chosen->text + "' is taken (" +
              (preferred != found.end() ? "the preferred one" : "the first") + ")");
   }
   return chosen;
@@ -252,12 +252,12 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
   if (wrong_root && glossary.fault.reason.empty()) glossary.fault = *wrong_root;
   if (!glossary.fault.reason.empty()) return glossary;
   if (!settle_languages(read)) {
-    glossary.fault.reason =
-        read.languages.size() < 2
-            ? "holds " + std::to_string(read.languages.size()) +
-                  " language(s); a glossary needs two"
-            : "has no terms in the language asked for (it holds " + read.languages[0] + ", " +
-                  read.languages[1] + (read.languages.size() > 2 ? ", ..." : "") + ")";
+    glossary.fault.reason = read.languages.size() < 2
+                                ? "holds " + std::to_string(read.languages.size()) +
+                                      " language(s); a glossary needs two"
+                                : "has no terms in the language asked for (it holds " +
+                                      read.languages[0] + ", " + read.languages[1] +
+                                      (read.languages.size() > 2 ? ", ..." : "") + ")";
     return glossary;
   }
   pair_entries(read, entries);

@@ -28,7 +28,7 @@ struct TbxLanguages {
 struct TbxGlossary {
   std::vector<TermPair> pairs;
   std::vector<PlacedMessage> notes;
-  TbxLanguages languages;  // those used, as the glossary writes them
+  TbxLanguages languages;         // those used, as the glossary writes them
   bool languages_chosen = false;  // either one was taken as the first found
   XmlFault fault;                 // the XML could not be read, or is no TBX
 };

@@ -172,8 +172,7 @@ MergedWords merge_translations(DictionaryLines from, DictionaryLines to,
       ++merged.replaced;
     } else {
       merged.conflicts.push_back(WordConflict{unit.place, found->second + 1, unit.source,
-                                              unit.target,
-                                              shown_term(replacement, options.page)});
+                                              unit.target, shown_term(replacement, options.page)});
     }
   }
   merged.from = std::move(from);
@@ -191,16 +190,16 @@ int import_tbx(const std::string& glossary, const std::string& from, const std::
   }
   const TbxGlossary read = read_tbx(file.get(), options.languages);
   if (!read.fault.reason.empty()) {
-    write_diagnostic(read.fault.read_error ? glossary
-                                           : at_place(glossary, {read.fault.place.line,
-                                                                 read.fault.place.column}),
+    write_diagnostic(read.fault.read_error
+                         ? glossary
+                         : at_place(glossary, {read.fault.place.line, read.fault.place.column}),
                      read.fault.read_error ? read.fault.reason : "error: " + read.fault.reason);
     write_diagnostic(glossary, "nothing written");
     return read.fault.read_error ? EXIT_TROUBLE : EXIT_FOUND;
   }
   if (read.languages_chosen) {
-    write_diagnostic(glossary, "note: terms in '" + read.languages.from + "' become keywords, in '" +
-                                   read.languages.to +
+    write_diagnostic(glossary, "note: terms in '" + read.languages.from +
+                                   "' become keywords, in '" + read.languages.to +
                                    "' replacements (say --from-lang and --to-lang to choose)");
   }
   for (const PlacedMessage& note : read.notes) {
@@ -210,7 +209,8 @@ int import_tbx(const std::string& glossary, const std::string& from, const std::
   for (const PlacedMessage& fault : texts.faults) {
     write_diagnostic(at_place(glossary, fault.place), "error: " + fault.text);
   }
-  if (texts.faults.empty() && read.pairs.empty()) write_diagnostic(glossary, "error: holds no term pair");
+  if (texts.faults.empty() && read.pairs.empty())
+    write_diagnostic(glossary, "error: holds no term pair");
   if (!texts.faults.empty() || read.pairs.empty()) {
     write_diagnostic(glossary, "nothing written");
     return EXIT_FOUND;
@@ -221,9 +221,8 @@ int import_tbx(const std::string& glossary, const std::string& from, const std::
   return write_files(files) ? 0 : EXIT_TROUBLE;
 }
 
-int import_translated_words(GlossaryFormat format, const std::string& file,
-                            const std::string& from, const std::string& to,
-                            const FormatOptions& options) {
+int import_translated_words(GlossaryFormat format, const std::string& file, const std::string& from,
+                            const std::string& to, const FormatOptions& options) {
   if (refuses_overwrite(file, from, to)) return EXIT_TROUBLE;
   TranslationFile read;
   if (format == GlossaryFormat::po) {
@@ -263,7 +262,8 @@ int import_translated_words(GlossaryFormat format, const std::string& file,
   }
   if (merged.empty + merged.fuzzy > 0) {
     std::string left_out;
-    if (merged.empty > 0) left_out = counted(merged.empty, "word", "words") + " without a translation";
+    if (merged.empty > 0)
+      left_out = counted(merged.empty, "word", "words") + " without a translation";
     if (merged.empty > 0 && merged.fuzzy > 0) left_out += " and ";
     if (merged.fuzzy > 0) left_out += counted(merged.fuzzy, "fuzzy one", "fuzzy ones");
     write_diagnostic(file, "note: " + left_out + " left out");
@@ -276,14 +276,13 @@ int import_translated_words(GlossaryFormat format, const std::string& file,
     write_diagnostic(to, "note: " + std::to_string(merged.unused_to_lines) +
                              " lines after the last keyword's are used by no keyword and dropped");
   }
-  write_diagnostic(file, counted(merged.added, "word", "words") + " added" +
-                             (merged.replaced > 0
-                                  ? ", " + counted(merged.replaced, "replacement", "replacements") +
-                                        " changed"
-                                  : std::string()) +
-                             (merged.known > 0 ? ", " + std::to_string(merged.known) +
-                                                     " already there"
-                                               : std::string()));
+  write_diagnostic(
+      file, counted(merged.added, "word", "words") + " added" +
+                (merged.replaced > 0
+                     ? ", " + counted(merged.replaced, "replacement", "replacements") + " changed"
+                     : std::string()) +
+                (merged.known > 0 ? ", " + std::to_string(merged.known) + " already there"
+                                  : std::string()));
   if (merged.added == 0 && merged.replaced == 0) return 0;
   std::vector<WrittenFile> files;
   files.push_back(WrittenFile{from, joined_lines(merged.from), true});

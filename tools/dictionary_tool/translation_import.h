@@ -43,10 +43,10 @@ struct MergedWords {
   std::vector<PlacedMessage> faults;  // terms that do not convert
   std::vector<WordConflict> conflicts;
   std::size_t added = 0;
-  std::size_t replaced = 0;  // with `replace`, conflicts settled for the file's translation
-  std::size_t known = 0;     // already keywords with the same replacement
-  std::size_t empty = 0;     // left out: no translation
-  std::size_t fuzzy = 0;     // left out: marked as needing review
+  std::size_t replaced = 0;         // with `replace`, conflicts settled for the file's translation
+  std::size_t known = 0;            // already keywords with the same replacement
+  std::size_t empty = 0;            // left out: no translation
+  std::size_t fuzzy = 0;            // left out: marked as needing review
   std::size_t unused_to_lines = 0;  // to lines beyond the last keyword's, dropped
 };
 
@@ -59,8 +59,7 @@ MergedWords merge_translations(DictionaryLines from, DictionaryLines to,
 // The import commands; exit status as import_command's.
 int import_tbx(const std::string& glossary, const std::string& from, const std::string& to,
                const FormatOptions& options);
-int import_translated_words(GlossaryFormat format, const std::string& file,
-                            const std::string& from, const std::string& to,
-                            const FormatOptions& options);
+int import_translated_words(GlossaryFormat format, const std::string& file, const std::string& from,
+                            const std::string& to, const FormatOptions& options);
 
 }  // namespace keyswap

@@ -17,9 +17,7 @@ void append_note(std::string& out, std::string_view text) {
 constexpr std::size_t LARGEST_TRANSLATIONS = std::size_t{64} << 20;
 
 // A target's state that says a translator has still to work on it.
-bool needs_work(std::string_view state) {
-  return state == "new" || state.starts_with("needs-");
-}
+bool needs_work(std::string_view state) { return state == "new" || state.starts_with("needs-"); }
 
 struct XliffRead {
   TranslationFile* file = nullptr;

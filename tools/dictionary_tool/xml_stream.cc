@@ -91,8 +91,7 @@ void XMLCALL on_text(void* data, const XML_Char* text, int length) {
 void XMLCALL on_entity_declaration(void* data, const XML_Char* /*name*/, int /*parameter*/,
                                    const XML_Char* /*value*/, int /*value_length*/,
                                    const XML_Char* /*base*/, const XML_Char* /*system_id*/,
-                                   const XML_Char* /*public_id*/,
-                                   const XML_Char* /*notation*/) {
+                                   const XML_Char* /*public_id*/, const XML_Char* /*notation*/) {
   stop(*static_cast<ReadState*>(data),
        "declares an entity, which is refused (it could expand without bound or read another "
        "file)");

@@ -48,7 +48,7 @@ struct XmlHandlers {
 
 struct XmlFault {
   XmlPlace place;
-  std::string reason;  // empty when the document was read whole
+  std::string reason;       // empty when the document was read whole
   bool read_error = false;  // the file, not the XML, failed
 };
 
