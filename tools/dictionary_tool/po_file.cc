@@ -159,12 +159,10 @@ TranslationFile read_po(std::string_view bytes) {
         target = &message.msgid;
       }
       // A context's text is not kept: it names no word of its own.
-    } else if (line.starts_with("msgid_plural")) {
-      target = nullptr;
     } else if (line.starts_with("msgstr ") || line.starts_with("msgstr[0]")) {
       target = &message.msgstr;
-    } else if (line.starts_with("msgstr[")) {
-      target = nullptr;
+    } else if (line.starts_with("msgid_plural") || line.starts_with("msgstr[")) {
+      // Plural forms past the first are read but not kept.
     } else if (line.front() == '"') {
       target = message.open;
     } else {
