@@ -248,6 +248,11 @@ int export_tbx_command(const GlossaryArguments& arguments, const DictionaryLines
     say(glossary_name, "nothing written");
     return EXIT_FOUND;
   }
+  if (to.lines.size() > from.lines.size()) {
+    say(arguments.operands[1], std::to_string(to.lines.size() - from.lines.size()) +
+                                   " lines after the last keyword's are used by no keyword and "
+                                   "left out");
+  }
   return write_files({{glossary_name, glossary.xml, false}}) ? 0 : EXIT_TROUBLE;
 }
 

@@ -25,6 +25,16 @@ struct PendingPlace {
   std::uint64_t label = 0;
 };
 
+// Empties the counts of one text for the next, keeping the table's
+// memory: a table made anew for each of a million labels costs more, and
+// leaves the heap in pieces.
+void empty_counts(WordCounts& counts) {
+  std::fill(counts.slots.begin(), counts.slots.end(), WordSlot{});
+  counts.used = 0;
+  counts.arena.clear();
+  counts.queued = 0;
+}
+
 // A text shown in UTF-8, cut at LONGEST_CONTEXT bytes of the file.
 std::string context_text(const ShownText& shown, std::string_view bytes, bool sheet_text) {
   const bool cut = bytes.size() > LONGEST_CONTEXT;
@@ -62,7 +72,7 @@ void gather_text(Gathered& gathered, Coverage& scratch, const InputWalk& walk,
     }
     entry.contexts.push_back(std::move(context));
   }
-  scratch.uncovered = WordCounts{};
+  empty_counts(scratch.uncovered);
 }
 
 // Names each worksheet context's record and cell.
