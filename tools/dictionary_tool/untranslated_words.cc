@@ -25,11 +25,16 @@ struct PendingPlace {
   std::uint64_t label = 0;
 };
 
+// The slots a text's table starts with: a label holds a few words, and
+// the table grows as it does for more.
+constexpr std::size_t TEXT_TABLE_SIZE = 16;
+
 // Empties the counts of one text for the next, keeping the table's
 // memory: a table made anew for each of a million labels costs more, and
-// leaves the heap in pieces.
+// leaves the heap in pieces. A small table (a power of two, as the table
+// must be) is cleared and read in a fraction of the time of a full one.
 void empty_counts(WordCounts& counts) {
-  std::fill(counts.slots.begin(), counts.slots.end(), WordSlot{});
+  counts.slots.assign(TEXT_TABLE_SIZE, WordSlot{});
   counts.used = 0;
   counts.arena.clear();
   counts.queued = 0;
@@ -134,6 +139,7 @@ UntranslatedWords untranslated_words(NumberedDictionary& numbered,
                                      const TranslationRules& rules, CoveragePages pages) {
   Gathered gathered;
   Coverage scratch = start_coverage(numbered, pages);
+  empty_counts(scratch.uncovered);
   for (const std::string& input : inputs) {
     gather_input(gathered, scratch, numbered, input, rules);
   }
