@@ -106,6 +106,25 @@ TEST(TranslatorTools, UntranslatedWordsGoOutAsPoAndComeBackIntoTheDictionaries) 
   EXPECT_NE(tool.read("german.dic").find("Report\r\n"), std::string::npos);
 }
 
+TEST(TranslatorTools, AnXliffExtractFilledInMakesDictionariesThatWereNotThere) {
+  DictToolRun tool;
+  copy_example_dictionaries(tool);
+  ASSERT_EQ(tool.dict({"extract", "--format=xliff", "--output=words.xlf", "english.dic",
+                       "german.dic", EXAMPLES + "/macros.wsf"})
+                .status,
+            0);
+  std::string xliff = tool.read("words.xlf");
+  const std::string source = "<source>quarterly</source>";
+  ASSERT_NE(xliff.find(source), std::string::npos) << xliff;
+  xliff.insert(xliff.find(source) + source.size(),
+               "<target state=\"translated\">Quartals</target>");
+  tool.file("filled.xlf", xliff);
+  const CommandResult import = tool.dict({"import", "filled.xlf", "new-en.dic", "new-de.dic"});
+  ASSERT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(tool.read("new-en.dic"), "quarterly\r\n");
+  EXPECT_EQ(tool.read("new-de.dic"), "Quartals\r\n");
+}
+
 bool installed(const char* program) {
   const std::string path = std::string("/usr/bin/") + program;
   return ::access(path.c_str(), X_OK) == 0;
