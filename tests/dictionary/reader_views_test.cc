@@ -103,6 +103,23 @@ TEST(ReaderViews, CodePage850TextReadsAsLettersInEveryView) {
             "e]\n1 of 1 labels would change\n");
 }
 
+TEST(ReaderViews, RoundtripShowsTheWayThereInTheReadersLetters) {
+  DictToolRun tool;
+  tool.file("en.dic", "size\r\nbig\r\n");
+  tool.file("de.dic",
+            "Gr\x94\xE1"
+            "e\r\nGr\x94\xE1"
+            "e\r\n");
+  tool.file("v4.wsf", testing::version_record(testing::VERSION_4) +
+                          testing::label_record(testing::LABEL_V4, "'big") + testing::end_record());
+  const CommandResult trip = tool.dict({"roundtrip", "en.dic", "de.dic", "v4.wsf"});
+  EXPECT_EQ(trip.status, 1);
+  EXPECT_NE(trip.out.find("  translation: 'Gr\xC3\xB6\xC3\x9F"
+                          "e\n"),
+            std::string::npos)
+      << trip.out;
+}
+
 TEST(ReaderViews, GermanFiguresAreGroupedInTheTableAndNotInTheTsv) {
   DictToolRun tool;
   tool.file("en.dic", "x\n");

@@ -306,7 +306,7 @@ void write_files(std::string& page, const Coverage& coverage, const PageText& sh
   }
   for (std::size_t i = 0; i < folders.size(); ++i) {
     page.append("<section class=\"folder\">\n<h3>")
-        .append(folders[i].empty() ? std::string("Files named alone")
+        .append(folders[i].empty() ? std::string("Current folder")
                                    : path_text(shown.names, folders[i]))
         .append("</h3>\n<ol class=\"files\">\n");
     for (const FileCoverage* file : files[i]) write_file_item(page, *file, shown);

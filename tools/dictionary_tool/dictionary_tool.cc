@@ -29,6 +29,7 @@
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "dictionary_tool/roundtrip.h"
 #include "dictionary_tool/shown_text.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
@@ -59,6 +60,7 @@ constexpr std::string_view USAGE =
     "                            FROM TO PATH...\n"
     "       keyswap-dict preview [--color=WHEN] [--text] [--charset=CP] [RULES]\n"
     "                            FROM TO PATH...\n"
+    "       keyswap-dict roundtrip [--tsv] [RULES] FROM TO FILE...\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
     "                           [--header|--no-header] [--from-lang=LANG]\n"
     "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
@@ -81,6 +83,10 @@ constexpr std::string_view USAGE =
     "            count and up to three labels it stands in, as an XLIFF 1.2\n"
     "            document or a PO template for a translator (standard output\n"
     "            unless --output names a file)\n"
+    "  roundtrip translate each FILE there and back (FROM to TO, then TO to\n"
+    "            FROM, in memory) and list each label or line that does not come\n"
+    "            back as it was, with the translation and the way back (exit\n"
+    "            status 1 if any; letter case counts only with --keep-case)\n"
     "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
     "            a UTF-8 CSV or TSV GLOSSARY or a TBX one (.tbx, or XML); a first\n"
     "            line naming the columns (source/target, from/to, en/de,\n"
@@ -122,15 +128,15 @@ constexpr std::string_view USAGE =
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
     "                  never\n"
-    "RULES, for coverage and preview, as keyswap-batch takes them:\n"
+    "RULES, for coverage, preview and roundtrip, as keyswap-batch takes them:\n"
     "  --keep-case     a replacement takes the case of the text it replaces:\n"
     "                  capitals for TOTAL, a capital first letter for Total\n"
     "  --skip-quoted   text between a pair of double quotes stays as it stands\n"
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
-    "-NAME of coverage and preview always names the text file NAME; give a\n"
-    "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
-    "most 64 MiB. Only import, export, extract --output and --html write\n"
-    "files.\n";
+    "-NAME of coverage, preview, roundtrip and extract always names the text\n"
+    "file NAME; give a worksheet whose name begins with '-' as ./-NAME. A\n"
+    "dictionary may have at most 64 MiB. Only import, export, extract --output\n"
+    "and --html write files.\n";
 
 void say(std::string_view subject, std::string_view reason) {
   if (subject.empty()) {
@@ -212,6 +218,11 @@ constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPT
                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                       {"help", no_argument, nullptr, OPTION_HELP},
                                       {nullptr, 0, nullptr, 0}};
+constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                        {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                        {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+                                        {"help", no_argument, nullptr, OPTION_HELP},
+                                        {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
                                       {"charset", required_argument, nullptr, OPTION_CHARSET},
                                       {"text", no_argument, nullptr, OPTION_TEXT},
@@ -226,10 +237,11 @@ constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTI
 // preview take "-NAME" as the text file NAME, wherever it stands.
 bool parse_arguments(std::string_view command, int argc, char** argv, Arguments& parsed) {
   const bool check = command == "check";
-  const option* options = check                   ? CHECK_OPTIONS
-                          : command == "coverage" ? COVERAGE_OPTIONS
-                          : command == "extract"  ? EXTRACT_OPTIONS
-                                                  : PREVIEW_OPTIONS;
+  const option* options = check                    ? CHECK_OPTIONS
+                          : command == "coverage"  ? COVERAGE_OPTIONS
+                          : command == "extract"   ? EXTRACT_OPTIONS
+                          : command == "roundtrip" ? ROUNDTRIP_OPTIONS
+                                                   : PREVIEW_OPTIONS;
   const ToolArguments given = read_tool_arguments(
       PROGRAM, std::vector<std::string>(argv + 2, argv + argc), check ? "q" : "", options, !check);
   if (given.failed) {
@@ -496,6 +508,31 @@ int preview_command(const Arguments& arguments) {
   return finish_output(status);
 }
 
+int roundtrip_command(const Arguments& arguments) {
+  if (arguments.operands.size() < 3) {
+    return usage_error("roundtrip takes a FROM and a TO dictionary and at least one FILE");
+  }
+  NumberedDictionary forward;
+  NumberedDictionary backward;
+  if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], forward) ||
+      !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
+    return EXIT_TROUBLE;
+  }
+  // Labels are shown as preview shows them: decoded, controls escaped,
+  // backslashes as they are.
+  const std::string charset = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
+  ShownText text = shown_text(CodePage::none, charset);
+  ShownText worksheet = shown_text(CodePage::cp850, charset);
+  text.double_backslash = false;
+  worksheet.double_backslash = false;
+  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
+  const RoundtripCounts counts = write_roundtrip(
+      stdout, run,
+      std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));
+  if (counts.file_failed) return finish_output(EXIT_TROUBLE);
+  return finish_output(counts.lost > 0 ? EXIT_FOUND : 0);
+}
+
 int write_help() {
   std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
   return finish_output(0);
@@ -511,7 +548,8 @@ int run(int argc, char** argv) {
   }
   if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
-  if (command != "check" && command != "coverage" && command != "preview" && command != "extract") {
+  if (command != "check" && command != "coverage" && command != "preview" &&
+      command != "roundtrip" && command != "extract") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");
     }
@@ -523,6 +561,7 @@ int run(int argc, char** argv) {
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
   if (command == "extract") return extract_command(arguments);
+  if (command == "roundtrip") return roundtrip_command(arguments);
   return preview_command(arguments);
 }
 
