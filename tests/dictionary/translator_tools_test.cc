@@ -109,11 +109,16 @@ TEST(TranslatorTools, UntranslatedWordsGoOutAsPoAndComeBackIntoTheDictionaries) 
 TEST(TranslatorTools, AnXliffExtractFilledInMakesDictionariesThatWereNotThere) {
   DictToolRun tool;
   copy_example_dictionaries(tool);
+  tool.file("notes.txt", "Total <here>\r\n");
   ASSERT_EQ(tool.dict({"extract", "--format=xliff", "--output=words.xlf", "english.dic",
-                       "german.dic", EXAMPLES + "/macros.wsf"})
+                       "german.dic", EXAMPLES + "/macros.wsf", "-notes.txt"})
                 .status,
             0);
   std::string xliff = tool.read("words.xlf");
+  // A text file's context is its line, without the line end; markup in a
+  // label stays text.
+  EXPECT_NE(xliff.find("<note>notes.txt, line 1: Total &lt;here&gt;</note>"), std::string::npos)
+      << xliff;
   const std::string source = "<source>quarterly</source>";
   ASSERT_NE(xliff.find(source), std::string::npos) << xliff;
   xliff.insert(xliff.find(source) + source.size(),

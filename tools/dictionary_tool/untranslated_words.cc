@@ -40,8 +40,10 @@ void empty_counts(WordCounts& counts) {
   counts.queued = 0;
 }
 
-// A text shown in UTF-8, cut at LONGEST_CONTEXT bytes of the file.
+// A text shown in UTF-8, cut at LONGEST_CONTEXT bytes of the file; a text
+// file's line without its line end.
 std::string context_text(const ShownText& shown, std::string_view bytes, bool sheet_text) {
+  while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.remove_suffix(1);
   const bool cut = bytes.size() > LONGEST_CONTEXT;
   if (cut) bytes = bytes.substr(0, LONGEST_CONTEXT);
   std::string shown_bytes;
