@@ -76,6 +76,14 @@ TEST(GlossaryImport, ConvertsEachTermToTheCodePage) {
   }
 }
 
+TEST(GlossaryImport, ATermThatDoesNotConvertLeavesTheNextOnesConverting) {
+  const ImportedGlossary imported =
+      import_glossary("a,\xE2\x82\xAC\nb,\xC3\xA4\nc,\xC3\xB6\n", ImportOptions{});
+  ASSERT_EQ(imported.faults.size(), 1u);
+  EXPECT_EQ(imported.faults[0].line, 1u);
+  EXPECT_EQ(imported.to, "\x84\n\x94\n");
+}
+
 TEST(GlossaryImport, ColumnsAndHeaderAsAsked) {
   const std::string glossary = "1;en;x;de\n2;if;y;wenn\n";
   ImportOptions options;

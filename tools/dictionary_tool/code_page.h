@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,20 @@ struct ConversionFault {
 // character the code page lacks, returns the fault and leaves `out` in an
 // unspecified state.
 std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, std::string& out);
+
+// A conversion from UTF-8 to one code page, opened once for many texts.
+struct IconvCloser {
+  void operator()(void* handle) const;
+};
+struct CodePageEncoder {
+  CodePage page = CodePage::none;
+  std::unique_ptr<void, IconvCloser> handle;  // null for none, or when iconv lacks the page
+};
+CodePageEncoder code_page_encoder(CodePage page);
+
+// As from_utf8, through an encoder opened before.
+std::optional<ConversionFault> from_utf8(CodePageEncoder& encoder, std::string_view text,
+                                         std::string& out);
 
 // Converts `text` in `page` to UTF-8; the fault names a byte the code page
 // does not define (or, for none, a byte that is not UTF-8).

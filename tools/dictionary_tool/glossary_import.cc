@@ -1,5 +1,6 @@
 #include "dictionary_tool/glossary_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -80,7 +81,9 @@ std::string too_long(std::size_t bytes, CodePage page) {
 
 // Checks one term and appends its converted bytes and a LF to `out`.
 // Returns the fault of the term, if it has one.
-std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std::string& out) {
+std::optional<GlossaryFault> add_term(const KeptField& field, CodePageEncoder& encoder,
+                                      std::string& out) {
+  const CodePage page = encoder.page;
   const std::string& text = field.text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -111,8 +114,14 @@ std::optional<GlossaryFault> add_term(const KeptField& field, CodePage page, std
     return fault_at(field.start,
                     too_long(page == CodePage::none ? field.length : field.characters, page));
   }
+  // ASCII is the same in every code page here, and most terms are ASCII:
+  // they need no conversion.
+  const bool ascii = std::all_of(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
   std::string converted;
-  if (std::optional<ConversionFault> fault = from_utf8(page, text, converted)) {
+  if (ascii) {
+    converted = text;
+  } else if (std::optional<ConversionFault> fault = from_utf8(encoder, text, converted)) {
     return fault_at(place_in_field(field, fault->at), fault->reason);
   }
   if (converted.find('\x1A') != std::string::npos) {
@@ -138,7 +147,7 @@ void add_fault(ImportedGlossary& glossary, GlossaryFault fault) {
 // Adds the record's two terms; false when the dictionaries would pass what
 // keyswap loads, which ends the import.
 bool add_record(ImportedGlossary& glossary, const GlossaryRecord& record,
-                const ImportOptions& options) {
+                const ImportOptions& options, CodePageEncoder& encoder) {
   const std::size_t widest = std::max(options.from_column, options.to_column);
   if (record.fields < widest) {
     add_fault(glossary, fault_at(record.start, "the record has " + std::to_string(record.fields) +
@@ -150,7 +159,7 @@ bool add_record(ImportedGlossary& glossary, const GlossaryRecord& record,
   bool added = true;
   for (const KeptField* term : {&record.from, &record.to}) {
     std::string& out = term == &record.from ? glossary.from : glossary.to;
-    if (std::optional<GlossaryFault> fault = add_term(*term, options.page, out)) {
+    if (std::optional<GlossaryFault> fault = add_term(*term, encoder, out)) {
       add_fault(glossary, std::move(*fault));
       added = false;
     }
@@ -190,6 +199,7 @@ ImportedGlossary import_glossary(std::FILE* file, const ImportOptions& options,
   GlossaryRecord record;
   GlossaryPlace place;
   std::string reason;
+  CodePageEncoder encoder = code_page_encoder(options.page);
   for (bool first = true;; first = false) {
     const RecordStep step = next_glossary_record(reader, record, place, reason);
     if (step == RecordStep::end) break;
@@ -208,7 +218,7 @@ ImportedGlossary import_glossary(std::FILE* file, const ImportOptions& options,
       if (glossary.header) continue;
       glossary.header_like = looks_like_header(record.from.text, record.to.text);
     }
-    if (!add_record(glossary, record, options)) break;
+    if (!add_record(glossary, record, options, encoder)) break;
   }
   return glossary;
 }

@@ -46,17 +46,21 @@ std::uint32_t small_letter(std::uint32_t code);
 // Asked of every word counted, so kept in the header.
 inline bool is_number_or_cell(std::string_view text, std::size_t start, std::size_t end) {
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  // Most words are longer than three letters and end with one.
-  if (end - start > 3 && !digit(text[end - 1])) return false;
+  const auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
   std::size_t at = start;
-  while (at < end && ((text[at] | 0x20) >= 'a' && (text[at] | 0x20) <= 'z')) ++at;
-  const std::size_t letters = at - start;
-  if (letters > 3) return false;
+  if (!digit(text[end - 1])) {
+    // Most words end with a letter: a reference only as the column of
+    // "$B$7", one to three letters with '$' and a digit after them.
+    if (end - start > 3 || end + 1 >= text.size() || text[end] != '$' || !digit(text[end + 1])) {
+      return false;
+    }
+    while (at < end && letter(text[at])) ++at;
+    return at == end;
+  }
+  while (at < end && letter(text[at])) ++at;
+  if (at - start > 3) return false;
   while (at < end && digit(text[at])) ++at;
-  if (at != end) return false;
-  if (letters == 0 || at > start + letters) return true;
-  // Letters alone: a column with '$' and its row after it.
-  return end + 1 < text.size() && text[end] == '$' && digit(text[end + 1]);
+  return at == end;
 }
 
 }  // namespace keyswap
