@@ -109,6 +109,9 @@ TEST(TbxGlossary, RefusesWhatIsNoGlossaryWithItsPlace) {
       {"<martif><text><body><termEntry><langSet xml:lang=\"en\"><tig><term>a</term></tig>"
        "</langSet></termEntry></body></text></martif>",
        "holds 1 language(s)", 1},
+      // A term group that an entry opens and closes inside.
+      {"<martif><tig><termEntry></termEntry><term>x</term></tig></martif>", "holds 0 language(s)",
+       1},
   };
   for (const Case& c : cases) {
     const TbxGlossary read = read_tbx(std::string_view(c.xml), TbxLanguages{});

@@ -221,7 +221,10 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
         break;
       case TbxElement::term:
         // A term straight inside its langSet is a group of its own.
-        if (!read.in_term_group) read.entry.terms.push_back(TbxTerm{read.language, "", at});
+        // (A group opened outside the entry has none of its terms.)
+        if (!read.in_term_group || read.entry.terms.empty()) {
+          read.entry.terms.push_back(TbxTerm{read.language, "", at});
+        }
         read.entry.terms.back().place = at;
         break;
       case TbxElement::note: read.note_type = attribute_value(attributes, "type"); break;
