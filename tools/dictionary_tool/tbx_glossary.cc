@@ -205,7 +205,10 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
       }
     }
     const TermPlace at{place.line, place.column};
-    switch (element_of(name)) {
+    const TbxElement element = element_of(name);
+    // Terms and notes count only inside an entry.
+    if (!read.in_entry && element != TbxElement::entry) return;
+    switch (element) {
       case TbxElement::entry:
         read.in_entry = true;
         read.entry.place = at;
@@ -221,7 +224,7 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
         break;
       case TbxElement::term:
         // A term straight inside its langSet is a group of its own.
-        // (A group opened outside the entry has none of its terms.)
+        // (A group opened outside the entry holds none of its terms.)
         if (!read.in_term_group || read.entry.terms.empty()) {
           read.entry.terms.push_back(TbxTerm{read.language, "", at});
         }
@@ -232,7 +235,9 @@ TbxGlossary read_tbx_from(Source source, const TbxLanguages& languages) {
     }
   };
   handlers.end = [&](std::string_view name, std::string_view text) -> std::string {
-    switch (element_of(name)) {
+    const TbxElement element = element_of(name);
+    if (!read.in_entry) return "";
+    switch (element) {
       case TbxElement::entry:
         finish_entry(read, entries);
         if (read.held > DICTIONARY_SIZE_LIMIT) {
