@@ -158,13 +158,6 @@ bool settle_languages(TbxRead& read) {
   return !used.from.empty() && !used.to.empty();
 }
 
-void finish_entry(TbxRead& read, std::vector<TbxEntry>& entries) {
-  read.in_entry = false;
-  for (const TbxTerm& term : read.entry.terms) read.held += term.text.size();
-  entries.push_back(std::move(read.entry));
-  read.entry = TbxEntry{};
-}
-
 void pair_entries(TbxRead& read, const std::vector<TbxEntry>& entries) {
   TbxGlossary& glossary = *read.glossary;
   for (const TbxEntry& entry : entries) {
@@ -182,6 +175,20 @@ void pair_entries(TbxRead& read, const std::vector<TbxEntry>& entries) {
       continue;
     }
     glossary.pairs.push_back(TermPair{from->text, to->text, from->place});
+  }
+}
+
+// Entries wait only until both languages are known (from the command
+// line, or the first two the glossary holds): from then on each is paired
+// as it ends, so that what is held is the pairs, not every term read.
+void finish_entry(TbxRead& read, std::vector<TbxEntry>& entries) {
+  read.in_entry = false;
+  for (const TbxTerm& term : read.entry.terms) read.held += term.text.size();
+  entries.push_back(std::move(read.entry));
+  read.entry = TbxEntry{};
+  if (settle_languages(read)) {
+    pair_entries(read, entries);
+    entries.clear();
   }
 }
 
