@@ -157,6 +157,8 @@ TEST(GermanMessages, EveryProgramSpeaksGermanThroughout) {
        "page.html"},
       {"keyswap-dict", {"preview", "en.dic", "de.dic", "long.wsf"}, true},
       {"keyswap-dict", {"roundtrip", "en.dic", "de.dic", "long.wsf"}, true},
+      {"keyswap-dict", {"extract", "en.dic", "de.dic", "long.wsf"}},
+      {"keyswap-dict", {"coverage", "--fail-if-untranslated", "en.dic", "de.dic", "in"}, true},
       {"keyswap-dict", {"import", "g.csv", "f.dic", "t.dic"}},
       {"keyswap-dict", {"export", "en.dic", "de.dic", "en.dic"}},
       {"keyswap-catalogue", {"--help"}, true},
