@@ -116,7 +116,11 @@ check_installed_command() {
     >/dev/null 2>"$clean/german.err") || true
   grep -q "^keyswap: Arbeitsblatt 'nosuch.wsf' lässt sich nicht öffnen: " "$clean/german.err" ||
     fail "LANG=de_DE.UTF-8 did not give German on standard error: $(cat "$clean/german.err")"
-  env -i LANG=de_DE.UTF-8 "$bin/keyswap-batch" --help | grep -q '^Aufruf: keyswap-batch' ||
+  # Read whole before it is searched: grep -q leaving early would cut the
+  # help off mid-write.
+  local german_help
+  german_help="$(env -i LANG=de_DE.UTF-8 "$bin/keyswap-batch" --help)"
+  grep -q '^Aufruf: keyswap-batch' <<<"$german_help" ||
     fail "LANG=de_DE.UTF-8 did not give keyswap-batch's German help"
 
   # A copy of the command outside any install finds no catalogue, says so on
