@@ -76,6 +76,8 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   BatchRun run;
   run.file("in/a.wsf", generated_worksheet(VERSION_16, 300, 3));
   run.file("in/b.txt", "not a worksheet\r\n");
+  // A row stays one line, and no byte of a name acts on a terminal.
+  run.file("in/c\033[2J\r\x9B\xC2\x9B\xC3\xA9\t.wsf", run.read("in/a.wsf"));
   const std::string translated = run.keyswap_output("in/a.wsf");
   const Files before = run.files_below("");
   const CommandResult result = run.batch({"-n", "--report=report.tsv", "en.dic", "de.dic", "in"});
@@ -88,6 +90,7 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
       "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror",
       "in/a.wsf\ttranslated\t300\t",
       "in/b.txt\tpassed-over\t0\t0\t0\t0\t0\t",
+      "in/c\\x1B[2J\\x0D\\x9B\\xC2\\x9B\xC3\xA9\\t.wsf\ttranslated\t300\t",
   };
   std::size_t line = 0;
   for (const std::string& row : rows) {
