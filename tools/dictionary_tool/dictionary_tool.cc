@@ -421,10 +421,11 @@ int roundtrip_command(const Arguments& arguments) {
   text.double_backslash = false;
   worksheet.double_backslash = false;
   const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
-  const RoundtripCounts counts = write_roundtrip(
-      stdout, run,
-      std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));
-  if (counts.file_failed) return finish_output(EXIT_TROUBLE);
+  // A folder is walked as coverage and preview walk one.
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  const RoundtripCounts counts = write_roundtrip(stdout, run, inputs);
+  if (counts.file_failed || status != 0) return finish_output(EXIT_TROUBLE);
   return finish_output(counts.lost > 0 ? EXIT_FOUND : 0);
 }
 
