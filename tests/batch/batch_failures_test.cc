@@ -106,6 +106,8 @@ TEST(BatchFailures, UsageErrorsAreFoundBeforeAnyFileIsWritten) {
        "keyswap-batch: the output './in/a.wsf' is the input 'in/a.wsf'\n" + try_help},
       {{"-o", "out", "en.dic", "de.dic", "in/a.wsf", "de.dic"},
        "keyswap-batch: the input 'de.dic' is the to dictionary\n" + try_help},
+      {{"-n", "--report=./en.dic", "en.dic", "de.dic", "in"},
+       "keyswap-batch: the report './en.dic' is the from dictionary\n" + try_help},
       {{"-i", "en.dic", "de.dic", "Keyswap.ri"},
        "keyswap-batch: the input 'Keyswap.ri' is the message catalogue\n" + try_help},
       {{"-i", "en.dic", "de.dic", "in/a.wsf", "link.wsf"},

@@ -116,11 +116,29 @@ std::string same_input_twice(const BatchList& list) {
   return "";
 }
 
+// The report is written over whatever file it names: never over a
+// dictionary or the catalogue the batch reads.
+std::string report_conflict(const BatchOptions& options, const std::vector<ReadFile>& read_files) {
+  if (options.report.empty() || options.report == "-") return "";
+  const auto report = identity_of(options.report);
+  if (!report) return "";
+  for (const ReadFile& read : read_files) {
+    if (read.role == REPORT_ROLE) continue;
+    const auto id = identity_of(read.name);
+    if (id && id->device == report->device && id->inode == report->inode) {
+      return "the report " + quoted(options.report) + " is " + read.role;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string batch_conflict(const BatchOptions& options, const BatchList& list,
                            const std::vector<ReadFile>& read_files) {
-  std::string conflict = read_file_conflict(list, read_files);
+  std::string conflict = report_conflict(options, read_files);
+  if (!conflict.empty()) return conflict;
+  conflict = read_file_conflict(list, read_files);
   if (!conflict.empty()) return conflict;
   if (options.mode == BatchMode::in_place) return same_input_twice(list);
   if (options.mode != BatchMode::output_dir) return "";

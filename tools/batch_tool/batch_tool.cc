@@ -82,7 +82,7 @@ std::vector<ReadFile> files_read(const BatchOptions& options) {
     read.push_back({loaded_catalogue_file(), "the message catalogue"});
   }
   if (!options.report.empty() && options.report != "-") {
-    read.push_back({options.report, "the report"});
+    read.push_back({options.report, REPORT_ROLE});
   }
   return read;
 }
