@@ -102,6 +102,18 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   sizes.append(std::to_string(run.read("in/a.wsf").size())).append("\t");
   sizes.append(std::to_string(translated.size())).append("\t\n");
   EXPECT_NE(report.find(sizes), std::string::npos) << report;
+  // A report that cannot be written whole leaves the old one as it was.
+  CommandOptions small_files;
+  small_files.file_size_limit = 128;  // the report's first rows; its line on standard error
+  ASSERT_GT(report.size(), 128u);
+  const CommandResult cut =
+      run.batch({"-n", "-q", "--report=report.tsv", "en.dic", "de.dic", "in"}, small_files);
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.err, "keyswap-batch: cannot write report 'report.tsv': File too large\n");
+  after = run.files_below("");
+  EXPECT_EQ(after["report.tsv"], report);
+  after.erase("report.tsv");
+  EXPECT_EQ(after, before);
 }
 
 std::string repeated(const std::string& text, std::size_t times) {
