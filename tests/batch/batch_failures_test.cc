@@ -108,6 +108,9 @@ TEST(BatchFailures, UsageErrorsAreFoundBeforeAnyFileIsWritten) {
        "keyswap-batch: the input 'de.dic' is the to dictionary\n" + try_help},
       {{"-n", "--report=./en.dic", "en.dic", "de.dic", "in"},
        "keyswap-batch: the report './en.dic' is the from dictionary\n" + try_help},
+      {{"-n", "--report=link.wsf", "en.dic", "de.dic", "in"},
+       "keyswap-batch: the report 'link.wsf' exists and is a worksheet; not replaced\n" +
+           try_help},
       {{"-i", "en.dic", "de.dic", "Keyswap.ri"},
        "keyswap-batch: the input 'Keyswap.ri' is the message catalogue\n" + try_help},
       {{"-i", "en.dic", "de.dic", "in/a.wsf", "link.wsf"},

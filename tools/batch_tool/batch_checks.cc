@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "fatal/shown_name.h"
+#include "platform/output_refusal.h"
 
 namespace keyswap {
 
@@ -116,10 +117,13 @@ std::string same_input_twice(const BatchList& list) {
   return "";
 }
 
-// The report is written over whatever file it names: never over a
-// dictionary or the catalogue the batch reads.
+// The report replaces the file it names: never a worksheet, a dictionary
+// or the catalogue the batch reads.
 std::string report_conflict(const BatchOptions& options, const std::vector<ReadFile>& read_files) {
   if (options.report.empty() || options.report == "-") return "";
+  // A worksheet named as the report is most likely names in the wrong order.
+  const std::string refusal = existing_output_refusal(options.report.c_str(), OutputKind::text);
+  if (!refusal.empty()) return "the report " + quoted(options.report) + " " + refusal;
   const auto report = identity_of(options.report);
   if (!report) return "";
   for (const ReadFile& read : read_files) {
