@@ -109,8 +109,7 @@ TEST(BatchFailures, UsageErrorsAreFoundBeforeAnyFileIsWritten) {
       {{"-n", "--report=./en.dic", "en.dic", "de.dic", "in"},
        "keyswap-batch: the report './en.dic' is the from dictionary\n" + try_help},
       {{"-n", "--report=link.wsf", "en.dic", "de.dic", "in"},
-       "keyswap-batch: the report 'link.wsf' exists and is a worksheet; not replaced\n" +
-           try_help},
+       "keyswap-batch: the report 'link.wsf' exists and is a worksheet; not replaced\n" + try_help},
       {{"-i", "en.dic", "de.dic", "Keyswap.ri"},
        "keyswap-batch: the input 'Keyswap.ri' is the message catalogue\n" + try_help},
       {{"-i", "en.dic", "de.dic", "in/a.wsf", "link.wsf"},
