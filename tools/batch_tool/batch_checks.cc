@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "fatal/shown_name.h"
+#include "platform/output_refusal.h"
 
 namespace keyswap {
 
@@ -120,11 +121,35 @@ std::string same_input_twice(const BatchList& list) {
   return "";
 }
 
+// The report replaces the file it names: never a worksheet, a dictionary
+// or the catalogue the batch reads.
+std::string report_conflict(const BatchOptions& options, const std::vector<ReadFile>& read_files) {
+  if (options.report.empty() || options.report == "-") return "";
+  // A worksheet named as the report is most likely names in the wrong order.
+  const std::string refusal = existing_output_refusal(options.report.c_str(), OutputKind::text);
+  if (!refusal.empty()) {
+    return localized_format("the report %s %s", {quoted(options.report), refusal});
+  }
+  const auto report = identity_of(options.report);
+  if (!report) return "";
+  for (const ReadFile& read : read_files) {
+    if (read.role == REPORT_ROLE) continue;
+    const auto id = identity_of(read.name);
+    if (id && id->device == report->device && id->inode == report->inode) {
+      return localized_format("the report %s is %s",
+                              {quoted(options.report), localized(read.role)});
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string batch_conflict(const BatchOptions& options, const BatchList& list,
                            const std::vector<ReadFile>& read_files) {
-  std::string conflict = read_file_conflict(list, read_files);
+  std::string conflict = report_conflict(options, read_files);
+  if (!conflict.empty()) return conflict;
+  conflict = read_file_conflict(list, read_files);
   if (!conflict.empty()) return conflict;
   if (options.mode == BatchMode::in_place) return same_input_twice(list);
   if (options.mode != BatchMode::output_dir) return "";

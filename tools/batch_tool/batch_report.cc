@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -15,19 +16,34 @@ namespace {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
+// A path or an error in a row of the table: tab, line end and backslash as
+// \t, \n and \\, and every other control character (C0, DEL, C1) and byte
+// that is not UTF-8 as \xHH, so that a row stays one line of the table and
+// nothing of a name acts on a terminal the report is shown on.
 std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\t') {
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    const std::size_t character = byte >= 0x80 ? printable_utf8_length(text) : 0;
+    std::size_t length = 1;
+    if (byte == '\t') {
       out += "\\t";
-    } else if (c == '\n') {
+    } else if (byte == '\n') {
       out += "\\n";
-    } else if (c == '\\') {
+    } else if (byte == '\\') {
       out += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += static_cast<char>(byte);
+    } else if (character > 0) {
+      out += text.substr(0, character);
+      length = character;
     } else {
-      out += c;
+      std::array<char, 8> hex{};
+      std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
+      out += hex.data();
     }
+    text.remove_prefix(length);
   }
   return out;
 }
