@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "fatal/shown_name.h"
 
@@ -59,40 +62,59 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
   for (const ReadFile& read : read_files) {
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
-  for (const BatchFile& file : list.files) {
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const ListedFile& file = list.files[i];
     if (!file.exists) continue;
     const auto found = read_ids.find(file.identity);
     if (found != read_ids.end()) {
-      return "the input " + quoted(file.input) + " is " + found->second->role;
+      return "the input " + quoted(batch_input_path(list, i)) + " is " + found->second->role;
     }
   }
   return "";
+}
+
+// The files of the list that exist, by identity, each with its first place
+// in the list, sorted for lookup.
+using ListedIdentity = std::pair<FileIdentity, std::size_t>;
+
+std::vector<ListedIdentity> identities_of(const BatchList& list) {
+  std::vector<ListedIdentity> identities;
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    if (list.files[i].exists) identities.emplace_back(list.files[i].identity, i);
+  }
+  std::sort(identities.begin(), identities.end());
+  return identities;
+}
+
+const ListedIdentity* find_identity(const std::vector<ListedIdentity>& identities,
+                                    const FileIdentity& id) {
+  const auto found = std::lower_bound(identities.begin(), identities.end(), ListedIdentity{id, 0});
+  return found != identities.end() && found->first == id ? &*found : nullptr;
 }
 
 // `outputs_may_exist` is false when the output folder does not exist yet:
 // no output can then be a file read, and none is looked up.
 std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& read_files,
                             bool outputs_may_exist) {
-  std::map<FileIdentity, const BatchFile*> inputs;
-  for (const BatchFile& file : list.files) {
-    if (file.exists) inputs.emplace(file.identity, &file);
-  }
+  const std::vector<ListedIdentity> inputs = identities_of(list);
   std::map<FileIdentity, const ReadFile*> read_ids;
   for (const ReadFile& read : read_files) {
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
-  std::map<std::string, const BatchFile*> outputs;
-  for (const BatchFile& file : list.files) {
+  std::map<std::string, std::size_t> outputs;
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const BatchFile file = batch_file(list, i);
     if (!file.list_error.empty()) continue;
-    const auto [at, added] = outputs.emplace(file.output, &file);
+    const auto [at, added] = outputs.emplace(file.output, i);
     if (!added) {
-      return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
-             " would both go to " + quoted(file.output);
+      return "the inputs " + quoted(batch_input_path(list, at->second)) + " and " +
+             quoted(file.input) + " would both go to " + quoted(file.output);
     }
     const auto id = outputs_may_exist ? identity_of(file.output) : std::nullopt;
     if (!id) continue;
-    if (const auto input = inputs.find(*id); input != inputs.end()) {
-      return "the output " + quoted(file.output) + " is the input " + quoted(input->second->input);
+    if (const ListedIdentity* input = find_identity(inputs, *id)) {
+      return "the output " + quoted(file.output) + " is the input " +
+             quoted(batch_input_path(list, input->second));
     }
     if (const auto read = read_ids.find(*id); read != read_ids.end()) {
       return "the output " + quoted(file.output) + " is " + read->second->role;
@@ -102,18 +124,21 @@ std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& 
 }
 
 // In place, each input is its own output: two names of one file would be
-// replaced twice at once.
+// replaced twice at once. Of the files listed twice, the one whose second
+// name comes first is told.
 std::string same_input_twice(const BatchList& list) {
-  std::map<FileIdentity, const BatchFile*> inputs;
-  for (const BatchFile& file : list.files) {
-    if (!file.exists) continue;
-    const auto [at, added] = inputs.emplace(file.identity, &file);
-    if (!added) {
-      return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
-             " are the same file";
+  const std::vector<ListedIdentity> inputs = identities_of(list);
+  std::size_t first = 0;
+  std::size_t second = SIZE_MAX;
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    if (inputs[i].first == inputs[i - 1].first && inputs[i].second < second) {
+      second = inputs[i].second;
+      first = inputs[i - 1].second;
     }
   }
-  return "";
+  if (second == SIZE_MAX) return "";
+  return "the inputs " + quoted(batch_input_path(list, first)) + " and " +
+         quoted(batch_input_path(list, second)) + " are the same file";
 }
 
 }  // namespace

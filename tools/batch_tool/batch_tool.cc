@@ -89,11 +89,13 @@ std::vector<ReadFile> files_read(const BatchOptions& options) {
 
 int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome& outcome) {
   BatchTotals totals;
-  for (const FileResult& result : outcome.results) add_to_totals(totals, result);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    add_to_totals(totals, result_at(outcome.results, i));
+  }
   if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (options.report == "-") {
-    if (!write_report(stdout, options.report_format, list.files, outcome.results, totals,
+    if (!write_report(stdout, options.report_format, list, outcome.results, totals,
                       outcome.seconds)) {
       write_diagnostic("standard output", "cannot be written");
       status = EXIT_TROUBLE;
@@ -101,7 +103,7 @@ int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome
   } else if (!options.report.empty()) {
     FilePtr report = open_file(options.report.c_str(), "w");
     if (!report ||
-        !write_report(report.get(), options.report_format, list.files, outcome.results, totals,
+        !write_report(report.get(), options.report_format, list, outcome.results, totals,
                       outcome.seconds) ||
         !close_file(report)) {
       write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
@@ -167,7 +169,7 @@ int run(int argc, char** argv) {
                             options.output_dir,
                             options.backup,
                             update};
-  const PoolOutcome outcome = run_pool(setting, list.files);
+  const PoolOutcome outcome = run_pool(setting, list);
   return finish(options, list, outcome);
 }
 
