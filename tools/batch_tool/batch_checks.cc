@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -92,25 +93,67 @@ const ListedIdentity* find_identity(const std::vector<ListedIdentity>& identitie
   return found != identities.end() && found->first == id ? &*found : nullptr;
 }
 
+// Two files whose outputs are one path: the pair whose second comes first
+// in the list, or none (`second` SIZE_MAX). The outputs are sorted by a hash
+// of their paths, so that no path is held per file; only those of one hash
+// are made again and compared.
+struct SharedOutput {
+  std::size_t first = 0;
+  std::size_t second = SIZE_MAX;
+};
+
+SharedOutput first_shared_output(const BatchList& list) {
+  std::vector<std::pair<std::size_t, std::size_t>> hashed;  // a hash of the output, the file
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const BatchFile file = batch_file(list, i);
+    if (file.list_error.empty()) hashed.emplace_back(std::hash<std::string>{}(file.output), i);
+  }
+  std::sort(hashed.begin(), hashed.end());
+  SharedOutput shared;
+  for (std::size_t begin = 0; begin < hashed.size();) {
+    std::size_t end = begin + 1;
+    while (end < hashed.size() && hashed[end].first == hashed[begin].first) ++end;
+    std::vector<std::string> outputs;
+    for (std::size_t i = begin; i < end && end - begin > 1; ++i) {
+      outputs.push_back(batch_file(list, hashed[i].second).output);
+    }
+    // In the list's order within the hash: the first file whose output an
+    // earlier one has.
+    bool found = false;
+    for (std::size_t j = 1; j < outputs.size() && !found; ++j) {
+      for (std::size_t k = 0; k < j && !found; ++k) {
+        if (outputs[k] != outputs[j]) continue;
+        found = true;
+        if (hashed[begin + j].second < shared.second) {
+          shared = SharedOutput{hashed[begin + k].second, hashed[begin + j].second};
+        }
+      }
+    }
+    begin = end;
+  }
+  return shared;
+}
+
 // `outputs_may_exist` is false when the output folder does not exist yet:
 // no output can then be a file read, and none is looked up.
 std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& read_files,
                             bool outputs_may_exist) {
+  const SharedOutput shared = first_shared_output(list);
   const std::vector<ListedIdentity> inputs = identities_of(list);
   std::map<FileIdentity, const ReadFile*> read_ids;
   for (const ReadFile& read : read_files) {
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
-  std::map<std::string, std::size_t> outputs;
   for (std::size_t i = 0; i < list.files.size(); ++i) {
-    const BatchFile file = batch_file(list, i);
-    if (!file.list_error.empty()) continue;
-    const auto [at, added] = outputs.emplace(file.output, i);
-    if (!added) {
-      return "the inputs " + quoted(batch_input_path(list, at->second)) + " and " +
+    if (i == shared.second) {
+      const BatchFile file = batch_file(list, i);
+      return "the inputs " + quoted(batch_input_path(list, shared.first)) + " and " +
              quoted(file.input) + " would both go to " + quoted(file.output);
     }
-    const auto id = outputs_may_exist ? identity_of(file.output) : std::nullopt;
+    if (!outputs_may_exist) continue;
+    const BatchFile file = batch_file(list, i);
+    if (!file.list_error.empty()) continue;
+    const auto id = identity_of(file.output);
     if (!id) continue;
     if (const ListedIdentity* input = find_identity(inputs, *id)) {
       return "the output " + quoted(file.output) + " is the input " +
