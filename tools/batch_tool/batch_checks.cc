@@ -80,6 +80,7 @@ using ListedIdentity = std::pair<FileIdentity, std::size_t>;
 
 std::vector<ListedIdentity> identities_of(const BatchList& list) {
   std::vector<ListedIdentity> identities;
+  identities.reserve(list.files.size());
   for (std::size_t i = 0; i < list.files.size(); ++i) {
     if (list.files[i].exists) identities.emplace_back(list.files[i].identity, i);
   }
@@ -104,6 +105,7 @@ struct SharedOutput {
 
 SharedOutput first_shared_output(const BatchList& list) {
   std::vector<std::pair<std::size_t, std::size_t>> hashed;  // a hash of the output, the file
+  hashed.reserve(list.files.size());
   for (std::size_t i = 0; i < list.files.size(); ++i) {
     const BatchFile file = batch_file(list, i);
     if (file.list_error.empty()) hashed.emplace_back(std::hash<std::string>{}(file.output), i);
