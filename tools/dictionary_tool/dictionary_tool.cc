@@ -8,6 +8,7 @@
 // error or a file that cannot be used.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -17,15 +18,19 @@
 
 #include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
+#include "dictionary_tool/coverage_gate.h"
 #include "dictionary_tool/coverage_html.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/extract_command.h"
 #include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
+#include "dictionary_tool/input_list.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
 #include "dictionary_tool/roundtrip.h"
+#include "dictionary_tool/shown_text.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
@@ -46,43 +51,79 @@ constexpr int EXIT_TROUBLE = 2;
 constexpr const char* PROGRAM = "keyswap-dict";
 
 constexpr std::string_view USAGE =
-    "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
-    "       keyswap-dict coverage [--tsv] [--html=PAGE] [RULES] FROM TO FILE...\n"
-    "       keyswap-dict preview [--color=WHEN] [RULES] FROM TO WORKSHEET\n"
+    "usage: keyswap-dict check [-q] [--charset=CP] FROM TO\n"
+    "       keyswap-dict coverage [--tsv] [--html=PAGE] [--text] [--charset=CP] [RULES]\n"
+    "                             [--fail-under=PERCENT] [--fail-if-untranslated]\n"
+    "                             FROM TO PATH...\n"
+    "       keyswap-dict extract --format=xliff|po [--output=FILE] [--from-lang=LANG]\n"
+    "                            [--to-lang=LANG] [--text] [--charset=CP] [RULES]\n"
+    "                            FROM TO PATH...\n"
+    "       keyswap-dict preview [--color=WHEN] [--text] [--charset=CP] [RULES]\n"
+    "                            FROM TO PATH...\n"
     "       keyswap-dict roundtrip [--tsv] [RULES] FROM TO FILE...\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
-    "                           [--header|--no-header] GLOSSARY FROM TO\n"
-    "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
+    "                           [--header|--no-header] [--from-lang=LANG]\n"
+    "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
+    "       keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
+    "                           [--format=csv|tbx] FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
     "            wrong, as FILE:LINE: warning: ... lines (exit status 1 if any),\n"
     "            and notes on keywords that share a replacement\n"
-    "  coverage  translate each FILE without writing it (a worksheet, or -NAME for\n"
-    "            the text file NAME) and report labels changed (per file and in\n"
-    "            total), replacements per keyword, keywords never used, words no\n"
+    "  coverage  translate each file without writing it (a worksheet, -NAME for\n"
+    "            the text file NAME, or a folder walked as keyswap-batch walks it)\n"
+    "            and report labels changed and left (per file, with its state, and\n"
+    "            in total), replacements per keyword, keywords never used, words no\n"
     "            keyword covers and labels longer than their worksheet allows\n"
-    "  preview   show each label of WORKSHEET (by record and cell, or each line of\n"
-    "            the text file -NAME) that a translation would change, with the\n"
-    "            replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  preview   show each label of each worksheet (by record and cell, or each\n"
+    "            line of a text file -NAME) that a translation would change, with\n"
+    "            the replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  extract   write the words coverage finds untranslated, each once with its\n"
+    "            count and up to three labels it stands in, as an XLIFF 1.2\n"
+    "            document or a PO template for a translator (standard output\n"
+    "            unless --output names a file)\n"
     "  roundtrip translate each FILE there and back (FROM to TO, then TO to\n"
     "            FROM, in memory) and list each label or line that does not come\n"
     "            back as it was, with the translation and the way back (exit\n"
     "            status 1 if any; letter case counts only with --keep-case)\n"
     "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
-    "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
-    "            (source/target, from/to, en/de, ...) is its header; nothing is\n"
-    "            written when a term does not convert (exit status 1)\n"
+    "            a UTF-8 CSV or TSV GLOSSARY or a TBX one (.tbx, or XML); a first\n"
+    "            line naming the columns (source/target, from/to, en/de,\n"
+    "            English/Deutsch, ...) is a CSV's header; nothing is written when a\n"
+    "            term does not convert or no term pair is found (exit status 1).\n"
+    "            A PO or XLIFF file (.po, .xlf, or XML with the root xliff), an\n"
+    "            extract filled in, adds its translated words to FROM and TO\n"
     "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
+    "            (or what --header=FROM,TO names), or with --format=tbx as a\n"
+    "            TBX-Basic one\n"
     "\n"
     "  -q, --quiet     print only the number of findings\n"
-    "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
-    "                  labels are matched in PC code page 850\n"
+    "  --charset=CP    the dictionaries' code page: 850, 437, 1252, or none for\n"
+    "                  UTF-8 as it is. check: 850 says the dictionary is meant\n"
+    "                  for version-4 worksheets, whose labels are matched in\n"
+    "                  PC code page 850. coverage and preview show text in the\n"
+    "                  reader's letters: a version-4 worksheet and the\n"
+    "                  dictionaries used with it are in 850, other files in CP\n"
+    "                  (UTF-8 without it). import and export: 850 is the default\n"
     "  --tsv           tab-separated tables with a header line each\n"
     "  --html=PAGE     coverage: also write the report as one self-contained web\n"
     "                  page\n"
-    "  --charset=CP    import/export: the dictionaries' code page, 850 (the\n"
-    "                  default), 437, 1252, or none for UTF-8 as it is\n"
+    "  --text          coverage, preview: folders give every regular file as a\n"
+    "                  text file, and every PATH is one\n"
+    "  --fail-under=PERCENT  coverage: exit status 1 when fewer labels than\n"
+    "                  this of those with anything to translate are changed\n"
+    "  --fail-if-untranslated  coverage: exit status 1 when a label holds an\n"
+    "                  untranslated word\n"
+    "  --format=F      extract: xliff or po; export: csv (the default) or tbx\n"
+    "  --output=FILE   extract: the file to write\n"
+    "  --from-lang=LANG, --to-lang=LANG  the languages of the keywords and the\n"
+    "                  replacements: a TBX import's (the first two the glossary\n"
+    "                  holds unless given), a TBX export's and an extract's (en\n"
+    "                  and de unless given)\n"
+    "  --replace       import of a PO or XLIFF file: a translated word that is a\n"
+    "                  keyword already takes the new replacement (else nothing is\n"
+    "                  written and the conflict is reported)\n"
     "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
@@ -92,9 +133,10 @@ constexpr std::string_view USAGE =
     "                  capitals for TOTAL, a capital first letter for Total\n"
     "  --skip-quoted   text between a pair of double quotes stays as it stands\n"
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
-    "-NAME of coverage, preview and roundtrip always names the text file NAME;\n"
-    "give a worksheet whose name begins with '-' as ./-NAME. A dictionary may\n"
-    "have at most 64 MiB. Only import, export and --html write files.\n";
+    "-NAME of coverage, preview, roundtrip and extract always names the text\n"
+    "file NAME; give a worksheet whose name begins with '-' as ./-NAME. A\n"
+    "dictionary may have at most 64 MiB. Only import, export, extract --output\n"
+    "and --html write files.\n";
 
 void say(std::string_view subject, std::string_view reason) {
   if (subject.empty()) {
@@ -123,10 +165,14 @@ struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
+  std::optional<CodePage> page;               // --charset
+  bool text = false;                          // --text
   WhenChoice colour = WhenChoice::automatic;  // --color: which preview marks to use
   bool help = false;
   std::string html;        // coverage --html=FILE: the page to write, or empty
   TranslationRules rules;  // coverage and preview: --keep-case, --skip-quoted
+  CoverageGate gate;       // coverage: --fail-under, --fail-if-untranslated
+  ExtractOptions extract;  // extract: --format, --output, the languages
   std::vector<std::string> operands;
 };
 
@@ -137,25 +183,49 @@ enum LongOnly {
   OPTION_HELP,
   OPTION_HTML,
   OPTION_KEEP_CASE,
-  OPTION_SKIP_QUOTED
+  OPTION_SKIP_QUOTED,
+  OPTION_TEXT,
+  OPTION_FAIL_UNDER,
+  OPTION_FAIL_IF_UNTRANSLATED,
+  OPTION_FORMAT,
+  OPTION_OUTPUT,
+  OPTION_FROM_LANG,
+  OPTION_TO_LANG
 };
 
 constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {"charset", required_argument, nullptr, OPTION_CHARSET},
                                     {"help", no_argument, nullptr, OPTION_HELP},
                                     {nullptr, 0, nullptr, 0}};
-constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
-                                       {"html", required_argument, nullptr, OPTION_HTML},
-                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
-                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
-                                       {"help", no_argument, nullptr, OPTION_HELP},
-                                       {nullptr, 0, nullptr, 0}};
+constexpr option COVERAGE_OPTIONS[] = {
+    {"tsv", no_argument, nullptr, OPTION_TSV},
+    {"charset", required_argument, nullptr, OPTION_CHARSET},
+    {"text", no_argument, nullptr, OPTION_TEXT},
+    {"html", required_argument, nullptr, OPTION_HTML},
+    {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+    {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+    {"fail-under", required_argument, nullptr, OPTION_FAIL_UNDER},
+    {"fail-if-untranslated", no_argument, nullptr, OPTION_FAIL_IF_UNTRANSLATED},
+    {"help", no_argument, nullptr, OPTION_HELP},
+    {nullptr, 0, nullptr, 0}};
+constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPTION_FORMAT},
+                                      {"output", required_argument, nullptr, OPTION_OUTPUT},
+                                      {"from-lang", required_argument, nullptr, OPTION_FROM_LANG},
+                                      {"to-lang", required_argument, nullptr, OPTION_TO_LANG},
+                                      {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                      {"text", no_argument, nullptr, OPTION_TEXT},
+                                      {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                      {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+                                      {"help", no_argument, nullptr, OPTION_HELP},
+                                      {nullptr, 0, nullptr, 0}};
 constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
                                         {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                         {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                         {"help", no_argument, nullptr, OPTION_HELP},
                                         {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
+                                      {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                      {"text", no_argument, nullptr, OPTION_TEXT},
                                       {"colour", optional_argument, nullptr, OPTION_COLOR},
                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
@@ -169,6 +239,7 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
   const bool check = command == "check";
   const option* options = check                    ? CHECK_OPTIONS
                           : command == "coverage"  ? COVERAGE_OPTIONS
+                          : command == "extract"   ? EXTRACT_OPTIONS
                           : command == "roundtrip" ? ROUNDTRIP_OPTIONS
                                                    : PREVIEW_OPTIONS;
   const ToolArguments given = read_tool_arguments(
@@ -184,6 +255,24 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
       case OPTION_KEEP_CASE: parsed.rules.keep_case = true; break;
       case OPTION_SKIP_QUOTED: parsed.rules.skip_quoted = true; break;
       case OPTION_HELP: parsed.help = true; break;
+      case OPTION_TEXT: parsed.text = true; break;
+      case OPTION_FAIL_IF_UNTRANSLATED: parsed.gate.fail_if_untranslated = true; break;
+      case OPTION_FAIL_UNDER:
+        parsed.gate.fail_under = percentage_named(option.value);
+        if (!parsed.gate.fail_under) {
+          usage_error("--fail-under takes a percentage from 0 to 100, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      case OPTION_FORMAT:
+        if (!extract_format_named(option.value, parsed.extract)) {
+          usage_error("--format takes xliff or po, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      case OPTION_OUTPUT: parsed.extract.output = option.value; break;
+      case OPTION_FROM_LANG: parsed.extract.languages.from = option.value; break;
+      case OPTION_TO_LANG: parsed.extract.languages.to = option.value; break;
       case OPTION_HTML:
         if (option.value.empty()) {
           usage_error("--html takes the name of the page to write");
@@ -192,11 +281,12 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
         parsed.html = option.value;
         break;
       case OPTION_CHARSET:
-        if (option.value != "850") {
-          usage_error("unknown character set '" + option.value + "' (850 is the one there is)");
+        parsed.page = code_page_named(option.value);
+        if (!parsed.page) {
+          usage_error("unknown character set '" + option.value + "' (850, 437, 1252 or none)");
           return false;
         }
-        parsed.charset = DictionaryCharset::pc850;
+        if (*parsed.page == CodePage::cp850) parsed.charset = DictionaryCharset::pc850;
         break;
       case OPTION_COLOR:
         if (!read_when(option.has_value ? option.value : "always", parsed.colour)) {
@@ -224,7 +314,11 @@ int check_command(const Arguments& arguments) {
   DictionarySource to;
   const bool from_opened = open_dictionary(arguments.operands[0], from);
   const bool to_opened = open_dictionary(arguments.operands[1], to);
-  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout);
+  // Entries are quoted in the reader's letters when the code page is
+  // known, every byte beyond ASCII escaped when it is not.
+  const ShownText shown =
+      arguments.page ? shown_text(*arguments.page, reader_of_locale().charset) : shown_ascii();
+  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout, shown);
   if (report.from_failed) say(from.name, from.fault);
   if (report.to_failed) say(to.name, to.fault);
   if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));
@@ -256,11 +350,12 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
   }
   FilePtr from = memory_stream(from_text);
   FilePtr to = memory_stream(to_text);
-  if (!from || !to) {
+  FilePtr from_again = memory_stream(from_text);
+  if (!from || !to || !from_again) {
     say(from ? to_name : from_name, "cannot be read");
     return false;
   }
-  load_numbered_dictionary(numbered, from.get(), to.get());
+  load_numbered_dictionary(numbered, from.get(), to.get(), from_again.get());
   return true;
 }
 
@@ -271,11 +366,31 @@ bool overwrites_an_input(const std::string& output, const std::vector<std::strin
   return overwrites(output, inputs);
 }
 
+// The files the PATHs after the two dictionaries name, folders walked;
+// a folder that cannot be read is reported.
+std::vector<std::string> listed_inputs(const Arguments& arguments, int& status) {
+  const std::vector<std::string> paths(arguments.operands.begin() + 2, arguments.operands.end());
+  std::vector<std::string> inputs;
+  for (ListedInput& listed : list_inputs(paths, arguments.text)) {
+    if (listed.fault.empty()) {
+      inputs.push_back(std::move(listed.argument));
+    } else {
+      say(listed.argument, listed.fault);
+      status = EXIT_TROUBLE;
+    }
+  }
+  return inputs;
+}
+
 int coverage_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
-    return usage_error("coverage takes a FROM and a TO dictionary and at least one FILE");
+    return usage_error("coverage takes a FROM and a TO dictionary and at least one PATH");
   }
-  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  std::vector<std::string> read = {arguments.operands[0], arguments.operands[1]};
+  read.insert(read.end(), inputs.begin(), inputs.end());
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, read)) {
     say(arguments.html, "is a file the report reads; it is not overwritten");
     return EXIT_TROUBLE;
   }
@@ -283,50 +398,114 @@ int coverage_command(const Arguments& arguments) {
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
     return EXIT_TROUBLE;
   }
-  Coverage coverage = start_coverage(numbered);
-  int status = 0;
-  for (std::size_t i = 2; i < arguments.operands.size(); ++i) {
-    cover_input(coverage, numbered, arguments.operands[i], arguments.rules);
+  Coverage coverage = start_coverage(
+      numbered, CoveragePages{arguments.page.value_or(CodePage::none), arguments.page.has_value()});
+  for (const std::string& input : inputs) {
+    cover_input(coverage, numbered, input, arguments.rules);
     const FileCoverage& file = coverage.files.back();
     if (!file.fault.empty()) {
       say(input_file_name(file.name), file.fault);
       status = EXIT_TROUBLE;
     }
   }
-  write_coverage(stdout, coverage, numbered, arguments.tsv);
+  const Reader reader = reader_of_locale();
+  write_coverage(stdout, coverage, numbered, arguments.tsv, reader);
   if (!arguments.html.empty() &&
-      !write_files({{arguments.html, coverage_html(coverage, numbered), false}})) {
+      !write_files({{arguments.html, coverage_html(coverage, numbered, reader), false}})) {
+    status = EXIT_TROUBLE;
+  }
+  // The gate is told after the report, which is printed whatever it says.
+  const std::string shut = gate_failure(arguments.gate, coverage.files);
+  if (!shut.empty()) {
+    std::fflush(stdout);
+    say("", shut);
+    if (status == 0) status = EXIT_FOUND;
+  }
+  return finish_output(status);
+}
+
+int extract_command(const Arguments& arguments) {
+  if (arguments.operands.size() < 3) {
+    return usage_error("extract takes a FROM and a TO dictionary and at least one PATH");
+  }
+  if (arguments.extract.format == ExtractFormat::none) {
+    return usage_error("extract takes --format=xliff or --format=po");
+  }
+  if (!arguments.extract.output.empty() &&
+      overwrites_an_input(arguments.extract.output, arguments.operands)) {
+    say(arguments.extract.output, "is a file the extract reads; it is not overwritten");
+    return EXIT_TROUBLE;
+  }
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  NumberedDictionary numbered;
+  if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
+    return EXIT_TROUBLE;
+  }
+  const CoveragePages pages{arguments.page.value_or(CodePage::none), arguments.page.has_value()};
+  const UntranslatedWords words = untranslated_words(numbered, inputs, arguments.rules, pages);
+  for (const std::string& fault : words.faults) say("", fault);
+  if (!words.faults.empty()) status = EXIT_TROUBLE;
+  const std::string document = extract_document(words, arguments.extract, arguments.operands);
+  if (arguments.extract.output.empty()) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+  } else if (!write_files({{arguments.extract.output, document, false}})) {
     status = EXIT_TROUBLE;
   }
   return finish_output(status);
 }
 
 int preview_command(const Arguments& arguments) {
-  if (arguments.operands.size() != 3) {
-    return usage_error("preview takes a FROM and a TO dictionary and one WORKSHEET");
+  if (arguments.operands.size() < 3) {
+    return usage_error("preview takes a FROM and a TO dictionary and at least one PATH");
   }
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
   NumberedDictionary numbered;
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
     return EXIT_TROUBLE;
   }
-  InputWalk walk;
-  walk.rules = arguments.rules;
-  std::string fault = open_input_walk(arguments.operands[2], walk);
-  if (fault.empty()) {
-    PreviewStyle style =
-        arguments.colour == WhenChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
-    if (arguments.colour == WhenChoice::automatic) {
-      style =
-          preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+  PreviewStyle style =
+      arguments.colour == WhenChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
+  if (arguments.colour == WhenChoice::automatic) {
+    style =
+        preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+  }
+  const Reader reader = reader_of_locale();
+  // A preview shows a label's backslashes as they are: macros are full of
+  // them.
+  ShownText shown = shown_text(arguments.page.value_or(CodePage::none), reader.charset);
+  ShownText worksheet = shown_text(CodePage::cp850, reader.charset);
+  shown.double_backslash = false;
+  worksheet.double_backslash = false;
+  const ShownText names = shown_text(CodePage::none, reader.charset);
+  // Several files are told apart by the name before each place.
+  const bool named = inputs.size() != 1;
+  std::uint64_t changed = 0;
+  std::uint64_t texts = 0;
+  bool text_file = false;
+  for (const std::string& input : inputs) {
+    InputWalk walk;
+    walk.rules = arguments.rules;
+    std::string fault = open_input_walk(input, walk);
+    if (fault.empty()) {
+      const PreviewView view{style, shown, worksheet,
+                             named ? shown_line(names, walk.name) + ": " : std::string()};
+      changed += write_preview(stdout, walk, numbered.search, view);
+      texts += walk.texts;
+      text_file = walk.text_file;
+      fault = walk.fault;
     }
-    write_preview(stdout, walk, numbered.search, style);
-    fault = walk.fault;
+    if (!fault.empty()) {
+      say(walk.name, fault);
+      status = EXIT_TROUBLE;
+    }
   }
-  if (!fault.empty()) {
-    say(walk.name, fault);
-    return finish_output(EXIT_TROUBLE);
+  if (status == 0 || named) {
+    const std::string total = preview_total(changed, texts, inputs.size(), text_file, reader);
+    std::fwrite(total.data(), 1, total.size(), stdout);
   }
-  return finish_output(0);
+  return finish_output(status);
 }
 
 int roundtrip_command(const Arguments& arguments) {
@@ -339,7 +518,14 @@ int roundtrip_command(const Arguments& arguments) {
       !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
     return EXIT_TROUBLE;
   }
-  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv};
+  // Labels are shown as preview shows them: decoded, controls escaped,
+  // backslashes as they are.
+  const std::string charset = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
+  ShownText text = shown_text(CodePage::none, charset);
+  ShownText worksheet = shown_text(CodePage::cp850, charset);
+  text.double_backslash = false;
+  worksheet.double_backslash = false;
+  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
   const RoundtripCounts counts = write_roundtrip(
       stdout, run,
       std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));
@@ -363,7 +549,7 @@ int run(int argc, char** argv) {
   if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
   if (command != "check" && command != "coverage" && command != "preview" &&
-      command != "roundtrip") {
+      command != "roundtrip" && command != "extract") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");
     }
@@ -374,6 +560,7 @@ int run(int argc, char** argv) {
   if (arguments.help) return write_help();
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
+  if (command == "extract") return extract_command(arguments);
   if (command == "roundtrip") return roundtrip_command(arguments);
   return preview_command(arguments);
 }
@@ -383,6 +570,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   keyswap::set_diagnostic_program("keyswap-dict");
+  // Views are shown in the reader's character set and figures grouped as
+  // the locale groups them.
+  std::setlocale(LC_ALL, "");
   try {
     return keyswap::run(argc, argv);
   } catch (const std::bad_alloc&) {
