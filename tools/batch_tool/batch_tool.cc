@@ -97,7 +97,7 @@ bool write_report_file(const BatchOptions& options, const BatchList& list,
   report.role = "report";
   report.completes_run = false;  // a signal that stopped the batch still ends it
   if (!open_replaced_output(options.report.c_str(), report) ||
-      !write_report(report.file.get(), options.report_format, list.files, outcome.results, totals,
+      !write_report(report.file.get(), options.report_format, list, outcome.results, totals,
                     outcome.seconds)) {
     write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
     return false;
@@ -111,11 +111,13 @@ bool write_report_file(const BatchOptions& options, const BatchList& list,
 
 int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome& outcome) {
   BatchTotals totals;
-  for (const FileResult& result : outcome.results) add_to_totals(totals, result);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    add_to_totals(totals, result_at(outcome.results, i));
+  }
   if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (options.report == "-") {
-    if (!write_report(stdout, options.report_format, list.files, outcome.results, totals,
+    if (!write_report(stdout, options.report_format, list, outcome.results, totals,
                       outcome.seconds)) {
       write_diagnostic("standard output", "cannot be written");
       status = EXIT_TROUBLE;
@@ -183,7 +185,7 @@ int run(int argc, char** argv) {
                             options.output_dir,
                             options.backup,
                             update};
-  const PoolOutcome outcome = run_pool(setting, list.files);
+  const PoolOutcome outcome = run_pool(setting, list);
   return finish(options, list, outcome);
 }
 
