@@ -122,6 +122,12 @@ TEST(BatchFailures, UsageErrorsAreFoundBeforeAnyFileIsWritten) {
        "keyswap-batch: the input 'Keyswap.ri' is the message catalogue\n" + try_help},
       {{"-i", "en.dic", "de.dic", "in/a.wsf", "link.wsf"},
        "keyswap-batch: the inputs 'in/a.wsf' and 'link.wsf' are the same file\n" + try_help},
+      // Of several clashes, the one the list meets first.
+      {{"-o", "out", "en.dic", "de.dic", "link.wsf", "in/a.wsf", "./link.wsf", "in/./a.wsf"},
+       "keyswap-batch: the inputs 'link.wsf' and './link.wsf' would both go to 'out/link.wsf'\n" +
+           try_help},
+      {{"-i", "en.dic", "de.dic", "link.wsf", "in/x/../a.wsf", "in/a.wsf", "./link.wsf"},
+       "keyswap-batch: the inputs 'link.wsf' and 'in/a.wsf' are the same file\n" + try_help},
       {{"-n", "absent.dic", "de.dic", "in"},
        "keyswap-batch: cannot open from dictionary 'absent.dic': No such file or directory\n"},
       {{"-n", "en.dic", "in/a.wsf", "in"},

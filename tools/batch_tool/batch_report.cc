@@ -148,9 +148,8 @@ std::string summary_text(const BatchTotals& totals, double seconds, bool dry_run
   return text;
 }
 
-bool write_report(std::FILE* report, ReportFormat format, const std::vector<BatchFile>& files,
-                  const std::vector<FileResult>& results, const BatchTotals& totals,
-                  double seconds) {
+bool write_report(std::FILE* report, ReportFormat format, const BatchList& list,
+                  const BatchResults& results, const BatchTotals& totals, double seconds) {
   if (std::fflush(report) != 0) return false;
   const int fd = ::fileno(report);
   const bool jsonl = format == ReportFormat::jsonl;
@@ -159,9 +158,10 @@ bool write_report(std::FILE* report, ReportFormat format, const std::vector<Batc
                             "bytes_out\terror\tover_limit\n")) {
     return false;
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string line =
-        jsonl ? jsonl_file_line(files[i], results[i]) : tsv_line(files[i], results[i]);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const BatchFile file = batch_file(list, i);
+    const FileResult result = result_at(results, i);
+    const std::string line = jsonl ? jsonl_file_line(file, result) : tsv_line(file, result);
     if (!write_line(fd, line)) return false;
   }
   return !jsonl || write_line(fd, jsonl_summary_line(totals, seconds));

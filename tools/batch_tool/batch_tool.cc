@@ -99,7 +99,7 @@ bool write_report_file(const BatchOptions& options, const BatchList& list,
   report.role = "report";
   report.completes_run = false;  // a signal that stopped the batch still ends it
   if (!open_replaced_output(options.report.c_str(), report) ||
-      !write_report(report.file.get(), options.report_format, list.files, outcome.results, totals,
+      !write_report(report.file.get(), options.report_format, list, outcome.results, totals,
                     outcome.seconds)) {
     write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
     return false;
@@ -113,13 +113,15 @@ bool write_report_file(const BatchOptions& options, const BatchList& list,
 
 int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome& outcome) {
   BatchTotals totals;
-  for (const FileResult& result : outcome.results) add_to_totals(totals, result);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    add_to_totals(totals, result_at(outcome.results, i));
+  }
   if (!options.quiet) {
     write_diagnostic(summary_text(totals, outcome.seconds, options.mode == BatchMode::dry_run));
   }
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (options.report == "-") {
-    if (!write_report(stdout, options.report_format, list.files, outcome.results, totals,
+    if (!write_report(stdout, options.report_format, list, outcome.results, totals,
                       outcome.seconds)) {
       write_diagnostic(localized("standard output"), localized("cannot be written"));
       status = EXIT_TROUBLE;
@@ -188,7 +190,7 @@ int run(int argc, char** argv) {
                             options.backup,
                             update,
                             !options.quiet};
-  const PoolOutcome outcome = run_pool(setting, list.files);
+  const PoolOutcome outcome = run_pool(setting, list);
   return finish(options, list, outcome);
 }
 
