@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "worksheet/charset.h"
+
 namespace {
 
 // The characters of bytes 0x80-0xFF; 0 where the code page has none.
@@ -188,18 +190,39 @@ std::size_t iconv(iconv_t handle, char** in, std::size_t* in_left, char** out,
   return 0;
 }
 
-// The characters of code page 850's bytes, for the page to show version-4
-// labels with: 256 numbers, JSON.
-EMSCRIPTEN_KEEPALIVE const char* ks_code_page_850() {
-  static const std::string table = [] {
-    std::string json = "[";
+// The characters the page shows for a label's stored bytes: 256 numbers
+// per table, JSON. A version-4 worksheet's bytes are read through code page
+// 850, as keyswap lists them (plain850: text already in code page 850, as
+// coverage counts words); other worksheets' bytes as code page 1252.
+// Control bytes and bytes without a character are shown as marks, so that
+// nothing of a label is invisible.
+EMSCRIPTEN_KEEPALIVE const char* ks_label_characters() {
+  static const std::string tables = [] {
+    const auto character = [](const UpperHalf& page, unsigned char byte) -> unsigned {
+      if (byte < 0x20) return 0x2400U + byte;  // the control pictures
+      if (byte == 0x7F) return 0x2421U;
+      if (byte < 0x80) return byte;
+      const char16_t value = page[byte - 0x80];
+      return value == 0 ? 0xFFFDU : value;
+    };
+    std::string json = "{\"codePage850\":[";
     for (int byte = 0; byte < 256; ++byte) {
       if (byte > 0) json += ',';
-      json += std::to_string(byte < 0x80 ? byte : static_cast<int>(CP850[byte - 0x80]));
+      json += std::to_string(character(CP850, keyswap::sheet_to_pc[byte]));
     }
-    return json + "]";
+    json += "],\"plain850\":[";
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte > 0) json += ',';
+      json += std::to_string(character(CP850, static_cast<unsigned char>(byte)));
+    }
+    json += "],\"codePage1252\":[";
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte > 0) json += ',';
+      json += std::to_string(character(CP1252, static_cast<unsigned char>(byte)));
+    }
+    return json + "]}";
   }();
-  return table.c_str();
+  return tables.c_str();
 }
 
 }  // extern "C"

@@ -1,0 +1,62 @@
+// A label's texts as the page shows them: stored bytes (one character per
+// byte, as the core sends them) turned into the characters of the file's
+// code page, and a label's text with some of its replacements declined.
+
+let tables = null;
+
+export function setCharacterTables(characters) {
+  tables = {
+    codePage850: characters.codePage850.map((code) => String.fromCodePoint(code)),
+    codePage1252: characters.codePage1252.map((code) => String.fromCodePoint(code)),
+    plain850: characters.plain850.map((code) => String.fromCodePoint(code)),
+  };
+}
+
+// The characters of `bytes` (a string of char codes 0-255).
+export function showBytes(bytes, codePage850) {
+  const table = codePage850 ? tables.codePage850 : tables.codePage1252;
+  let text = '';
+  for (let i = 0; i < bytes.length; ++i) text += table[bytes.charCodeAt(i)];
+  return text;
+}
+
+// The characters of a word as coverage counts it (version-4 texts in code
+// page 850).
+export function showWord(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; ++i) text += tables.plain850[bytes.charCodeAt(i)];
+  return text;
+}
+
+// The pieces of a label's text after translation with the replacements in
+// `declined` (their places in the label) put back: plain text between them,
+// and each replacement with its keyword as it stood, what it became, and
+// whether it is accepted. Mirrors what the core writes.
+export function labelPieces(change, declined) {
+  const pieces = [];
+  let inBefore = 0;
+  let inAfter = 0;
+  change.replacements.forEach(([start, length, entry, written], index) => {
+    const kept = start - inBefore;
+    if (kept > 0) pieces.push({ text: change.after.slice(inAfter, inAfter + kept) });
+    inAfter += kept;
+    pieces.push({
+      index,
+      entry,
+      keyword: change.before.slice(start, start + length),
+      replacement: change.after.slice(inAfter, inAfter + written),
+      accepted: !declined.has(index),
+    });
+    inAfter += written;
+    inBefore = start + length;
+  });
+  if (inAfter < change.after.length) pieces.push({ text: change.after.slice(inAfter) });
+  return pieces;
+}
+
+// The label's text as it will be saved.
+export function savedText(pieces) {
+  return pieces
+    .map((piece) => (piece.text !== undefined ? piece.text : piece.accepted ? piece.replacement : piece.keyword))
+    .join('');
+}

@@ -1,0 +1,151 @@
+// The page's worker: keyswap's core in WebAssembly, off the page's thread.
+// Every request is one message {id, type, ...}; the answer carries the same
+// id, and a translation sends {type: 'progress'} messages on the way. The
+// core itself (createKeyswapCore) is put before this file by the build.
+
+/* global createKeyswapCore */
+
+let core = null;
+let messages = []; // what the core wrote to standard error during a call
+
+async function start() {
+  core = await createKeyswapCore({
+    print: (line) => messages.push(line),
+    printErr: (line) => messages.push(line),
+  });
+  core.ccall('ks_start', null, [], []);
+  return JSON.parse(core.UTF8ToString(core.ccall('ks_label_characters', 'number', [], [])));
+}
+
+function call(name, args = []) {
+  const types = args.map((arg) => (typeof arg === 'number' ? 'number' : 'string'));
+  return core.ccall(name, 'string', types, args);
+}
+
+function json(name, args) {
+  return JSON.parse(call(name, args));
+}
+
+// Folders of a path in the in-memory file system, made as far as missing.
+function makeFolders(path) {
+  const parts = path.split('/').slice(0, -1);
+  let folder = '';
+  for (const part of parts) {
+    folder += '/' + part;
+    if (!core.FS.analyzePath(folder).exists) core.FS.mkdir(folder);
+  }
+}
+
+function removeTree(path) {
+  for (const name of core.FS.readdir(path)) {
+    if (name === '.' || name === '..') continue;
+    const full = path + '/' + name;
+    if (core.FS.isDir(core.FS.stat(full).mode)) {
+      removeTree(full);
+      core.FS.rmdir(full);
+    } else {
+      core.FS.unlink(full);
+    }
+  }
+}
+
+function writeFile(path, bytes) {
+  makeFolders(path);
+  core.FS.writeFile(path, new Uint8Array(bytes));
+}
+
+function loadPair(from, to) {
+  writeFile('/d/' + from.name, from.bytes);
+  writeFile('/d/' + to.name, to.bytes);
+  return json('ks_load_pair', ['/d/' + from.name, '/d/' + to.name]);
+}
+
+// The core reports the dictionaries by the names it was given; the page
+// shows the user's names.
+function userNames(text) {
+  return text.replaceAll('/d/', '');
+}
+
+const handlers = {
+  async start() {
+    return { characters: await start() };
+  },
+
+  dictionary({ from, to }) {
+    const loaded = loadPair(from, to);
+    if (!loaded.ok) loaded.error = userNames(loaded.error);
+    return loaded;
+  },
+
+  glossary({ name, bytes }) {
+    messages = [];
+    core.FS.chdir('/d');
+    writeFile('/d/' + name, bytes);
+    const status = core.ccall(
+      'ks_import',
+      'number',
+      ['string', 'string', 'string'],
+      [name, '/d/.glossary-from.dic', '/d/.glossary-to.dic'],
+    );
+    core.FS.chdir('/w');
+    const lines = messages.slice();
+    if (status !== 0) return { ok: false, messages: lines };
+    const loaded = json('ks_load_pair', ['/d/.glossary-from.dic', '/d/.glossary-to.dic']);
+    return { ...loaded, messages: lines };
+  },
+
+  rules({ keepCase, skipQuoted }) {
+    core.ccall('ks_set_rules', null, ['number', 'number'], [keepCase ? 1 : 0, skipQuoted ? 1 : 0]);
+    return {};
+  },
+
+  // Translates every file; the figures of keyswap-dict's coverage over
+  // those that are worksheets come with them.
+  translate({ files }, id) {
+    removeTree('/w');
+    removeTree('/o');
+    for (const file of files) writeFile('/w/' + file.path, file.bytes);
+    const results = [];
+    let last = 0;
+    for (let i = 0; i < files.length; ++i) {
+      results.push({ path: files[i].path, ...json('ks_translate', [files[i].path]) });
+      const now = Date.now();
+      if (now - last > 50 || i + 1 === files.length) {
+        self.postMessage({ id, type: 'progress', done: i + 1, total: files.length });
+        last = now;
+      }
+    }
+    const covered = results.filter((result) => result.state !== 'passed_over');
+    const coverage = covered.length
+      ? json('ks_coverage', [covered.map((result) => result.path).join('\n')])
+      : { ok: true, tsv: '' };
+    return { results, tsv: coverage.tsv };
+  },
+
+  // The bytes to save for each file: keyswap-batch's output with the
+  // declined changes put back.
+  write({ items }) {
+    const written = [];
+    for (const { path, declined } of items) {
+      const pointer = core.ccall('ks_write', 'number', ['string', 'string'], [path, declined]);
+      if (pointer === 0) {
+        written.push({ path, error: JSON.parse(call('ks_reply')).error });
+        continue;
+      }
+      const size = core.ccall('ks_output_size', 'number', [], []);
+      written.push({ path, bytes: core.HEAPU8.slice(pointer, pointer + size) });
+    }
+    return { written };
+  },
+};
+
+self.onmessage = async (event) => {
+  const { id, type } = event.data;
+  try {
+    const answer = await handlers[type](event.data, id);
+    const transfer = (answer.written || []).filter((item) => item.bytes).map((item) => item.bytes.buffer);
+    self.postMessage({ id, type: 'done', answer }, transfer);
+  } catch (error) {
+    self.postMessage({ id, type: 'failed', error: String(error && error.message ? error.message : error) });
+  }
+};

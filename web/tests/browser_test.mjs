@@ -1,0 +1,341 @@
+// The page in a real browser: Debian's chromium, headless, driven through
+// puppeteer-core, the page opened from disk.
+//
+//   node tests/browser_test.mjs PAGE KEYSWAP_BIN_DIR OUTPUT_DIR
+//
+// It opens the bundled example, then a generated folder of worksheets with
+// a few bad ones, rejects one keyword and one label, saves the zip and the
+// report, and compares every saved file with what keyswap-batch writes; it
+// checks that the page asks for nothing beyond its own file, that label
+// texts and file names are shown as text only, that axe-core finds nothing
+// at a desktop's and a phone's width, and that everything works from the
+// keyboard; screenshots go to OUTPUT_DIR.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { pathToFileURL, fileURLToPath } from 'node:url';
+import { unzipSync } from 'fflate';
+import puppeteer from 'puppeteer-core';
+import { otherRecords, worksheet } from './worksheets.mjs';
+
+const web = join(dirname(fileURLToPath(import.meta.url)), '..');
+const root = join(web, '..');
+const [pageArg, binArg, outputArg] = process.argv.slice(2);
+const CHROMIUM = process.env.KEYSWAP_CHROMIUM || '/usr/bin/chromium';
+if (!pageArg || !binArg || !outputArg) {
+  console.error('usage: node tests/browser_test.mjs PAGE KEYSWAP_BIN_DIR OUTPUT_DIR');
+  process.exit(2);
+}
+if (!existsSync(CHROMIUM)) {
+  console.log(`SKIP: no browser at ${CHROMIUM}; install Debian's chromium (apt-get install chromium)`);
+  process.exit(0);
+}
+const page_file = resolve(pageArg);
+const bin = resolve(binArg);
+const output = resolve(outputArg);
+mkdirSync(output, { recursive: true });
+const work = mkdtempSync(join(tmpdir(), 'keyswap-web-test-'));
+
+let failures = 0;
+function check(condition, what) {
+  if (condition) {
+    console.log(`ok - ${what}`);
+  } else {
+    failures += 1;
+    console.log(`not ok - ${what}`);
+  }
+}
+
+// ---- the fixture: a folder of worksheets, and what keyswap-batch makes of it
+
+const XSS_LABEL = "'<script>window.__xss=1</script><img src=x onerror=\"window.__xss=2\">";
+const XSS_NAME = '<img src=x onerror=window.__xss=3>.wsf';
+
+function makeFolder() {
+  const folder = join(work, 'in', 'sheets');
+  const texts = (i) => [
+    "'Quarterly report " + i,
+    "'Total",
+    "'{copy A1..B5}{let C1,3}",
+    "'{goto} C9~{blank D1}" + (i % 5 === 0 ? '{quit}' : ''),
+    "'Stra\xe1e und Gr\x94\xe1e",
+    i % 10 === 0 ? XSS_LABEL : "'Subtotal",
+    "'{if A1>0}{branch \\x}",
+  ];
+  for (let i = 0; i < 300; ++i) {
+    const sub = join(folder, `q${i % 4}`, i % 2 ? 'east' : 'west');
+    mkdirSync(sub, { recursive: true });
+    writeFileSync(join(sub, `sheet-${String(i).padStart(3, '0')}.wsf`), worksheet(texts(i), { version: i % 3 ? 0x0404 : 0x1000 }));
+  }
+  const bad = join(folder, 'bad');
+  mkdirSync(bad, { recursive: true });
+  const whole = worksheet(texts(1));
+  writeFileSync(join(bad, 'cut-short.wsf'), whole.subarray(0, whole.length - 9));
+  writeFileSync(join(bad, 'version-6.wsf'), worksheet(texts(2), { version: 0x0600 }));
+  writeFileSync(join(bad, 'notes.txt'), 'Total and Subtotal\n');
+  writeFileSync(join(bad, XSS_NAME), worksheet([XSS_LABEL, "'Total"]));
+  return folder;
+}
+
+function runBatch(folder) {
+  const out = join(work, 'batch');
+  const report = join(work, 'batch-report.tsv');
+  try {
+    execFileSync(join(bin, 'keyswap-batch'), ['-o', out, `--report=${report}`, join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), 'sheets'], {
+      cwd: dirname(folder),
+      stdio: 'pipe',
+    });
+  } catch {
+    // Bad files make the batch's status 1; the report says which.
+  }
+  const rows = readFileSync(report, 'utf8').trim().split('\n').slice(1).map((line) => line.split('\t'));
+  return { out, rows: new Map(rows.map((row) => [row[0], row])) };
+}
+
+function listing(bytes, name) {
+  const file = join(work, 'listings', name.replaceAll('/', '_'));
+  mkdirSync(dirname(file), { recursive: true });
+  writeFileSync(file, bytes);
+  execFileSync(join(bin, 'keyswap'), [file], { cwd: dirname(file), stdio: 'pipe' });
+  const text = readFileSync(file.replace(/\.wsf$/, '.lst'), 'latin1');
+  return text.split('\r\n\r\n').slice(0, -1);
+}
+
+// ---- the browser ------------------------------------------------------------
+
+async function launch(language = 'en-US') {
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${mkdtempSync(join(work, 'profile-'))}`,
+    `--lang=${language}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, protocolTimeout: 120000 });
+}
+
+// Every request the page makes, and where downloads go.
+async function openPage(browser, downloads) {
+  const page = await browser.newPage();
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
+  const session = await page.createCDPSession();
+  mkdirSync(downloads, { recursive: true });
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(pathToFileURL(page_file).href);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  return { page, requests };
+}
+
+async function translated(page, after) {
+  await page.waitForFunction((n) => Number(document.body.dataset.translated || 0) > n, { timeout: 60000 }, after);
+  return page.evaluate(() => Number(document.body.dataset.translated));
+}
+
+const count = () => Number(document.body.dataset.translated || 0);
+
+async function figure(page, name) {
+  return page.$eval(`#figure-${name}`, (element) => element.textContent.replace(/\D/g, ''));
+}
+
+async function waitForDownload(folder, name) {
+  const file = join(folder, name);
+  for (let i = 0; i < 200; ++i) {
+    if (existsSync(file) && !readdirSync(folder).some((entry) => entry.endsWith('.crdownload'))) return readFileSync(file);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  throw new Error(`no download ${name}`);
+}
+
+async function axe(page, width, height) {
+  await page.setViewport({ width, height });
+  const source = readFileSync(join(web, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+  await page.evaluate(source);
+  const result = await page.evaluate(async () => {
+    const found = await window.axe.run(document, { resultTypes: ['violations'] });
+    return found.violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')})`);
+  });
+  check(result.length === 0, `axe-core finds no violation at ${width}x${height}${result.length ? ': ' + result.join('; ') : ''}`);
+}
+
+function onlyOwnRequests(requests, what) {
+  const own = pathToFileURL(page_file).href;
+  const other = requests.filter((url) => url !== own && !url.startsWith('blob:') && !url.startsWith('data:'));
+  check(other.length === 0, `${what}: no request beyond the page's own file${other.length ? ': ' + other.join(' ') : ''}`);
+}
+
+// ---- the passes ---------------------------------------------------------------
+
+async function examplePass(browser) {
+  const { page, requests } = await openPage(browser, join(work, 'downloads-example'));
+  const before = await page.evaluate(count);
+  await page.click('#open-example');
+  await translated(page, before);
+  // keyswap-dict coverage --tsv on the bundled example: 11 labels, 7 changed, 13 replacements.
+  const figures = [await figure(page, 'labels'), await figure(page, 'labelsChanged'), await figure(page, 'replacements')];
+  check(figures.join(' ') === '11 7 13', `the bundled example: 11 labels, 7 changed, 13 replacements (got ${figures.join(' ')})`);
+  const andre = await page.$$eval('#changes td', (cells) => cells.map((c) => c.textContent).join('\n'));
+  check(andre.includes('[Subtotal→Zwischensumme]'), 'a replacement is marked as [before→after]');
+  await page.select('#language', 'de');
+  check((await page.$eval('#open-example', (b) => b.textContent)) === 'Mitgeliefertes Beispiel öffnen', 'the page switches to German');
+  await page.select('#language', 'en');
+  await page.click('#save-zip');
+  const zip = unzipSync(await waitForDownload(join(work, 'downloads-example'), 'keyswap-translated.zip'));
+  const expected = join(work, 'example-batch');
+  execFileSync(join(bin, 'keyswap-batch'), ['-o', expected, 'english.dic', 'german.dic', 'macros.wsf'], { cwd: join(root, 'examples'), stdio: 'pipe' });
+  check(Buffer.from(zip['macros.wsf'] || []).equals(readFileSync(join(expected, 'macros.wsf'))), 'the example saved holds the bytes keyswap-batch writes');
+  onlyOwnRequests(requests, 'the example');
+  await page.screenshot({ path: join(output, 'keyswap-1280x900.png') });
+  await axe(page, 1280, 900);
+  await page.setViewport({ width: 390, height: 844 });
+  await page.screenshot({ path: join(output, 'keyswap-390x844.png') });
+  await axe(page, 390, 844);
+  await page.close();
+}
+
+async function folderPass(browser, folder, batch) {
+  const downloads = join(work, 'downloads-folder');
+  const { page, requests } = await openPage(browser, downloads);
+  const dictionaries = [['#from-input', 'english.dic'], ['#to-input', 'german.dic']];
+  for (const [input, name] of dictionaries) {
+    const handle = await page.$(input);
+    await handle.uploadFile(join(root, 'examples', name));
+  }
+  await page.waitForFunction(() => document.getElementById('dictionary-state').textContent.includes('keywords'));
+  const before = await page.evaluate(count);
+  const started = Date.now();
+  const input = await page.$('#folder-input');
+  await input.uploadFile(folder);
+  await translated(page, before);
+  console.log(`# ${readdirSync(folder, { recursive: true }).length} entries opened and shown in ${Date.now() - started} ms`);
+
+  // Reject one keyword everywhere and one label of one file.
+  await page.click(`button[data-key="keyword:${await keywordEntry(page, '{quit}')}"]`);
+  const target = 'sheets/q1/east/sheet-001.wsf';
+  await page.click(`button[data-key="show:${target}"]`);
+  await page.click(`button[data-key="label:${target}:1"]`);
+  check((await figure(page, 'rejectedCount')) === '61', 'the figures follow the choices: 60 {quit} and one Total rejected');
+
+  const xss = await page.evaluate(() => [window.__xss === undefined, document.querySelectorAll('main img, main script').length]);
+  check(xss[0] && xss[1] === 0, `label texts and file names are shown as text only (${xss})`);
+  const shownName = await page.$$eval('#files td', (cells) => cells.some((c) => c.textContent === 'sheets/bad/<img src=x onerror=window.__xss=3>.wsf'));
+  check(shownName, 'a file name with markup is shown as written');
+
+  await page.click('#save-zip');
+  const zip = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
+  await page.click('#save-report');
+  const report = (await waitForDownload(downloads, 'keyswap-report.tsv')).toString('utf8');
+  compareSaved(zip, report, batch, target);
+  onlyOwnRequests(requests, 'the folder');
+  await page.close();
+}
+
+async function keywordEntry(page, keyword) {
+  return page.$$eval(
+    '#keywords tr',
+    (rows, wanted) => {
+      const row = rows.find((r) => r.children[1] && r.children[1].textContent === wanted);
+      return row.querySelector('button').dataset.key.split(':')[1];
+    },
+    keyword,
+  );
+}
+
+function compareSaved(zip, report, batch, target) {
+  let same = 0;
+  let throughListings = 0;
+  const problems = [];
+  for (const [path, row] of batch.rows) {
+    const status = row[1];
+    const batchFile = join(batch.out, path);
+    if (status !== 'translated') {
+      if (zip[path]) problems.push(`${path}: saved though keyswap-batch did not translate it`);
+      continue;
+    }
+    const saved = zip[path] ? Buffer.from(zip[path]) : null;
+    if (!saved) {
+      problems.push(`${path}: not saved`);
+      continue;
+    }
+    const expected = readFileSync(batchFile);
+    const original = readFileSync(join(work, 'in', path));
+    const hasQuit = original.includes(Buffer.from('{quit}'));
+    if (!hasQuit && path !== target) {
+      if (saved.equals(expected)) same += 1;
+      else problems.push(`${path}: differs from keyswap-batch's output`);
+      continue;
+    }
+    // Rejected: the {quit} as it stood, the rejected label as it was, every
+    // other label as keyswap-batch wrote it, and the records beside them.
+    const savedLabels = listing(saved, 'saved/' + path);
+    const batchLabels = listing(expected, 'batch/' + path);
+    const originalLabels = listing(original, 'original/' + path);
+    const wanted = batchLabels.map((label, i) => (path === target && i === 1 ? originalLabels[i] : label.replaceAll('{ende}', '{quit}')));
+    const labelsMatch = savedLabels.length === wanted.length && savedLabels.every((label, i) => label === wanted[i]);
+    const recordsMatch = otherRecords(saved).join() === otherRecords(expected).join();
+    if (labelsMatch && recordsMatch) throughListings += 1;
+    else problems.push(`${path}: labels ${JSON.stringify(savedLabels)} against ${JSON.stringify(wanted)}`);
+  }
+  check(problems.length === 0, `every saved file is keyswap-batch's output or differs only by the rejections${problems.length ? ':\n  ' + problems.slice(0, 5).join('\n  ') : ''}`);
+  console.log(`# ${same} files byte for byte, ${throughListings} through their listings`);
+  const reportRows = new Map(report.trim().split('\n').slice(1).map((line) => [line.split('\t')[0], line.split('\t')]));
+  const reasons = [...batch.rows].filter(([, row]) => row[1] === 'failed').map(([path, row]) => [path, row[7], reportRows.get(path) && reportRows.get(path)[7]]);
+  check(reasons.length === 2 && reasons.every(([, want, got]) => want === got), `a bad file fails alone with keyswap-batch's reason: ${reasons.map((r) => r.join(' | ')).join('; ')}`);
+}
+
+async function keyboardPass(browser) {
+  const downloads = join(work, 'downloads-keyboard');
+  const { page } = await openPage(browser, downloads);
+  const tabTo = async (selector) => {
+    for (let i = 0; i < 200; ++i) {
+      await page.keyboard.press('Tab');
+      if (await page.evaluate((s) => document.activeElement.matches(s), selector)) return true;
+    }
+    return false;
+  };
+  const reached = await tabTo('#open-example');
+  const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+  check(reached && outline !== 'none', 'the example button is reached by Tab and shows its focus');
+  const before = await page.evaluate(count);
+  await page.keyboard.press('Enter');
+  await translated(page, before);
+  check(await tabTo('button[data-key^="keyword:"]'), 'a keyword\'s button is reached by Tab');
+  await page.keyboard.press('Space');
+  const rejected = await figure(page, 'rejectedCount');
+  const pressed = await page.evaluate(() => document.activeElement.getAttribute('aria-pressed'));
+  check(rejected === '1' && pressed === 'true', 'Space rejects the keyword and keeps the focus on its button');
+  await page.keyboard.down('Shift');
+  const back = await (async () => {
+    for (let i = 0; i < 200; ++i) {
+      await page.keyboard.press('Tab');
+      if (await page.evaluate(() => document.activeElement.id === 'save-zip')) return true;
+    }
+    return false;
+  })();
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('Enter');
+  check(back && unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'))['macros.wsf'] !== undefined, 'the zip is saved from the keyboard');
+  await page.close();
+}
+
+const folder = makeFolder();
+const batch = runBatch(folder);
+const browser = await launch();
+try {
+  await examplePass(browser);
+  await folderPass(browser, folder, batch);
+  await keyboardPass(browser);
+} finally {
+  await browser.close();
+  if (!process.env.KEYSWAP_KEEP_TEST_FILES) rmSync(work, { recursive: true, force: true });
+}
+console.log(failures ? `${failures} failed` : 'all passed');
+process.exit(failures ? 1 : 0);
