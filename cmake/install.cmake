@@ -96,3 +96,10 @@ keyswap_install_man_page(man/keyswap-dict.1)
 # manual page.
 keyswap_install_program(keyswap-batch)
 keyswap_install_man_page(man/keyswap-batch.1)
+
+# The browser page, built apart with emscripten and node (web/build.sh):
+# given as KEYSWAP_WEB_PAGE, it is installed as share/keyswap/web/keyswap.html.
+set(KEYSWAP_WEB_PAGE "" CACHE FILEPATH "The browser page web/build.sh built, to install; empty: none")
+if(KEYSWAP_WEB_PAGE)
+  install(FILES ${KEYSWAP_WEB_PAGE} DESTINATION ${KEYSWAP_INSTALL_DATADIR}/web RENAME keyswap.html)
+endif()
