@@ -46,6 +46,10 @@ struct Session {
   TranslationRules rules{};
   std::string reply;   // the last call's JSON
   std::string output;  // the last file written
+  // The last translation's labels and replacements as numbers (see
+  // ks_translate), for the page to take without parsing.
+  std::vector<std::int32_t> labels;
+  std::vector<std::int32_t> replacements;
 };
 
 Session& session() {
@@ -280,31 +284,6 @@ std::vector<LabelPlace> places_of(const std::string& name, std::uint16_t label_t
   return label_places(in.get(), label_type, ordinals);
 }
 
-std::string label_json(const SeenLabel& label, const LabelPlace* place) {
-  std::string json = "{";
-  append_number(json, "n", label.number);
-  if (place != nullptr) {
-    json += ',';
-    append_number(json, "record", place->record);
-    json += ',';
-    append_field(json, "cell", cell_name(*place));
-  }
-  json += ',';
-  append_field(json, "before", label.before);
-  json += ',';
-  append_field(json, "after", label.after);
-  json += ",\"long\":";
-  json += label.long_label ? "true" : "false";
-  json += ",\"replacements\":[";
-  for (std::size_t i = 0; i < label.replacements.size(); ++i) {
-    const Replacement& made = label.replacements[i];
-    if (i > 0) json += ',';
-    json += '[' + std::to_string(made.start) + ',' + std::to_string(made.length) + ',' +
-            std::to_string(made.entry) + ',' + std::to_string(written_length(made)) + ']';
-  }
-  return json + "]}";
-}
-
 const char* outcome_name(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::translated: return "translated";
@@ -423,6 +402,8 @@ EMSCRIPTEN_KEEPALIVE const char* ks_translate(const char* name) {
   append_number(json, "changed", result.counts.labels_changed);
   json += ',';
   append_number(json, "replacements", result.counts.replacements);
+  state.labels.clear();
+  state.replacements.clear();
   if (result.outcome == FileOutcome::translated) {
     std::vector<SeenLabel> labels;
     std::size_t limit = 0;
@@ -436,12 +417,30 @@ EMSCRIPTEN_KEEPALIVE const char* ks_translate(const char* name) {
     json += code_page ? "true" : "false";
     json += ',';
     append_field(json, "walkFault", fault);
-    json += ",\"changes\":[";
     for (std::size_t i = 0; i < labels.size(); ++i) {
-      if (i > 0) json += ',';
-      json += label_json(labels[i], i < places.size() ? &places[i] : nullptr);
+      const SeenLabel& label = labels[i];
+      const LabelPlace place = i < places.size() ? places[i] : LabelPlace{};
+      state.labels.insert(state.labels.end(),
+                          {static_cast<std::int32_t>(label.number),
+                           static_cast<std::int32_t>(place.record),
+                           place.has_cell ? place.column : -1, place.has_cell ? place.row : -1,
+                           static_cast<std::int32_t>(label.before.size())});
+      std::size_t in_after = 0;
+      std::size_t in_before = 0;
+      for (const Replacement& made : label.replacements) {
+        in_after += made.start - in_before;
+        const std::size_t written = written_length(made);
+        const bool same = label.after.compare(in_after, written, label.before, made.start,
+                                              made.length) == 0;
+        state.replacements.insert(
+            state.replacements.end(),
+            {static_cast<std::int32_t>(i), static_cast<std::int32_t>(made.start),
+             static_cast<std::int32_t>(made.length), static_cast<std::int32_t>(made.entry),
+             static_cast<std::int32_t>(written), same ? 1 : 0});
+        in_after += written;
+        in_before = made.start + made.length;
+      }
     }
-    json += ']';
   }
   return reply(json + "}");
 }
@@ -507,6 +506,41 @@ EMSCRIPTEN_KEEPALIVE const char* ks_write(const char* name, const char* declined
     return nullptr;
   }
   return state.output.data();
+}
+
+// The last translation's labels that change or pass their limit, five
+// numbers each: the label's number, its record, its cell's column and row
+// (-1 without a cell), the length of its text; and their replacements, six
+// numbers each: the label's place among those, the keyword's start and
+// length in the text, the dictionary entry, the bytes written for it, and
+// 1 where those are the keyword's own bytes (the label does not change
+// for it).
+EMSCRIPTEN_KEEPALIVE const std::int32_t* ks_labels() { return session().labels.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t ks_labels_size() { return session().labels.size(); }
+EMSCRIPTEN_KEEPALIVE const std::int32_t* ks_replacements() {
+  return session().replacements.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t ks_replacements_size() { return session().replacements.size(); }
+
+// The texts of the worksheet NAME's labels that change or pass their limit,
+// before and after, in the order ks_translate gave them: [[before, after]].
+EMSCRIPTEN_KEEPALIVE const char* ks_label_texts(const char* name) {
+  if (!session().numbered) return failure_reply("no dictionary");
+  std::vector<SeenLabel> labels;
+  std::size_t limit = 0;
+  bool code_page = false;
+  const std::string fault = walk_labels(name, labels, limit, code_page);
+  if (!fault.empty()) return failure_reply(fault);
+  std::string json = "{\"ok\":true,\"texts\":[";
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) json += ',';
+    json += '[';
+    append_json_string(json, labels[i].before);
+    json += ',';
+    append_json_string(json, labels[i].after);
+    json += ']';
+  }
+  return reply(json + "]}");
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t ks_output_size() { return session().output.size(); }

@@ -1,111 +1,145 @@
-// The user's choices and the figures they give. A choice declines or
-// accepts replacements; every replacement is named by its file, its label's
-// number and its place in the label. The last choice that covers a
+// The user's choices and the figures they give. Each translated file holds
+// its changing labels and their replacements as numbers (the core's
+// layout: five per label, six per replacement) and a flag per replacement,
+// set where the user declined it. The last choice that covers a
 // replacement decides it: per label, per keyword across all files, per
 // file, or all.
 
-import { labelPieces, savedText } from './labels.js';
+export const LABEL_FIELDS = 5; // number, record, column, row, text length
+export const REPLACEMENT_FIELDS = 6; // label, start, length, entry, written, same bytes
+
+// Gives a translated file its flags and the index of each label's first
+// replacement.
+export function prepareFile(file) {
+  const labels = file.spots.length / LABEL_FIELDS;
+  const count = file.reps.length / REPLACEMENT_FIELDS;
+  file.declined = new Uint8Array(count);
+  file.firstRep = new Int32Array(labels + 1);
+  let rep = 0;
+  for (let label = 0; label <= labels; ++label) {
+    while (rep < count && file.reps[rep * REPLACEMENT_FIELDS] < label) ++rep;
+    file.firstRep[label] = rep;
+  }
+}
 
 export function makeChoices() {
-  return { declined: new Map(), neverKeywords: new Set() };
+  return { neverKeywords: new Set() };
 }
 
-function declinedIn(choices, path) {
-  let set = choices.declined.get(path);
-  if (!set) {
-    set = new Set();
-    choices.declined.set(path, set);
-  }
-  return set;
-}
+const translated = (file) => file.state === 'translated';
 
-const key = (label, index) => label + ':' + index;
-
-// Declines (accept false) or accepts the replacements of `file` that `pick`
-// returns true for: pick(change, [start, length, entry, written]).
-export function choose(choices, file, accept, pick) {
-  const set = declinedIn(choices, file.path);
-  for (const change of file.changes || []) {
-    change.replacements.forEach((replacement, index) => {
-      if (!pick(change, replacement)) return;
-      if (accept) set.delete(key(change.n, index));
-      else set.add(key(change.n, index));
-    });
-  }
-}
-
-export function chooseLabel(choices, file, change, accept) {
-  choose(choices, file, accept, (candidate) => candidate === change);
+export function chooseLabel(file, label, accept) {
+  file.declined.fill(accept ? 0 : 1, file.firstRep[label], file.firstRep[label + 1]);
 }
 
 export function chooseKeyword(choices, files, entry, accept) {
   if (accept) choices.neverKeywords.delete(entry);
   else choices.neverKeywords.add(entry);
-  for (const file of files) choose(choices, file, accept, (change, [, , used]) => used === entry);
+  for (const file of files.filter(translated)) {
+    for (let rep = 0; rep < file.declined.length; ++rep) {
+      if (file.reps[rep * REPLACEMENT_FIELDS + 3] === entry) file.declined[rep] = accept ? 0 : 1;
+    }
+  }
 }
 
-export function chooseFile(choices, file, accept) {
-  choose(choices, file, accept, () => true);
+export function chooseFile(file, accept) {
+  file.declined.fill(accept ? 0 : 1);
 }
 
 export function chooseAll(choices, files, accept) {
   if (accept) choices.neverKeywords.clear();
-  for (const file of files) chooseFile(choices, file, accept);
+  for (const file of files.filter(translated)) chooseFile(file, accept);
 }
 
-// The places declined in one label, as numbers.
-export function declinedOf(choices, path, change) {
-  const set = choices.declined.get(path);
-  const places = new Set();
-  if (!set) return places;
-  change.replacements.forEach((_, index) => {
-    if (set.has(key(change.n, index))) places.add(index);
-  });
-  return places;
-}
-
-// What the core is sent for a file: "LABEL:I,I;LABEL:I".
-export function declinedText(choices, file) {
-  const set = choices.declined.get(file.path);
-  if (!set || set.size === 0) return '';
-  const byLabel = new Map();
-  for (const item of set) {
-    const [label, index] = item.split(':');
-    if (!byLabel.has(label)) byLabel.set(label, []);
-    byLabel.get(label).push(index);
+// The label's replacements: {index (in the label), start, length, entry,
+// written, accepted}.
+export function labelReplacements(file, label) {
+  const list = [];
+  for (let rep = file.firstRep[label]; rep < file.firstRep[label + 1]; ++rep) {
+    const at = rep * REPLACEMENT_FIELDS;
+    list.push({
+      index: rep - file.firstRep[label],
+      start: file.reps[at + 1],
+      length: file.reps[at + 2],
+      entry: file.reps[at + 3],
+      written: file.reps[at + 4],
+      accepted: file.declined[rep] === 0,
+    });
   }
-  return [...byLabel].map(([label, places]) => label + ':' + places.join(',')).join(';');
+  return list;
 }
 
-// A file's figures under the choices: as keyswap-dict coverage counts them
-// (labels, labels changed, replacements made), replacements declined, and
-// the labels longer than their worksheet allows.
-export function fileFigures(choices, file) {
+// What the core is sent for a file: "LABEL:I,I;LABEL:I", labels by their
+// number in the worksheet, replacements by their place in the label.
+export function declinedText(file) {
+  const parts = [];
+  const labels = file.firstRep.length - 1;
+  for (let label = 0; label < labels; ++label) {
+    const places = [];
+    for (let rep = file.firstRep[label]; rep < file.firstRep[label + 1]; ++rep) {
+      if (file.declined[rep]) places.push(rep - file.firstRep[label]);
+    }
+    if (places.length) parts.push(file.spots[label * LABEL_FIELDS] + ':' + places.join(','));
+  }
+  return parts.join(';');
+}
+
+// A file's figures under the choices, as keyswap-dict coverage counts them
+// (labels, labels changed, replacements made), the replacements declined,
+// and the labels longer than their worksheet allows ({label, length}).
+export function fileFigures(file) {
   const figures = { labels: file.labels || 0, changed: 0, replacements: 0, declined: 0, long: [] };
-  if (file.state !== 'translated') return figures;
-  for (const change of file.changes) {
-    const declined = declinedOf(choices, file.path, change);
-    const pieces = labelPieces(change, declined);
-    const text = savedText(pieces);
-    if (text !== change.before) figures.changed += 1;
-    figures.replacements += change.replacements.length - declined.size;
-    figures.declined += declined.size;
-    if (text.length > file.limit) figures.long.push({ change, length: text.length });
+  if (!translated(file)) {
+    figures.changed = file.changed || 0;
+    figures.replacements = file.replacements || 0;
+    return figures;
+  }
+  const labels = file.firstRep.length - 1;
+  for (let label = 0; label < labels; ++label) {
+    let changes = false;
+    let length = file.spots[label * LABEL_FIELDS + 4];
+    for (let rep = file.firstRep[label]; rep < file.firstRep[label + 1]; ++rep) {
+      const at = rep * REPLACEMENT_FIELDS;
+      if (file.declined[rep]) {
+        figures.declined += 1;
+        continue;
+      }
+      figures.replacements += 1;
+      length += file.reps[at + 4] - file.reps[at + 2];
+      if (file.reps[at + 5] === 0) changes = true;
+    }
+    if (changes) figures.changed += 1;
+    if (length > file.limit) figures.long.push({ label, length });
   }
   return figures;
 }
 
 // Replacements made per dictionary entry, over every file.
-export function keywordCounts(choices, files) {
+export function keywordCounts(files) {
   const counts = new Map();
-  for (const file of files) {
-    if (file.state !== 'translated') continue;
-    for (const change of file.changes) {
-      const declined = declinedOf(choices, file.path, change);
-      change.replacements.forEach(([, , entry], index) => {
-        if (!declined.has(index)) counts.set(entry, (counts.get(entry) || 0) + 1);
-      });
+  for (const file of files.filter(translated)) {
+    for (let rep = 0; rep < file.declined.length; ++rep) {
+      if (file.declined[rep]) continue;
+      const entry = file.reps[rep * REPLACEMENT_FIELDS + 3];
+      counts.set(entry, (counts.get(entry) || 0) + 1);
     }
   }
   return counts;
+}
+
+// The cell's name as keyswap-dict names it: the column in letters (0 is
+// A, 26 AA), the row from 1; "?" for a label without a cell.
+export function cellName(file, label) {
+  let column = file.spots[label * LABEL_FIELDS + 2];
+  const row = file.spots[label * LABEL_FIELDS + 3];
+  if (column < 0) return '?';
+  let letters = '';
+  for (column += 1; column > 0; column = Math.floor((column - 1) / 26)) {
+    letters = String.fromCharCode(65 + ((column - 1) % 26)) + letters;
+  }
+  return letters + (row + 1);
+}
+
+export function recordOf(file, label) {
+  return file.spots[label * LABEL_FIELDS + 1];
 }

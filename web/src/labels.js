@@ -28,35 +28,26 @@ export function showWord(bytes) {
   return text;
 }
 
-// The pieces of a label's text after translation with the replacements in
-// `declined` (their places in the label) put back: plain text between them,
-// and each replacement with its keyword as it stood, what it became, and
-// whether it is accepted. Mirrors what the core writes.
-export function labelPieces(change, declined) {
+// The pieces of a label's text after translation with its replacements
+// (labelReplacements) as chosen: plain text between them, and each
+// replacement with its keyword as it stood and what it became. Mirrors what
+// the core writes.
+export function labelPieces(before, after, replacements) {
   const pieces = [];
   let inBefore = 0;
   let inAfter = 0;
-  change.replacements.forEach(([start, length, entry, written], index) => {
-    const kept = start - inBefore;
-    if (kept > 0) pieces.push({ text: change.after.slice(inAfter, inAfter + kept) });
+  for (const replacement of replacements) {
+    const kept = replacement.start - inBefore;
+    if (kept > 0) pieces.push({ text: after.slice(inAfter, inAfter + kept) });
     inAfter += kept;
     pieces.push({
-      index,
-      entry,
-      keyword: change.before.slice(start, start + length),
-      replacement: change.after.slice(inAfter, inAfter + written),
-      accepted: !declined.has(index),
+      ...replacement,
+      keyword: before.slice(replacement.start, replacement.start + replacement.length),
+      replacement: after.slice(inAfter, inAfter + replacement.written),
     });
-    inAfter += written;
-    inBefore = start + length;
-  });
-  if (inAfter < change.after.length) pieces.push({ text: change.after.slice(inAfter) });
+    inAfter += replacement.written;
+    inBefore = replacement.start + replacement.length;
+  }
+  if (inAfter < after.length) pieces.push({ text: after.slice(inAfter) });
   return pieces;
-}
-
-// The label's text as it will be saved.
-export function savedText(pieces) {
-  return pieces
-    .map((piece) => (piece.text !== undefined ? piece.text : piece.accepted ? piece.replacement : piece.keyword))
-    .join('');
 }

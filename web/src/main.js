@@ -4,17 +4,21 @@
 
 import { startCore } from './core_client.js';
 import { LANGUAGES, browserLanguage, number, setLanguage, t, translatePage, language } from './i18n.js';
-import { labelPieces, savedText, setCharacterTables, showBytes, showWord } from './labels.js';
+import { labelPieces, setCharacterTables, showBytes, showWord } from './labels.js';
 import {
+  LABEL_FIELDS,
+  cellName,
   chooseAll,
   chooseFile,
   chooseKeyword,
   chooseLabel,
-  declinedOf,
   declinedText,
   fileFigures,
   keywordCounts,
+  labelReplacements,
   makeChoices,
+  prepareFile,
+  recordOf,
 } from './choices.js';
 import { readCoverage } from './coverage.js';
 import { reportTable } from './report.js';
@@ -177,19 +181,23 @@ async function translate() {
       },
     );
     if (request !== state.translation) return;
+    state.timing = { ...answer.timing, answered: performance.now() };
     const sizes = new Map(state.worksheets.map((file) => [file.path, file.bytes.length]));
-    state.files = answer.results.map((result) => ({ ...result, size: sizes.get(result.path) }));
+    state.files = answer.results.map((result) => ({ ...result, size: sizes.get(result.path), texts: null }));
+    for (const file of state.files) if (file.state === 'translated') prepareFile(file);
     state.coverage = readCoverage(answer.tsv);
     for (const entry of state.choices.neverKeywords) chooseKeyword(state.choices, state.files, entry, false);
     state.seconds = (performance.now() - started) / 1000;
-    const first = state.files.find((file) => file.state === 'translated' && file.changes.length > 0);
+    const first = state.files.find((file) => file.state === 'translated' && file.reps.length > 0);
     if (!state.current && first) state.current = first.path;
     setStatus(t('ready', { count: number(state.files.length), seconds: state.seconds.toFixed(2) }));
   } catch (error) {
     setStatus(t('coreFailed', { reason: error.message }));
   } finally {
     state.busy = false;
+    const drawing = performance.now();
     render();
+    if (state.timing) state.timing.drawn = performance.now() - drawing;
     document.body.dataset.translated = String(request);
   }
 }
@@ -202,7 +210,7 @@ function setStatus(text) {
 
 async function savedFiles() {
   const translated = state.files.filter((file) => file.state === 'translated');
-  const items = translated.map((file) => ({ path: file.path, declined: declinedText(state.choices, file) }));
+  const items = translated.map((file) => ({ path: file.path, declined: declinedText(file) }));
   const answer = await state.core.request('write', { items });
   return answer.written;
 }
@@ -258,7 +266,7 @@ async function saveFolder() {
 async function saveReport() {
   const written = await savedFiles();
   const sizes = new Map(written.map((item) => [item.path, item.bytes ? item.bytes.length : 0]));
-  const rows = state.files.map((file) => ({ file, figures: fileFigures(state.choices, file), bytesOut: sizes.get(file.path) || 0 }));
+  const rows = state.files.map((file) => ({ file, figures: fileFigures(file), bytesOut: sizes.get(file.path) || 0 }));
   download('keyswap-report.tsv', new TextEncoder().encode(reportTable(rows)), 'text/tab-separated-values');
 }
 
@@ -301,9 +309,10 @@ function renderFiles(figures) {
   const rows = state.files.map((file, index) => {
     const own = figures.get(file.path);
     const translated = file.state === 'translated';
-    const allDeclined = translated && own.declined > 0 && own.declined === own.declined + own.replacements;
+    const allDeclined = translated && own.declined > 0 && own.replacements === 0;
+    const changing = translated && file.spots.length > 0;
     const actions = el('td', {}, [
-      translated && file.changes.length
+      changing
         ? el('button', {
             type: 'button',
             'data-key': 'show:' + file.path,
@@ -317,14 +326,14 @@ function renderFiles(figures) {
             },
           })
         : null,
-      translated && file.changes.length
+      changing
         ? el('button', {
             type: 'button',
             'data-key': 'file:' + file.path,
             'aria-pressed': allDeclined ? 'true' : 'false',
             'aria-label': t('rejectFile') + ': ' + file.path,
             text: t('rejectFile'),
-            onclick: () => choose(() => chooseFile(state.choices, file, allDeclined)),
+            onclick: () => choose(() => chooseFile(file, allDeclined)),
           })
         : null,
     ]);
@@ -347,9 +356,9 @@ function renderFiles(figures) {
 
 // A label's text after the choices, each replacement marked: accepted as
 // "[keyword→replacement]", declined as the keyword struck through.
-function markedText(file, change, declined) {
+function markedText(file, pieces) {
   const td = el('td', { className: 'text' });
-  for (const piece of labelPieces(change, declined)) {
+  for (const piece of pieces) {
     if (piece.text !== undefined) {
       td.append(showBytes(piece.text, file.codePage850));
       continue;
@@ -367,6 +376,17 @@ function markedText(file, change, declined) {
   return td;
 }
 
+// The texts of the shown file's labels come from the worker when it is
+// first shown.
+async function loadTexts(file) {
+  if (file.texts || file.loading) return;
+  file.loading = true;
+  const answer = await state.core.request('texts', { path: file.path });
+  file.loading = false;
+  file.texts = answer.ok ? answer.texts : [];
+  if (state.current === file.path) render();
+}
+
 function renderChanges() {
   const file = state.files.find((candidate) => candidate.path === state.current);
   $('changes-heading').textContent = file ? t('changes', { file: file.path }) : t('changes', { file: '' }).trim();
@@ -374,34 +394,39 @@ function renderChanges() {
     $('changes').replaceChildren(el('p', { className: 'empty', text: t('noFileChosen') }));
     return;
   }
-  if (file.changes.length === 0) {
+  if (file.spots.length === 0) {
     $('changes').replaceChildren(el('p', { className: 'empty', text: t('noChanges') }));
     return;
   }
-  const rows = file.changes.map((change) => {
-    const declined = declinedOf(state.choices, file.path, change);
-    const total = change.replacements.length;
-    const accepted = total - declined.size;
+  if (!file.texts) {
+    loadTexts(file);
+    return;
+  }
+  const rows = file.texts.map(([before, after], label) => {
+    const replacements = labelReplacements(file, label);
+    const total = replacements.length;
+    const accepted = replacements.filter((replacement) => replacement.accepted).length;
     const words = accepted === total ? t('labelAccepted') : accepted === 0 ? t('labelRejected') : t('labelPartly', { accepted, total });
-    const after = savedText(labelPieces(change, declined));
+    const pieces = labelPieces(before, after, replacements);
+    const length = pieces.reduce((sum, piece) => sum + (piece.text !== undefined ? piece.text.length : piece.accepted ? piece.replacement.length : piece.keyword.length), 0);
     const stateCell = el('td', {}, [el('span', { text: words })]);
-    if (after.length > file.limit) stateCell.append(el('span', { className: 'warn', text: t('tooLong', { length: after.length, limit: file.limit }) }));
-    const place = change.cell || '?';
+    if (length > file.limit) stateCell.append(el('span', { className: 'warn', text: t('tooLong', { length, limit: file.limit }) }));
+    const place = cellName(file, label);
     return el('tr', {}, [
-      numberCell(change.record || 0),
+      numberCell(recordOf(file, label)),
       cell(place),
-      cell(showBytes(change.before, file.codePage850), 'text'),
-      markedText(file, change, declined),
+      cell(showBytes(before, file.codePage850), 'text'),
+      markedText(file, pieces),
       stateCell,
       el('td', {}, [
         total
           ? el('button', {
               type: 'button',
-              'data-key': `label:${file.path}:${change.n}`,
+              'data-key': `label:${file.path}:${file.spots[label * LABEL_FIELDS]}`,
               'aria-pressed': accepted === 0 ? 'true' : 'false',
               'aria-label': `${t('reject')}: ${t('cell')} ${place}`,
               text: t('reject'),
-              onclick: () => choose(() => chooseLabel(state.choices, file, change, accepted === 0)),
+              onclick: () => choose(() => chooseLabel(file, label, accepted === 0)),
             })
           : null,
       ]),
@@ -417,7 +442,7 @@ function renderKeywords() {
     $('keywords').replaceChildren(el('p', { className: 'empty', text: t('noDictionary') }));
     return;
   }
-  const counts = keywordCounts(state.choices, state.files);
+  const counts = keywordCounts(state.files);
   const rows = state.dictionary.keywords.map(([entry, line, from, to]) => {
     const never = state.choices.neverKeywords.has(entry);
     const count = counts.get(entry) || 0;
@@ -447,8 +472,8 @@ function renderKeywords() {
 function renderLongLabels(figures) {
   const rows = [];
   for (const file of state.files) {
-    for (const { change, length } of figures.get(file.path).long) {
-      rows.push(el('tr', {}, [cell(file.path, 'text'), numberCell(change.record || 0), cell(change.cell || '?'), numberCell(length), numberCell(file.limit)]));
+    for (const { label, length } of figures.get(file.path).long) {
+      rows.push(el('tr', {}, [cell(file.path, 'text'), numberCell(recordOf(file, label)), cell(cellName(file, label)), numberCell(length), numberCell(file.limit)]));
     }
   }
   $('long-labels').replaceChildren(
@@ -484,7 +509,7 @@ function renderOpenState() {
 
 function render() {
   keepingFocus(() => {
-    const figures = new Map(state.files.map((file) => [file.path, fileFigures(state.choices, file)]));
+    const figures = new Map(state.files.map((file) => [file.path, fileFigures(file)]));
     renderOpenState();
     renderSummary(figures);
     renderFiles(figures);
@@ -593,6 +618,7 @@ async function start() {
   setCharacterTables(characters);
   render();
   document.body.dataset.ready = 'true';
+  window.keyswapTiming = () => state.timing;
 }
 
 start();

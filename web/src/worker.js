@@ -26,6 +26,13 @@ function json(name, args) {
   return JSON.parse(call(name, args));
 }
 
+// A copy of the core's array of numbers that `data` points to, `size` long.
+function int32s(data, size) {
+  const at = core.ccall(data, 'number', [], []) >> 2;
+  const count = core.ccall(size, 'number', [], []);
+  return core.HEAP32.slice(at, at + count);
+}
+
 // Folders of a path in the in-memory file system, made as far as missing.
 function makeFolders(path) {
   const parts = path.split('/').slice(0, -1);
@@ -102,24 +109,38 @@ const handlers = {
   // Translates every file; the figures of keyswap-dict's coverage over
   // those that are worksheets come with them.
   translate({ files }, id) {
+    const timing = { started: performance.now() };
     removeTree('/w');
     removeTree('/o');
     for (const file of files) writeFile('/w/' + file.path, file.bytes);
+    timing.written = performance.now();
     const results = [];
     let last = 0;
+    const transfer = [];
     for (let i = 0; i < files.length; ++i) {
-      results.push({ path: files[i].path, ...json('ks_translate', [files[i].path]) });
+      const result = { path: files[i].path, ...json('ks_translate', [files[i].path]) };
+      result.spots = int32s('ks_labels', 'ks_labels_size');
+      result.reps = int32s('ks_replacements', 'ks_replacements_size');
+      transfer.push(result.spots.buffer, result.reps.buffer);
+      results.push(result);
       const now = Date.now();
       if (now - last > 50 || i + 1 === files.length) {
         self.postMessage({ id, type: 'progress', done: i + 1, total: files.length });
         last = now;
       }
     }
+    timing.translated = performance.now();
     const covered = results.filter((result) => result.state !== 'passed_over');
     const coverage = covered.length
       ? json('ks_coverage', [covered.map((result) => result.path).join('\n')])
       : { ok: true, tsv: '' };
-    return { results, tsv: coverage.tsv };
+    timing.covered = performance.now();
+    return { results, tsv: coverage.tsv, timing, transfer };
+  },
+
+  // The texts of a file's labels that change, before and after.
+  texts({ path }) {
+    return json('ks_label_texts', [path]);
   },
 
   // The bytes to save for each file: keyswap-batch's output with the
@@ -143,7 +164,8 @@ self.onmessage = async (event) => {
   const { id, type } = event.data;
   try {
     const answer = await handlers[type](event.data, id);
-    const transfer = (answer.written || []).filter((item) => item.bytes).map((item) => item.bytes.buffer);
+    const transfer = answer.transfer || (answer.written || []).filter((item) => item.bytes).map((item) => item.bytes.buffer);
+    delete answer.transfer;
     self.postMessage({ id, type: 'done', answer }, transfer);
   } catch (error) {
     self.postMessage({ id, type: 'failed', error: String(error && error.message ? error.message : error) });

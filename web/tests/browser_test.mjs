@@ -182,8 +182,9 @@ async function examplePass(browser) {
   // keyswap-dict coverage --tsv on the bundled example: 11 labels, 7 changed, 13 replacements.
   const figures = [await figure(page, 'labels'), await figure(page, 'labelsChanged'), await figure(page, 'replacements')];
   check(figures.join(' ') === '11 7 13', `the bundled example: 11 labels, 7 changed, 13 replacements (got ${figures.join(' ')})`);
-  const andre = await page.$$eval('#changes td', (cells) => cells.map((c) => c.textContent).join('\n'));
-  check(andre.includes('[Subtotal→Zwischensumme]'), 'a replacement is marked as [before→after]');
+  await page.waitForSelector('#changes mark');
+  const shown = await page.$$eval('#changes td', (cells) => cells.map((c) => c.textContent).join('\n'));
+  check(shown.includes('[Subtotal→Zwischensumme]'), 'a replacement is marked as [before→after]');
   await page.select('#language', 'de');
   check((await page.$eval('#open-example', (b) => b.textContent)) === 'Mitgeliefertes Beispiel öffnen', 'the page switches to German');
   await page.select('#language', 'en');
@@ -221,6 +222,7 @@ async function folderPass(browser, folder, batch) {
   await page.click(`button[data-key="keyword:${await keywordEntry(page, '{quit}')}"]`);
   const target = 'sheets/q1/east/sheet-001.wsf';
   await page.click(`button[data-key="show:${target}"]`);
+  await page.waitForSelector(`button[data-key="label:${target}:1"]`);
   await page.click(`button[data-key="label:${target}:1"]`);
   check((await figure(page, 'rejectedCount')) === '61', 'the figures follow the choices: 60 {quit} and one Total rejected');
 
