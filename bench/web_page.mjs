@@ -94,13 +94,14 @@ try {
     await page.evaluate(() => {
       document.getElementById('folder-input').addEventListener('change', () => {
         window.benchStarted = performance.now();
+        console.log('started', window.benchStarted);
       }, { capture: true, once: true });
     });
     await input.uploadFile(folder);
     await page.waitForFunction(() => Number(document.body.dataset.translated || 0) > 0, { timeout: 120000, polling: 10 });
     const elapsed = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(performance.now() - window.benchStarted))));
     const figures = await page.$eval('#summary', (element) => element.textContent);
-    console.log('# timing', await page.evaluate(() => JSON.stringify(window.keyswapTiming && window.keyswapTiming())));
+    console.log('# timing', await page.evaluate(() => JSON.stringify({ started: window.benchStarted, ...window.keyswapTiming() })));
     pageTimes.push(elapsed);
     if (run === 0) console.log(`# page figures: ${figures}`);
     await page.close();

@@ -122,6 +122,7 @@ function sortedUnique(files) {
 }
 
 async function openWorksheets(files) {
+  state.marks = { read: performance.now() };
   state.worksheets = sortedUnique(files);
   state.current = null;
   state.choices = makeChoices();
@@ -167,6 +168,7 @@ async function translate() {
   if (!state.dictionary || state.worksheets.length === 0) return;
   state.busy = true;
   const started = performance.now();
+  if (state.marks) state.marks.sent = started;
   $('progress').max = state.worksheets.length;
   $('progress').value = 0;
   setStatus(t('working', { done: 0, total: state.worksheets.length }));
@@ -181,7 +183,7 @@ async function translate() {
       },
     );
     if (request !== state.translation) return;
-    state.timing = { ...answer.timing, answered: performance.now() };
+    state.timing = { worker: answer.timing, ...state.marks, answered: performance.now() };
     const sizes = new Map(state.worksheets.map((file) => [file.path, file.bytes.length]));
     state.files = answer.results.map((result) => ({ ...result, size: sizes.get(result.path), texts: null }));
     for (const file of state.files) if (file.state === 'translated') prepareFile(file);
@@ -197,7 +199,7 @@ async function translate() {
     state.busy = false;
     const drawing = performance.now();
     render();
-    if (state.timing) state.timing.drawn = performance.now() - drawing;
+    if (state.timing) state.timing.drawn = performance.now();
     document.body.dataset.translated = String(request);
   }
 }
@@ -437,13 +439,21 @@ function renderChanges() {
   );
 }
 
+// At most this many keywords are listed at once; the filter finds others.
+const KEYWORDS_SHOWN = 100;
+
 function renderKeywords() {
   if (!state.dictionary) {
     $('keywords').replaceChildren(el('p', { className: 'empty', text: t('noDictionary') }));
+    $('keyword-count').textContent = '';
     return;
   }
   const counts = keywordCounts(state.files);
-  const rows = state.dictionary.keywords.map(([entry, line, from, to]) => {
+  const wanted = $('keyword-filter').value.trim().toLowerCase();
+  const matching = wanted
+    ? state.dictionary.keywords.filter(([, , from, to]) => showWord(from).toLowerCase().includes(wanted) || showWord(to).toLowerCase().includes(wanted))
+    : state.dictionary.keywords;
+  const rows = matching.slice(0, KEYWORDS_SHOWN).map(([entry, line, from, to]) => {
     const never = state.choices.neverKeywords.has(entry);
     const count = counts.get(entry) || 0;
     return el('tr', {}, [
@@ -464,8 +474,11 @@ function renderKeywords() {
       ]),
     ]);
   });
+  $('keyword-count').textContent = t('keywordsShown', { shown: number(rows.length), count: number(matching.length) });
   $('keywords').replaceChildren(
-    table([[t('line'), true], [t('keyword')], [t('replacement')], [t('replaced'), true], [t('state')], [t('choose')]], rows),
+    rows.length
+      ? table([[t('line'), true], [t('keyword')], [t('replacement')], [t('replaced'), true], [t('state')], [t('choose')]], rows)
+      : el('p', { className: 'empty', text: t('none') }),
   );
 }
 
@@ -592,6 +605,7 @@ function wire() {
     });
   }
 
+  $('keyword-filter').addEventListener('input', () => keepingFocus(renderKeywords));
   $('accept-all').addEventListener('click', () => choose(() => chooseAll(state.choices, state.files, true)));
   $('reject-all').addEventListener('click', () => choose(() => chooseAll(state.choices, state.files, false)));
   $('save-zip').addEventListener('click', saveZip);
