@@ -3,6 +3,7 @@
 // one process and must go on after one of them fails.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ struct RunFailure {
   std::string subject;
   std::string reason;
   FailureLines lines = FailureLines::none;
+  // When not 0, the catalogue message standard output carries instead of
+  // `text` (a refusal: a worksheet of a version not translated, a file
+  // that cannot serve in its role).
+  std::uint16_t message = 0;
 };
 
 // While one lives on a thread, fatal_error and fatal_error_about called on

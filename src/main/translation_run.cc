@@ -1,9 +1,9 @@
 #include "main/translation_run.h"
 
 #include "catalogue/message_output.h"
+#include "core/file_translation.h"
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
-#include "main/file_translation.h"
 #include "main/translation_files.h"
 #include "search/search_engine.h"
 

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "search/substitute.h"

@@ -185,11 +185,12 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
                              std::string_view out_name, const SearchEngine& search,
                              const LabelRun& run);
 
-// The listing run: writes every label text, followed by two line ends, to
-// the worksheet's name with the extension ".lst". Returns once the listing
-// is complete and closed; every failure ends the run with status 1, and a
-// listing name that is the worksheet itself is refused before it is opened.
-void list_labels(FilePtr in, const char* worksheet_name);
+// Walks the worksheet `in` (named `name`, of `settings`) and writes every
+// label text, followed by two line ends, to `listing`, named
+// `listing_name`: the listing run's output. A failure ends the walk as
+// fatal_error does.
+void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSettings& settings,
+                         std::FILE* listing, std::string_view listing_name);
 
 // Writes `text` and two line ends to the listing, each LF stored as CR LF
 // (those inside the text too). A failed write ends the run.

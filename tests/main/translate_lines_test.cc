@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/text_mode.h"
 #include "dictionary/dictionary_fixture.h"
-#include "main/text_mode.h"
 #include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "worksheet/run_in_child.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "batch_tool/batch_files.h"
-#include "main/file_translation.h"
+#include "core/file_translation.h"
 #include "search/search_engine.h"
 #include "worksheet/label_batch.h"
 

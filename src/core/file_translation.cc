@@ -1,11 +1,11 @@
-#include "main/file_translation.h"
+#include "core/file_translation.h"
 
 #include <sys/stat.h>
 
 #include <new>
 
+#include "core/text_mode.h"
 #include "fatal/fatal_error.h"
-#include "main/text_mode.h"
 
 namespace keyswap {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_mode.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
-#include "main/text_mode.h"
 #include "search/letter_case.h"
 #include "search/quoted_text.h"
 #include "search/substitute.h"
