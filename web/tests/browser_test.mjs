@@ -293,6 +293,47 @@ function compareSaved(zip, report, batch, target) {
   check(reasons.length === 2 && reasons.every(([, want, got]) => want === got), `a bad file fails alone with keyswap-batch's reason: ${reasons.map((r) => r.join(' | ')).join('; ')}`);
 }
 
+// A glossary is read as keyswap-dict import reads it: a term the code page
+// lacks is reported as import reports it, and a good one loads; the two
+// rules translate as keyswap-batch's options do.
+async function glossaryAndRulesPass(browser) {
+  const downloads = join(work, 'downloads-glossary');
+  const { page } = await openPage(browser, downloads);
+  const bad = join(work, 'terms.csv');
+  writeFileSync(bad, 'en,de\nTotal,Summe\nprice,Pr\u20acis\n');
+  let expected = '';
+  try {
+    execFileSync(join(bin, 'keyswap-dict'), ['import', 'terms.csv', 'f.dic', 't.dic'], { cwd: work, stdio: 'pipe' });
+  } catch (error) {
+    expected = error.stderr.toString();
+  }
+  await (await page.$('#glossary-input')).uploadFile(bad);
+  await page.waitForFunction(() => document.querySelectorAll('#dictionary-messages li').length > 0);
+  const shown = await page.$$eval('#dictionary-messages li', (items) => items.map((item) => item.textContent + '\n').join(''));
+  check(expected !== '' && shown === expected, `a glossary's fault is told as keyswap-dict import tells it: ${JSON.stringify(shown)}`);
+
+  const good = join(work, 'pairs.csv');
+  execFileSync(join(bin, 'keyswap-dict'), ['export', join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), good], { stdio: 'pipe' });
+  await (await page.$('#glossary-input')).uploadFile(good);
+  await page.waitForFunction(() => document.getElementById('dictionary-state').textContent.includes('13'));
+  const sheet = join(work, 'rules', 'quoted.wsf');
+  mkdirSync(dirname(sheet), { recursive: true });
+  writeFileSync(sheet, worksheet(["'TOTAL \"total\" Subtotal", "'{COPY A1}\"{copy B1}\""]));
+  let before = await page.evaluate(count);
+  await (await page.$('#files-input')).uploadFile(sheet);
+  before = await translated(page, before);
+  await page.click('#keep-case');
+  before = await translated(page, before);
+  await page.click('#skip-quoted');
+  await translated(page, before);
+  await page.click('#save-zip');
+  const zip = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
+  const out = join(work, 'rules-batch');
+  execFileSync(join(bin, 'keyswap-batch'), ['--keep-case', '--skip-quoted', '-o', out, join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), 'quoted.wsf'], { cwd: dirname(sheet), stdio: 'pipe' });
+  check(zip['quoted.wsf'] && Buffer.from(zip['quoted.wsf']).equals(readFileSync(join(out, 'quoted.wsf'))), 'with both rules the page writes what keyswap-batch --keep-case --skip-quoted writes');
+  await page.close();
+}
+
 async function keyboardPass(browser) {
   const downloads = join(work, 'downloads-keyboard');
   const { page } = await openPage(browser, downloads);
@@ -334,6 +375,7 @@ const browser = await launch();
 try {
   await examplePass(browser);
   await folderPass(browser, folder, batch);
+  await glossaryAndRulesPass(browser);
   await keyboardPass(browser);
 } finally {
   await browser.close();
