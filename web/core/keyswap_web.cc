@@ -156,9 +156,8 @@ struct SeenLabel {
 
 // Walks a worksheet as keyswap-dict's preview does and keeps the labels
 // that change or grow past their limit; those of `only` when it is given.
-std::string walk_labels(const std::string& name, std::vector<SeenLabel>& labels,
-                        std::size_t& limit, bool& code_page,
-                        const std::set<std::uint64_t>* only = nullptr) {
+std::string walk_labels(const std::string& name, std::vector<SeenLabel>& labels, std::size_t& limit,
+                        bool& code_page, const std::set<std::uint64_t>* only = nullptr) {
   InputWalk walk;
   walk.rules = session().rules;
   std::string fault = open_input_walk(name, walk);
@@ -168,12 +167,15 @@ std::string walk_labels(const std::string& name, std::vector<SeenLabel>& labels,
   TranslatedText text;
   while (next_translated_text(walk, session().numbered->search, text)) {
     const bool long_label = text.after.size() > limit;
-    if (only != nullptr ? !only->contains(text.number) : !text.changed && !long_label &&
-                                                             text.replacements.empty()) {
+    if (only != nullptr ? !only->contains(text.number)
+                        : !text.changed && !long_label && text.replacements.empty()) {
       continue;
     }
-    labels.push_back(SeenLabel{text.number, std::string(text.before), std::string(text.after),
-                               {text.replacements.begin(), text.replacements.end()}, long_label});
+    labels.push_back(SeenLabel{text.number,
+                               std::string(text.before),
+                               std::string(text.after),
+                               {text.replacements.begin(), text.replacements.end()},
+                               long_label});
   }
   return walk.fault;
 }
@@ -249,14 +251,13 @@ std::string rewrite_labels(std::string_view input, std::string_view translated,
     const std::size_t out_length = word_at(translated, at_out + 2);
     const auto found = type == label_type ? rewritten.find(label) : rewritten.end();
     if (found != rewritten.end()) {
-      const LabelBody body =
-          split_label_body(input.substr(at_in + RECORD_HEADER_SIZE, in_length));
+      const LabelBody body = split_label_body(input.substr(at_in + RECORD_HEADER_SIZE, in_length));
       if (found->second.size() > text_room(body)) {
         fault = "Label too long";
         return {};
       }
-      const std::size_t length = body.leading.size() + found->second.size() + 1 +
-                                 body.trailing.size();
+      const std::size_t length =
+          body.leading.size() + found->second.size() + 1 + body.trailing.size();
       append_word(out, type);
       append_word(out, length);
       out.append(body.leading).append(found->second) += '\0';
@@ -321,7 +322,8 @@ std::map<std::uint64_t, std::set<std::uint32_t>> parse_declined(std::string_view
       std::string_view list = part.substr(colon + 1);
       while (!list.empty()) {
         const std::size_t comma = std::min(list.find(','), list.size());
-        replacements.insert(static_cast<std::uint32_t>(std::stoul(std::string(list.substr(0, comma)))));
+        replacements.insert(
+            static_cast<std::uint32_t>(std::stoul(std::string(list.substr(0, comma)))));
         list.remove_prefix(std::min(comma + 1, list.size()));
       }
     }
@@ -420,18 +422,18 @@ EMSCRIPTEN_KEEPALIVE const char* ks_translate(const char* name) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const SeenLabel& label = labels[i];
       const LabelPlace place = i < places.size() ? places[i] : LabelPlace{};
-      state.labels.insert(state.labels.end(),
-                          {static_cast<std::int32_t>(label.number),
-                           static_cast<std::int32_t>(place.record),
-                           place.has_cell ? place.column : -1, place.has_cell ? place.row : -1,
-                           static_cast<std::int32_t>(label.before.size())});
+      state.labels.insert(
+          state.labels.end(),
+          {static_cast<std::int32_t>(label.number), static_cast<std::int32_t>(place.record),
+           place.has_cell ? place.column : -1, place.has_cell ? place.row : -1,
+           static_cast<std::int32_t>(label.before.size())});
       std::size_t in_after = 0;
       std::size_t in_before = 0;
       for (const Replacement& made : label.replacements) {
         in_after += made.start - in_before;
         const std::size_t written = written_length(made);
-        const bool same = label.after.compare(in_after, written, label.before, made.start,
-                                              made.length) == 0;
+        const bool same =
+            label.after.compare(in_after, written, label.before, made.start, made.length) == 0;
         state.replacements.insert(
             state.replacements.end(),
             {static_cast<std::int32_t>(i), static_cast<std::int32_t>(made.start),
@@ -453,7 +455,8 @@ EMSCRIPTEN_KEEPALIVE const char* ks_coverage(const char* names) {
   std::string_view list = names;
   while (!list.empty()) {
     const std::size_t end = std::min(list.find('\n'), list.size());
-    if (end > 0) cover_input(coverage, *state.numbered, std::string(list.substr(0, end)), state.rules);
+    if (end > 0)
+      cover_input(coverage, *state.numbered, std::string(list.substr(0, end)), state.rules);
     list.remove_prefix(std::min(end + 1, list.size()));
   }
   char* buffer = nullptr;
@@ -517,9 +520,7 @@ EMSCRIPTEN_KEEPALIVE const char* ks_write(const char* name, const char* declined
 // for it).
 EMSCRIPTEN_KEEPALIVE const std::int32_t* ks_labels() { return session().labels.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t ks_labels_size() { return session().labels.size(); }
-EMSCRIPTEN_KEEPALIVE const std::int32_t* ks_replacements() {
-  return session().replacements.data();
-}
+EMSCRIPTEN_KEEPALIVE const std::int32_t* ks_replacements() { return session().replacements.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t ks_replacements_size() { return session().replacements.size(); }
 
 // The texts of the worksheet NAME's labels that change or pass their limit,
