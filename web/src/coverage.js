@@ -1,6 +1,6 @@
 // keyswap-dict coverage --tsv as the page reads it: tables separated by an
 // empty line, each with a header line; the page shows the words no keyword
-// covered from it, and keeps the text for the report.
+// covered from it.
 
 export function readCoverage(tsv) {
   const tables = tsv

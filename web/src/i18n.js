@@ -22,10 +22,13 @@ const TEXTS = {
     skipQuoted: 'Leave text in double quotes as it stands',
     noDictionary: 'No dictionary yet.',
     dictionaryLoaded: '{name}: {count} keywords',
+    dictionaryLoadedOne: '{name}: 1 keyword',
     noFiles: 'No worksheets yet.',
     filesLoaded: '{count} files',
+    filesLoadedOne: '1 file',
     working: 'Translating: {done} of {total} files',
     ready: 'Ready: {count} files translated in {seconds} s.',
+    readyOne: 'Ready: 1 file translated in {seconds} s.',
     summary: 'Summary',
     files: 'Files',
     labels: 'Labels',
@@ -42,6 +45,7 @@ const TEXTS = {
     saveFolder: 'Save into a folder…',
     saveReport: 'Save the report (TSV)…',
     saved: 'Saved {count} files.',
+    savedOne: 'Saved 1 file.',
     savedWithFailures: 'Saved {count} files; {failed} could not be translated and were left out.',
     file: 'File',
     state: 'State',
@@ -110,10 +114,13 @@ const TEXTS = {
     skipQuoted: 'Text in doppelten Anführungszeichen unverändert lassen',
     noDictionary: 'Noch kein Wörterbuch.',
     dictionaryLoaded: '{name}: {count} Stichwörter',
+    dictionaryLoadedOne: '{name}: 1 Stichwort',
     noFiles: 'Noch keine Arbeitsblätter.',
     filesLoaded: '{count} Dateien',
+    filesLoadedOne: '1 Datei',
     working: 'Übersetze: {done} von {total} Dateien',
     ready: 'Fertig: {count} Dateien in {seconds} s übersetzt.',
+    readyOne: 'Fertig: 1 Datei in {seconds} s übersetzt.',
     summary: 'Übersicht',
     files: 'Dateien',
     labels: 'Beschriftungen',
@@ -130,6 +137,7 @@ const TEXTS = {
     saveFolder: 'In einen Ordner speichern…',
     saveReport: 'Bericht speichern (TSV)…',
     saved: '{count} Dateien gespeichert.',
+    savedOne: '1 Datei gespeichert.',
     savedWithFailures: '{count} Dateien gespeichert; {failed} ließen sich nicht übersetzen und fehlen.',
     file: 'Datei',
     state: 'Zustand',
@@ -202,9 +210,16 @@ export function language() {
   return current;
 }
 
+// A text with a count of one has its own form where the table gives one
+// (NAME + "One"); numbers are written as the language writes them.
 export function t(name, values = {}) {
-  const text = TEXTS[current][name] ?? TEXTS.en[name] ?? name;
-  return text.replace(/\{(\w+)\}/g, (_, key) => String(values[key] ?? ''));
+  const table = TEXTS[current];
+  const singular = values.count === 1 && table[name + 'One'] !== undefined ? name + 'One' : name;
+  const text = table[singular] ?? TEXTS.en[name] ?? name;
+  return text.replace(/\{(\w+)\}/g, (_, key) => {
+    const value = values[key];
+    return typeof value === 'number' ? number(value) : String(value ?? '');
+  });
 }
 
 // Numbers as the language writes them.

@@ -192,7 +192,7 @@ async function translate() {
     state.seconds = (performance.now() - started) / 1000;
     const first = state.files.find((file) => file.state === 'translated' && file.reps.length > 0);
     if (!state.current && first) state.current = first.path;
-    setStatus(t('ready', { count: number(state.files.length), seconds: state.seconds.toFixed(2) }));
+    setStatus(t('ready', { count: state.files.length, seconds: state.seconds.toFixed(2) }));
   } catch (error) {
     setStatus(t('coreFailed', { reason: error.message }));
   } finally {
@@ -229,7 +229,7 @@ function download(name, bytes, type) {
 function saveMessage(written) {
   const saved = written.filter((item) => item.bytes).length;
   const failed = state.files.filter((file) => file.state === 'failed').length + written.filter((item) => !item.bytes).length;
-  $('save-state').textContent = failed ? t('savedWithFailures', { count: number(saved), failed: number(failed) }) : t('saved', { count: number(saved) });
+  $('save-state').textContent = failed ? t('savedWithFailures', { count: saved, failed: failed }) : t('saved', { count: saved });
 }
 
 async function saveZip() {
@@ -474,7 +474,7 @@ function renderKeywords() {
       ]),
     ]);
   });
-  $('keyword-count').textContent = t('keywordsShown', { shown: number(rows.length), count: number(matching.length) });
+  $('keyword-count').textContent = t('keywordsShown', { shown: rows.length, count: matching.length });
   $('keywords').replaceChildren(
     rows.length
       ? table([[t('line'), true], [t('keyword')], [t('replacement')], [t('replaced'), true], [t('state')], [t('choose')]], rows)
@@ -506,10 +506,10 @@ function renderWords() {
 }
 
 function renderOpenState() {
-  $('files-state').textContent = state.worksheets.length ? t('filesLoaded', { count: number(state.worksheets.length) }) : t('noFiles');
+  $('files-state').textContent = state.worksheets.length ? t('filesLoaded', { count: state.worksheets.length }) : t('noFiles');
   const messages = [];
   if (state.dictionary) {
-    $('dictionary-state').textContent = t('dictionaryLoaded', { name: state.dictionary.name, count: number(state.dictionary.keywords.length) });
+    $('dictionary-state').textContent = t('dictionaryLoaded', { name: state.dictionary.name, count: state.dictionary.keywords.length });
     messages.push(...state.dictionary.messages);
   } else if (state.dictionaryProblem && state.dictionaryProblem.lines) {
     $('dictionary-state').textContent = t('glossaryFailed');

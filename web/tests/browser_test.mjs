@@ -75,6 +75,8 @@ function makeFolder() {
   writeFileSync(join(bad, 'version-6.wsf'), worksheet(texts(2), { version: 0x0600 }));
   writeFileSync(join(bad, 'notes.txt'), 'Total and Subtotal\n');
   writeFileSync(join(bad, XSS_NAME), worksheet([XSS_LABEL, "'Total"]));
+  // 237 characters, 242 once translated: past what a version-4 worksheet allows.
+  writeFileSync(join(folder, 'long.wsf'), worksheet(["'" + 'ab '.repeat(76) + 'Subtotal', "'Name"]));
   return folder;
 }
 
@@ -217,6 +219,10 @@ async function folderPass(browser, folder, batch) {
   await input.uploadFile(folder);
   await translated(page, before);
   console.log(`# ${readdirSync(folder, { recursive: true }).length} entries opened and shown in ${Date.now() - started} ms`);
+  await page.click('#save-report');
+  const firstReport = (await waitForDownload(downloads, 'keyswap-report.tsv')).toString('utf8');
+  rmSync(join(downloads, 'keyswap-report.tsv'));
+  await compareCoverage(page, firstReport, batch);
 
   // Reject one keyword everywhere and one label of one file.
   await page.click(`button[data-key="keyword:${await keywordEntry(page, '{quit}')}"]`);
@@ -238,6 +244,25 @@ async function folderPass(browser, folder, batch) {
   compareSaved(zip, report, batch, target);
   onlyOwnRequests(requests, 'the folder');
   await page.close();
+}
+
+// The page's figures are keyswap-dict coverage --tsv's: per file labels,
+// labels changed and replacements, and the labels past their limit.
+async function compareCoverage(page, report, batch) {
+  const translatedPaths = [...batch.rows].filter(([, row]) => row[1] === 'translated').map(([path]) => path);
+  const tsv = execFileSync(
+    join(bin, 'keyswap-dict'),
+    ['coverage', '--tsv', join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), ...translatedPaths],
+    { cwd: join(work, 'in'), maxBuffer: 1 << 26 },
+  ).toString('latin1');
+  const tables = tsv.split('\n\n').map((block) => block.split('\n').filter(Boolean).slice(1).map((line) => line.split('\t')));
+  const wanted = new Map(tables[0].map(([file, labels, changed, replacements]) => [file, [labels, changed, replacements].join(' ')]));
+  const shown = new Map(report.trim().split('\n').slice(1).map((line) => line.split('\t')).map((row) => [row[0], row.slice(2, 5).join(' ')]));
+  const differing = translatedPaths.filter((path) => wanted.get(path) !== shown.get(path));
+  check(differing.length === 0, `per file, the figures of keyswap-dict coverage --tsv${differing.length ? ': ' + differing.slice(0, 3).map((p) => `${p} ${shown.get(p)} against ${wanted.get(p)}`).join('; ') : ''}`);
+  const long = tables[tables.length - 1].map((row) => row.join(' '));
+  const longShown = await page.$$eval('#long-labels tbody tr', (rows) => rows.map((row) => [...row.children].map((c) => c.textContent.replace(/[^\w./<>=-]/g, '')).join(' ')));
+  check(long.length === 1 && longShown.join() === long.join(), `the labels past their limit, as coverage lists them: ${longShown.join()} against ${long.join()}`);
 }
 
 async function keywordEntry(page, keyword) {
@@ -334,6 +359,18 @@ async function glossaryAndRulesPass(browser) {
   await page.close();
 }
 
+// The page speaks the browser's language.
+async function languagePass(browser) {
+  const page = await browser.newPage();
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: 'de-CH,de' });
+  await page.goto(pathToFileURL(page_file).href);
+  await page.waitForSelector('body[data-ready="true"]');
+  const words = await page.evaluate(() => [document.documentElement.lang, document.getElementById('open-folder').textContent]);
+  check(words.join('|') === 'de|Ordner öffnen…', `a browser set to German gets the page in German (${words.join('|')})`);
+  await page.close();
+}
+
 async function keyboardPass(browser) {
   const downloads = join(work, 'downloads-keyboard');
   const { page } = await openPage(browser, downloads);
@@ -376,6 +413,7 @@ try {
   await examplePass(browser);
   await folderPass(browser, folder, batch);
   await glossaryAndRulesPass(browser);
+  await languagePass(browser);
   await keyboardPass(browser);
 } finally {
   await browser.close();
