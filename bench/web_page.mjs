@@ -94,7 +94,6 @@ try {
     await page.evaluate(() => {
       document.getElementById('folder-input').addEventListener('change', () => {
         window.benchStarted = performance.now();
-        console.log('started', window.benchStarted);
       }, { capture: true, once: true });
     });
     await input.uploadFile(folder);
