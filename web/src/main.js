@@ -197,7 +197,6 @@ async function translate() {
     setStatus(t('coreFailed', { reason: error.message }));
   } finally {
     state.busy = false;
-    const drawing = performance.now();
     render();
     if (state.timing) state.timing.drawn = performance.now();
     document.body.dataset.translated = String(request);
@@ -565,7 +564,9 @@ function pickFile(buttonId, inputId, take) {
   });
 }
 
+// Another dictionary numbers its keywords anew, so no choice carries over.
 async function dictionaryChanged() {
+  state.choices = makeChoices();
   await loadDictionary();
   await translate();
 }
@@ -632,6 +633,8 @@ async function start() {
   setCharacterTables(characters);
   render();
   document.body.dataset.ready = 'true';
+  // Where the last translation's time went, for bench/web_page.mjs: the
+  // page's marks and the worker's (each on its own clock).
   window.keyswapTiming = () => state.timing;
 }
 
