@@ -312,7 +312,7 @@ function renderFiles(figures) {
     const translated = file.state === 'translated';
     const allDeclined = translated && own.declined > 0 && own.replacements === 0;
     const changing = translated && file.spots.length > 0;
-    const actions = el('td', {}, [
+    const actions = el('td', { className: 'actions' }, [
       changing
         ? el('button', {
             type: 'button',

@@ -237,6 +237,8 @@ async function folderPass(browser, folder, batch) {
   const shownName = await page.$$eval('#files td', (cells) => cells.some((c) => c.textContent === 'sheets/bad/<img src=x onerror=window.__xss=3>.wsf'));
   check(shownName, 'a file name with markup is shown as written');
 
+  await page.evaluate(() => document.getElementById('files-heading').scrollIntoView());
+  await page.screenshot({ path: join(output, 'keyswap-folder-1280x900.png') });
   await page.click('#save-zip');
   const zip = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
   await page.click('#save-report');
