@@ -363,15 +363,16 @@ EMSCRIPTEN_KEEPALIVE const char* ks_load_pair(const char* from, const char* to) 
   return reply("{\"ok\":true,\"keywords\":" + keyword_table(*session().numbered) + "}");
 }
 
-// Runs `keyswap-dict import GLOSSARY FROM TO` with what the page has set;
-// its messages go to standard error, its status is returned.
-EMSCRIPTEN_KEEPALIVE int ks_import(const char* glossary, const char* from, const char* to) {
+// Runs `keyswap-dict import --charset=CHARSET GLOSSARY FROM TO` (850, 437,
+// 1252 or none); its messages go to standard error, its status is returned.
+EMSCRIPTEN_KEEPALIVE int ks_import(const char* glossary, const char* from, const char* to,
+                                   const char* charset) {
   ::unlink(from);
   ::unlink(to);
-  std::string arguments[] = {"import", glossary, from, to};
+  std::string arguments[] = {"import", std::string("--charset=") + charset, glossary, from, to};
   char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                  arguments[3].data(), nullptr};
-  return import_command(4, argv);
+                  arguments[3].data(), arguments[4].data(), nullptr};
+  return import_command(5, argv);
 }
 
 // Translates the worksheet NAME as keyswap-batch does into /o/NAME, and

@@ -134,7 +134,7 @@ async function openWorksheets(files) {
 async function loadDictionary() {
   state.dictionaryProblem = null;
   if (state.glossary) {
-    const answer = await state.core.request('glossary', { name: state.glossary.name, bytes: state.glossary.bytes });
+    const answer = await state.core.request('glossary', { name: state.glossary.name, bytes: state.glossary.bytes, charset: $('glossary-charset').value });
     if (!answer.ok) {
       state.dictionary = null;
       state.dictionaryProblem = { lines: answer.messages.length ? answer.messages : [answer.error || ''] };
@@ -598,6 +598,9 @@ function wire() {
     await dictionaryChanged();
   });
   $('open-example').addEventListener('click', openExample);
+  $('glossary-charset').addEventListener('change', async () => {
+    if (state.glossary) await dictionaryChanged();
+  });
 
   for (const id of ['keep-case', 'skip-quoted']) {
     $(id).addEventListener('change', async () => {
