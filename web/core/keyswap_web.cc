@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -100,6 +101,24 @@ const char* failure_reply(std::string_view reason) {
   std::string json = "{\"ok\":false,";
   append_field(json, "error", reason);
   return reply(json + "}");
+}
+
+// Runs `call` with failures returned as values, so that a failure deep in
+// a walk becomes the call's answer instead of ending the module: a reply
+// saying why, or `failed` for a call that answers with bytes.
+template <class Call>
+const char* guarded(Call call, bool answers_bytes = false) {
+  const FailuresReturned returned;
+  std::string reason;
+  try {
+    return call();
+  } catch (const RunFailure& failure) {
+    reason = failure.reason.empty() ? failure.text : failure.reason;
+  } catch (const std::bad_alloc&) {
+    reason = "Out of memory";
+  }
+  const char* answer = failure_reply(reason);
+  return answers_bytes ? nullptr : answer;
 }
 
 // Reads the dictionary pair as keyswap-dict reads it, with its refusals.
@@ -356,11 +375,13 @@ EMSCRIPTEN_KEEPALIVE void ks_set_rules(int keep_case, int skip_quoted) {
 // Loads the dictionary pair from the files FROM and TO: {"ok", "keywords"}
 // or {"ok": false, "error"}.
 EMSCRIPTEN_KEEPALIVE const char* ks_load_pair(const char* from, const char* to) {
-  auto numbered = std::make_unique<NumberedDictionary>();
-  const std::string fault = load_pair(from, to, *numbered);
-  if (!fault.empty()) return failure_reply(fault);
-  session().numbered = std::move(numbered);
-  return reply("{\"ok\":true,\"keywords\":" + keyword_table(*session().numbered) + "}");
+  return guarded([&]() -> const char* {
+    auto numbered = std::make_unique<NumberedDictionary>();
+    const std::string fault = load_pair(from, to, *numbered);
+    if (!fault.empty()) return failure_reply(fault);
+    session().numbered = std::move(numbered);
+    return reply("{\"ok\":true,\"keywords\":" + keyword_table(*session().numbered) + "}");
+  });
 }
 
 // Runs `keyswap-dict import --charset=CHARSET GLOSSARY FROM TO` (850, 437,
@@ -380,136 +401,144 @@ EMSCRIPTEN_KEEPALIVE int ks_import(const char* glossary, const char* from, const
 // that changes or passes its limit, with its place, before and after and
 // its replacements ([start, keyword length, entry, length written]).
 EMSCRIPTEN_KEEPALIVE const char* ks_translate(const char* name) {
-  Session& state = session();
-  if (!state.numbered) return failure_reply("no dictionary");
-  static JobScratch scratch;
-  static const std::atomic<bool> never_stop{false};
-  const BatchSetting setting{.mode = BatchMode::output_dir,
-                             .text = false,
-                             .rules = state.rules,
-                             .search = &state.numbered->search,
-                             .stop = &never_stop};
-  BatchFile file;
-  file.input = name;
-  file.output = output_name(name);
-  file.exists = true;
-  ::unlink(file.output.c_str());
-  const FileResult result = run_batch_job(setting, file, scratch);
-  std::string json = "{\"ok\":true,";
-  append_field(json, "state", outcome_name(result.outcome));
-  json += ',';
-  append_field(json, "error", result.error);
-  json += ',';
-  append_number(json, "labels", result.counts.labels);
-  json += ',';
-  append_number(json, "changed", result.counts.labels_changed);
-  json += ',';
-  append_number(json, "replacements", result.counts.replacements);
-  state.labels.clear();
-  state.replacements.clear();
-  if (result.outcome == FileOutcome::translated) {
-    std::vector<SeenLabel> labels;
-    std::size_t limit = 0;
-    bool code_page = false;
-    const std::string fault = walk_labels(name, labels, limit, code_page);
-    const std::uint16_t label_type = code_page ? LABEL_RECORD_TYPE_V4 : LABEL_RECORD_TYPE_OTHER;
-    const std::vector<LabelPlace> places = places_of(name, label_type, labels);
+  return guarded([&]() -> const char* {
+    Session& state = session();
+    if (!state.numbered) return failure_reply("no dictionary");
+    static JobScratch scratch;
+    static const std::atomic<bool> never_stop{false};
+    const BatchSetting setting{.mode = BatchMode::output_dir,
+                               .text = false,
+                               .rules = state.rules,
+                               .search = &state.numbered->search,
+                               .stop = &never_stop};
+    BatchFile file;
+    file.input = name;
+    file.output = output_name(name);
+    file.exists = true;
+    ::unlink(file.output.c_str());
+    const FileResult result = run_batch_job(setting, file, scratch);
+    std::string json = "{\"ok\":true,";
+    append_field(json, "state", outcome_name(result.outcome));
     json += ',';
-    append_number(json, "limit", limit);
-    json += ",\"codePage850\":";
-    json += code_page ? "true" : "false";
+    append_field(json, "error", result.error);
     json += ',';
-    append_field(json, "walkFault", fault);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      const SeenLabel& label = labels[i];
-      const LabelPlace place = i < places.size() ? places[i] : LabelPlace{};
-      state.labels.insert(
-          state.labels.end(),
-          {static_cast<std::int32_t>(label.number), static_cast<std::int32_t>(place.record),
-           place.has_cell ? place.column : -1, place.has_cell ? place.row : -1,
-           static_cast<std::int32_t>(label.before.size())});
-      std::size_t in_after = 0;
-      std::size_t in_before = 0;
-      for (const Replacement& made : label.replacements) {
-        in_after += made.start - in_before;
-        const std::size_t written = written_length(made);
-        const bool same =
-            label.after.compare(in_after, written, label.before, made.start, made.length) == 0;
-        state.replacements.insert(
-            state.replacements.end(),
-            {static_cast<std::int32_t>(i), static_cast<std::int32_t>(made.start),
-             static_cast<std::int32_t>(made.length), static_cast<std::int32_t>(made.entry),
-             static_cast<std::int32_t>(written), same ? 1 : 0});
-        in_after += written;
-        in_before = made.start + made.length;
+    append_number(json, "labels", result.counts.labels);
+    json += ',';
+    append_number(json, "changed", result.counts.labels_changed);
+    json += ',';
+    append_number(json, "replacements", result.counts.replacements);
+    state.labels.clear();
+    state.replacements.clear();
+    if (result.outcome == FileOutcome::translated) {
+      std::vector<SeenLabel> labels;
+      std::size_t limit = 0;
+      bool code_page = false;
+      const std::string fault = walk_labels(name, labels, limit, code_page);
+      const std::uint16_t label_type = code_page ? LABEL_RECORD_TYPE_V4 : LABEL_RECORD_TYPE_OTHER;
+      const std::vector<LabelPlace> places = places_of(name, label_type, labels);
+      json += ',';
+      append_number(json, "limit", limit);
+      json += ",\"codePage850\":";
+      json += code_page ? "true" : "false";
+      json += ',';
+      append_field(json, "walkFault", fault);
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        const SeenLabel& label = labels[i];
+        const LabelPlace place = i < places.size() ? places[i] : LabelPlace{};
+        state.labels.insert(
+            state.labels.end(),
+            {static_cast<std::int32_t>(label.number), static_cast<std::int32_t>(place.record),
+             place.has_cell ? place.column : -1, place.has_cell ? place.row : -1,
+             static_cast<std::int32_t>(label.before.size())});
+        std::size_t in_after = 0;
+        std::size_t in_before = 0;
+        for (const Replacement& made : label.replacements) {
+          in_after += made.start - in_before;
+          const std::size_t written = written_length(made);
+          const bool same =
+              label.after.compare(in_after, written, label.before, made.start, made.length) == 0;
+          state.replacements.insert(
+              state.replacements.end(),
+              {static_cast<std::int32_t>(i), static_cast<std::int32_t>(made.start),
+               static_cast<std::int32_t>(made.length), static_cast<std::int32_t>(made.entry),
+               static_cast<std::int32_t>(written), same ? 1 : 0});
+          in_after += written;
+          in_before = made.start + made.length;
+        }
       }
     }
-  }
-  return reply(json + "}");
+    return reply(json + "}");
+  });
 }
 
 // keyswap-dict coverage --tsv over the worksheets NAMES (one a line).
 EMSCRIPTEN_KEEPALIVE const char* ks_coverage(const char* names) {
-  Session& state = session();
-  if (!state.numbered) return failure_reply("no dictionary");
-  Coverage coverage = start_coverage(*state.numbered);
-  std::string_view list = names;
-  while (!list.empty()) {
-    const std::size_t end = std::min(list.find('\n'), list.size());
-    if (end > 0)
-      cover_input(coverage, *state.numbered, std::string(list.substr(0, end)), state.rules);
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = ::open_memstream(&buffer, &size);
-  if (out == nullptr) return failure_reply("out of memory");
-  write_coverage(out, coverage, *state.numbered, true);
-  std::fclose(out);
-  std::string json = "{\"ok\":true,";
-  append_field(json, "tsv", std::string_view(buffer, size));
-  std::free(buffer);
-  return reply(json + "}");
+  return guarded([&]() -> const char* {
+    Session& state = session();
+    if (!state.numbered) return failure_reply("no dictionary");
+    Coverage coverage = start_coverage(*state.numbered);
+    std::string_view list = names;
+    while (!list.empty()) {
+      const std::size_t end = std::min(list.find('\n'), list.size());
+      if (end > 0)
+        cover_input(coverage, *state.numbered, std::string(list.substr(0, end)), state.rules);
+      list.remove_prefix(std::min(end + 1, list.size()));
+    }
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    if (out == nullptr) return failure_reply("out of memory");
+    write_coverage(out, coverage, *state.numbered, true);
+    std::fclose(out);
+    std::string json = "{\"ok\":true,";
+    append_field(json, "tsv", std::string_view(buffer, size));
+    std::free(buffer);
+    return reply(json + "}");
+  });
 }
 
 // The translated bytes of NAME with the changes DECLINED put back (see
 // parse_declined); the size in ks_output_size. Null when it cannot be
 // written, with the reason in ks_reply.
 EMSCRIPTEN_KEEPALIVE const char* ks_write(const char* name, const char* declined_text) {
-  Session& state = session();
-  state.output = read_whole(output_name(name));
-  const auto declined = parse_declined(declined_text);
-  if (declined.empty()) return state.output.data();
-  std::set<std::uint64_t> numbers;
-  for (const auto& [number, replacements] : declined) numbers.insert(number);
-  std::vector<SeenLabel> labels;
-  std::size_t limit = 0;
-  bool code_page = false;
-  const std::string fault = walk_labels(name, labels, limit, code_page, &numbers);
-  if (!fault.empty()) {
-    failure_reply(fault);
-    return nullptr;
-  }
-  std::map<std::uint64_t, std::string> rewritten;
-  for (const SeenLabel& label : labels) {
-    bool ok = false;
-    rewritten[label.number] = with_declined(label, declined.at(label.number), ok);
-    if (!ok) {
-      failure_reply("the translation of label " + std::to_string(label.number) +
-                    " does not match its replacements");
-      return nullptr;
-    }
-  }
-  std::string problem;
-  const std::string input = read_whole(name);
-  state.output = rewrite_labels(input, state.output,
-                                code_page ? LABEL_RECORD_TYPE_V4 : LABEL_RECORD_TYPE_OTHER,
-                                rewritten, problem);
-  if (!problem.empty()) {
-    failure_reply(problem);
-    return nullptr;
-  }
-  return state.output.data();
+  return guarded(
+      [&]() -> const char* {
+        Session& state = session();
+        state.output = read_whole(output_name(name));
+        const auto declined = parse_declined(declined_text);
+        if (declined.empty()) return state.output.data();
+        std::set<std::uint64_t> numbers;
+        for (const auto& [number, replacements] : declined) numbers.insert(number);
+        std::vector<SeenLabel> labels;
+        std::size_t limit = 0;
+        bool code_page = false;
+        const std::string fault = walk_labels(name, labels, limit, code_page, &numbers);
+        if (!fault.empty()) {
+          failure_reply(fault);
+          return nullptr;
+        }
+        std::map<std::uint64_t, std::string> rewritten;
+        for (const SeenLabel& label : labels) {
+          bool ok = false;
+          rewritten[label.number] = with_declined(label, declined.at(label.number), ok);
+          if (!ok) {
+            failure_reply("the translation of label " + std::to_string(label.number) +
+                          " does not match its replacements");
+            return nullptr;
+          }
+        }
+        std::string problem;
+        const std::string input = read_whole(name);
+        state.output = rewrite_labels(input, state.output,
+                                      code_page ? LABEL_RECORD_TYPE_V4 : LABEL_RECORD_TYPE_OTHER,
+                                      rewritten, problem);
+        if (!problem.empty()) {
+          failure_reply(problem);
+          return nullptr;
+        }
+        return state.output.data();
+      },
+      true);
 }
 
 // The last translation's labels that change or pass their limit, five
@@ -527,22 +556,24 @@ EMSCRIPTEN_KEEPALIVE std::size_t ks_replacements_size() { return session().repla
 // The texts of the worksheet NAME's labels that change or pass their limit,
 // before and after, in the order ks_translate gave them: [[before, after]].
 EMSCRIPTEN_KEEPALIVE const char* ks_label_texts(const char* name) {
-  if (!session().numbered) return failure_reply("no dictionary");
-  std::vector<SeenLabel> labels;
-  std::size_t limit = 0;
-  bool code_page = false;
-  const std::string fault = walk_labels(name, labels, limit, code_page);
-  if (!fault.empty()) return failure_reply(fault);
-  std::string json = "{\"ok\":true,\"texts\":[";
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) json += ',';
-    json += '[';
-    append_json_string(json, labels[i].before);
-    json += ',';
-    append_json_string(json, labels[i].after);
-    json += ']';
-  }
-  return reply(json + "]}");
+  return guarded([&]() -> const char* {
+    if (!session().numbered) return failure_reply("no dictionary");
+    std::vector<SeenLabel> labels;
+    std::size_t limit = 0;
+    bool code_page = false;
+    const std::string fault = walk_labels(name, labels, limit, code_page);
+    if (!fault.empty()) return failure_reply(fault);
+    std::string json = "{\"ok\":true,\"texts\":[";
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      if (i > 0) json += ',';
+      json += '[';
+      append_json_string(json, labels[i].before);
+      json += ',';
+      append_json_string(json, labels[i].after);
+      json += ']';
+    }
+    return reply(json + "]}");
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t ks_output_size() { return session().output.size(); }
