@@ -12,6 +12,7 @@
 // keyboard; screenshots go to OUTPUT_DIR.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
@@ -361,6 +362,32 @@ async function glossaryAndRulesPass(browser) {
   await page.close();
 }
 
+// Served by a plain static server the page works the same, and asks for
+// nothing but itself.
+async function servedPass(browser) {
+  const server = createServer((request, response) => {
+    if (request.url !== '/keyswap.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(readFileSync(page_file));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const url = `http://127.0.0.1:${server.address().port}/keyswap.html`;
+  const page = await browser.newPage();
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]');
+  const before = await page.evaluate(count);
+  await page.click('#open-example');
+  await translated(page, before);
+  const other = requests.filter((asked) => asked !== url && !asked.startsWith('blob:') && !asked.startsWith('data:'));
+  check((await figure(page, 'replacements')) === '13' && other.length === 0, `served over HTTP, the example translates and nothing else is asked for${other.length ? ': ' + other.join(' ') : ''}`);
+  await page.close();
+  server.close();
+}
+
 // The page speaks the browser's language.
 async function languagePass(browser) {
   const page = await browser.newPage();
@@ -416,6 +443,7 @@ try {
   await folderPass(browser, folder, batch);
   await glossaryAndRulesPass(browser);
   await languagePass(browser);
+  await servedPass(browser);
   await keyboardPass(browser);
 } finally {
   await browser.close();
