@@ -7,6 +7,7 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
@@ -54,14 +55,14 @@ constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + RECORD_HEADER_SIZE + MA
     reason += walk.name;
     reason += " ...";
   }
-  fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
+  raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
 }
 
 void write_output(RecordWalk& walk) {
   if (walk.out == nullptr || walk.output.empty()) return;
   if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", walk.out_name),
-                      system_reason(errno));
+    raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "output", walk.out_name),
+                        system_reason(errno));
   }
   walk.output.clear();
 }
@@ -88,8 +89,8 @@ bool read_more(RecordWalk& walk) {
   }
   if (got < walk.capacity - rest) {
     if (std::ferror(walk.in) != 0) {
-      fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
-                        system_reason(errno));
+      raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
+                          system_reason(errno));
     }
     walk.input_ended = true;
   }
@@ -139,8 +140,8 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name, const WorksheetSettings* settings,
                       std::uint64_t size_hint, WalkBuffers kept) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
-    fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
-                      "a worksheet must be a file that can be read twice");
+    raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
+                        "a worksheet must be a file that can be read twice");
   }
   RecordWalk walk;
   walk.in = in;
@@ -159,7 +160,7 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
       walk.output.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);
     }
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    raise_failure(OUT_OF_MEMORY);
   }
   return walk;
 }

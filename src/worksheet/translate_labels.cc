@@ -7,6 +7,7 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_batch.h"
@@ -35,8 +36,8 @@ struct WalkReturn {
 }  // namespace
 
 void fail_label_too_long() {
-  fatal_error_about(LABEL_TOO_LONG,
-                    "a translated label would be longer than a record can be (65535 bytes)");
+  raise_failure_about(LABEL_TOO_LONG,
+                      "a translated label would be longer than a record can be (65535 bytes)");
 }
 
 void append_rewritten_label(std::string_view body, const SearchEngine& search,
@@ -75,7 +76,7 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
   try {
     substitute_span(search, scratch, text, 0, false, out);
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    raise_failure(OUT_OF_MEMORY);
   }
   if (out.size() > text.output_limit) fail_label_too_long();
   out += '\0';

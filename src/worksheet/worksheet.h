@@ -94,7 +94,7 @@ struct WalkBuffers {
 // Rewinds `in` (detection has read past its first record's header) and
 // makes the walk's buffers, no larger than an input of `size_hint` bytes
 // needs (any input is walked right whatever the hint). An input that cannot
-// be rewound ends the run with "File Read Error", running out of memory with
+// be rewound raises "File Read Error", running out of memory
 // "Out of memory".
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
                       std::string_view out_name = {},
@@ -104,7 +104,7 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
 // Walks to the next label record: every other record goes to the output
 // byte for byte. Returns true with `body` the label's body, valid until the
 // next call, or false once the end record is copied and every byte of the
-// output written. Failures end the run: "File Read Error" for an input that
+// output written. Failures are raised (run_failure.h): "File Read Error" for an input that
 // ends before its end record (one line on standard error says where),
 // "File write Error".
 bool next_label_record(RecordWalk& walk, std::string_view& body);
@@ -135,7 +135,7 @@ void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::
 
 // Appends to `out` the label record whose body is `body`, with its text
 // translated (header and body). A body that would pass the largest record
-// length ends the run with "Label too long" as soon as it would. Each
+// length raises "Label too long" as soon as it would. Each
 // replacement made is appended to `replacements` when given.
 void append_rewritten_label(std::string_view body, const SearchEngine& search,
                             SearchScratch& scratch, std::string& out,
@@ -193,7 +193,7 @@ void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSe
                          std::FILE* listing, std::string_view listing_name);
 
 // Writes `text` and two line ends to the listing, each LF stored as CR LF
-// (those inside the text too). A failed write ends the run.
+// (those inside the text too). A failed write raises "File write Error".
 void write_label_line(std::FILE* listing, std::string_view text);
 
 // `name` with its extension replaced by `extension` (which includes its

@@ -336,7 +336,6 @@ Translated translate_keeping(const std::string& input, const SearchEngine& searc
   std::FILE* out = std::tmpfile();
   Translated translated;
   try {
-    const FailuresReturned returned;
     translated.counts = translate_labels(
         in, "in.wsf", out, "out.wsf", search,
         LabelRun{settings_for_kind(KIND_VERSION_4), input.size(), nullptr, {}, work});
