@@ -110,12 +110,6 @@ void write_or_fail(std::FILE* out, std::string_view out_name, const std::string&
 
 }  // namespace
 
-void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, const SearchEngine& search) {
-  SearchScratch scratch;
-  translate_lines(in, in_name, out, out_name, search, scratch);
-}
-
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
                               SearchScratch& scratch, const TranslationRules& rules) {

@@ -33,7 +33,7 @@ namespace {
 
 // Whether the worksheet's texts are in another character set than the
 // dictionary's.
-bool converts(const LabelBatch& batch) { return batch.settings.convert_charset == 1; }
+bool converts(const LabelBatch& batch) { return batch.settings.convert_charset; }
 
 // Bytes copied and looked at for NULs at once: one bit each in a word of
 // the NUL map.

@@ -44,8 +44,8 @@ void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSe
   } catch (const std::bad_alloc&) {
     raise_failure_about(OUT_OF_MEMORY, "out of memory");
   }
-  const bool convert = settings.convert_charset == 1;
-  RecordWalk walk = start_walk(in, name, nullptr, {}, &settings);
+  const bool convert = settings.convert_charset;
+  RecordWalk walk = start_walk(in, name, nullptr, {}, settings);
   std::string_view body;
   while (next_label_record(walk, body)) {
     std::string_view text = split_label_body(body).text;

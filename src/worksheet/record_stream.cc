@@ -13,11 +13,9 @@
 
 namespace keyswap {
 
-WorksheetSettings worksheet_settings;
-
 WorksheetSettings settings_for_kind(WorksheetKind kind) {
-  if (kind == KIND_VERSION_4) return WorksheetSettings{LABEL_RECORD_TYPE_V4, 1, 239};
-  return WorksheetSettings{LABEL_RECORD_TYPE_OTHER, 0, 511};
+  if (kind == WorksheetKind::version_4) return WorksheetSettings{LABEL_RECORD_TYPE_V4, true, 239};
+  return WorksheetSettings{LABEL_RECORD_TYPE_OTHER, false, 511};
 }
 
 WorksheetKind detect_worksheet_kind(std::FILE* in) {
@@ -27,10 +25,10 @@ WorksheetKind detect_worksheet_kind(std::FILE* in) {
   // through every test below.
   const int low = std::fgetc(in);
   const int high = std::fgetc(in);
-  if (high == 0x04 && (low == 0x04 || low == 0x05 || low == 0x06)) return KIND_VERSION_4;
-  if (high == 0x10 && low == 0x00) return KIND_VERSION_16;
-  if (high == 0x06 && low == 0x00) return KIND_VERSION_6;
-  return KIND_OTHER;
+  if (high == 0x04 && (low == 0x04 || low == 0x05 || low == 0x06)) return WorksheetKind::version_4;
+  if (high == 0x10 && low == 0x00) return WorksheetKind::version_16;
+  if (high == 0x06 && low == 0x00) return WorksheetKind::version_6;
+  return WorksheetKind::other;
 }
 
 namespace {
@@ -105,7 +103,7 @@ enum class Met { label, end_record, block_end };
 // end record (left unwalked) or the end of the block; `label_at` is where
 // the label's header begins.
 Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) {
-  const std::uint16_t label_type = walk.settings->label_record_type;
+  const std::uint16_t label_type = walk.settings.label_record_type;
   const char* bytes = walk.block.data();
   while (walk.filled - walk.position >= RECORD_HEADER_SIZE) {
     const RecordHeader header = read_record_header(bytes + walk.position);
@@ -137,7 +135,7 @@ std::size_t block_capacity(std::uint64_t size_hint) {
 }  // namespace
 
 RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const WorksheetSettings* settings,
+                      std::string_view out_name, const WorksheetSettings& settings,
                       std::uint64_t size_hint, WalkBuffers kept) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
     raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
@@ -165,20 +163,9 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
   return walk;
 }
 
-bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_view& body) {
-  const std::size_t from = walk.position;
-  std::size_t label_at = 0;
-  if (walk_block(walk, body, label_at) != Met::label) {
-    walk.position = from;
-    return false;
-  }
-  before = std::string_view(walk.block).substr(from, label_at - from);
-  return true;
-}
-
 void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
                           std::size_t max_bytes) {
-  const std::uint16_t label_type = walk.settings->label_record_type;
+  const std::uint16_t label_type = walk.settings.label_record_type;
   const char* bytes = walk.block.data();
   std::size_t at = walk.position;
   std::size_t taken = 0;

@@ -40,12 +40,6 @@ void fail_label_too_long() {
                       "a translated label would be longer than a record can be (65535 bytes)");
 }
 
-void append_rewritten_label(std::string_view body, const SearchEngine& search,
-                            SearchScratch& scratch, std::string& out,
-                            std::vector<Replacement>* replacements) {
-  append_rewritten_label(body, worksheet_settings, search, scratch, out, replacements);
-}
-
 void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
                             const SearchEngine& search, SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements, const TranslationRules& rules) {
@@ -56,7 +50,7 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
     out.append(body);
     return;
   }
-  const bool convert = settings.convert_charset == 1;
+  const bool convert = settings.convert_charset;
   const std::size_t record_start = out.size();
   append_record_header(out, settings.label_record_type, 0);
   out.append(label.leading);
@@ -86,25 +80,13 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
   patch_record_length(out.data() + record_start, static_cast<std::uint16_t>(body_length));
 }
 
-void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements,
-                   const TranslationRules& rules) {
-  record.clear();
-  append_rewritten_label(body, worksheet_settings, search, scratch, record, replacements, rules);
-}
-
-void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const SearchEngine& search) {
-  translate_labels(in, name, out, out_name, search, LabelRun{.settings = worksheet_settings});
-}
-
 LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                              std::string_view out_name, const SearchEngine& search,
                              const LabelRun& run) {
   WorksheetWork own_work;
   WorksheetWork& work = run.work != nullptr ? *run.work : own_work;
   RecordWalk walk =
-      start_walk(in, name, out, out_name, &run.settings, run.size_hint, std::move(work.walk));
+      start_walk(in, name, out, out_name, run.settings, run.size_hint, std::move(work.walk));
   // The walk's buffers go back to `work` however the walk ends, a failure
   // thrown included.
   const WalkReturn walk_return{walk, work};

@@ -114,7 +114,7 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
     if (!file.named && !starts_with_two_nuls(in.get())) return passed_over();
     std::rewind(in.get());
     const WorksheetKind kind = detect_worksheet_kind(in.get());
-    if (kind == KIND_VERSION_6) {
+    if (kind == WorksheetKind::version_6) {
       return failed("is a version-6 worksheet, which cannot be translated");
     }
     settings = settings_for_kind(kind);
