@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/worksheet_input.h"
 #include "dictionary/dictionary.h"
 #include "dictionary_tool/input_files.h"
 #include "search/letter_case.h"
@@ -18,12 +19,11 @@ namespace {
 
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
-  const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
-  if (kind == WorksheetKind::version_6)
-    return "is a version-6 worksheet, which keyswap does not translate";
+  WorksheetInput sheet = classify_worksheet_input(walk.in.get(), walk.name);
+  if (sheet.refusal) return sheet.refusal->reason;
   std::string fault = worksheet_structure_fault(walk.in.get());
   if (!fault.empty()) return fault;
-  walk.settings = settings_for_kind(kind);
+  walk.settings = sheet.settings;
   walk.records = start_walk(walk.in.get(), walk.name, nullptr, {}, walk.settings);
   return "";
 }
