@@ -45,7 +45,7 @@ void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSe
     raise_failure_about(OUT_OF_MEMORY, "out of memory");
   }
   const bool convert = settings.convert_charset;
-  RecordWalk walk = start_walk(in, name, nullptr, {}, settings);
+  RecordWalk walk = start_walk(in, name, nullptr, settings);
   std::string_view body;
   while (next_label_record(walk, body)) {
     std::string_view text = split_label_body(body).text;

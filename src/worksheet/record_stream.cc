@@ -57,17 +57,19 @@ constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + RECORD_HEADER_SIZE + MA
 }
 
 void write_output(RecordWalk& walk) {
-  if (walk.out == nullptr || walk.output.empty()) return;
-  if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
-    raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "output", walk.out_name),
-                        system_reason(errno));
+  if (walk.output != nullptr) write_gathered(*walk.output);
+}
+
+// Writes the walk's output once it has gathered a block's worth.
+void write_output_when_full(RecordWalk& walk) {
+  if (walk.output != nullptr && walk.output->bytes.size() >= WALK_BLOCK_SIZE) {
+    write_gathered(*walk.output);
   }
-  walk.output.clear();
 }
 
 // Copies block[from, to), whole records that are not labels.
 void copy_run(RecordWalk& walk, std::size_t from, std::size_t to) {
-  if (walk.out != nullptr && to > from) walk.output.append(walk.block, from, to - from);
+  if (walk.output != nullptr && to > from) walk.output->bytes.append(walk.block, from, to - from);
 }
 
 // Moves the unwalked rest to the front of the block and reads the next
@@ -134,9 +136,18 @@ std::size_t block_capacity(std::uint64_t size_hint) {
 
 }  // namespace
 
-RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const WorksheetSettings& settings,
-                      std::uint64_t size_hint, WalkBuffers kept) {
+void write_gathered(WorksheetOutput& output) {
+  if (output.bytes.empty()) return;
+  if (std::fwrite(output.bytes.data(), 1, output.bytes.size(), output.out) != output.bytes.size()) {
+    raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "output", output.name),
+                        system_reason(errno));
+  }
+  output.bytes.clear();
+}
+
+RecordWalk start_walk(std::FILE* in, std::string_view name, WorksheetOutput* output,
+                      const WorksheetSettings& settings, std::uint64_t size_hint,
+                      WalkBuffers kept) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
     raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
                         "a worksheet must be a file that can be read twice");
@@ -144,18 +155,19 @@ RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
   RecordWalk walk;
   walk.in = in;
   walk.name = name;
-  walk.out = out;
-  walk.out_name = out_name;
+  walk.output = output;
   walk.settings = settings;
   walk.capacity = block_capacity(size_hint);
   walk.block = std::move(kept.block);
-  walk.output = std::move(kept.output);
-  walk.output.clear();
+  if (output != nullptr) {
+    output->bytes = std::move(kept.output);
+    output->bytes.clear();
+  }
   try {
     // Only the bytes a block handed on lacks are cleared.
     walk.block.resize(walk.capacity + WALK_BLOCK_SLACK);
-    if (out != nullptr) {
-      walk.output.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);
+    if (output != nullptr) {
+      output->bytes.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);
     }
   } catch (const std::bad_alloc&) {
     raise_failure(OUT_OF_MEMORY);
@@ -184,7 +196,7 @@ void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::
 }
 
 bool next_label_record(RecordWalk& walk, std::string_view& body) {
-  if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
+  write_output_when_full(walk);
   for (;;) {
     const std::size_t run_from = walk.position;
     std::size_t label_at = 0;
@@ -201,7 +213,7 @@ bool next_label_record(RecordWalk& walk, std::string_view& body) {
       return false;
     }
     copy_run(walk, run_from, walk.position);
-    if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
+    write_output_when_full(walk);
     if (!read_more(walk)) {
       // What came before the broken record reaches the output first.
       write_output(walk);

@@ -23,13 +23,15 @@ namespace {
 // Hands a walk's buffers back to the work they came from.
 struct WalkReturn {
   RecordWalk& walk;
+  WorksheetOutput& output;
   WorksheetWork& work;
-  WalkReturn(RecordWalk& from, WorksheetWork& into) : walk(from), work(into) {}
+  WalkReturn(RecordWalk& from, WorksheetOutput& written, WorksheetWork& into)
+      : walk(from), output(written), work(into) {}
   WalkReturn(const WalkReturn&) = delete;
   WalkReturn& operator=(const WalkReturn&) = delete;
   ~WalkReturn() {
     work.walk.block = std::move(walk.block);
-    work.walk.output = std::move(walk.output);
+    work.walk.output = std::move(output.bytes);
   }
 };
 
@@ -85,11 +87,14 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
                              const LabelRun& run) {
   WorksheetWork own_work;
   WorksheetWork& work = run.work != nullptr ? *run.work : own_work;
+  // The walk is the source, the output the sink: the walk copies the
+  // records that are not labels into it, the batches their labels.
+  WorksheetOutput output{out, out_name, {}};
   RecordWalk walk =
-      start_walk(in, name, out, out_name, run.settings, run.size_hint, std::move(work.walk));
+      start_walk(in, name, &output, run.settings, run.size_hint, std::move(work.walk));
   // The walk's buffers go back to `work` however the walk ends, a failure
-  // thrown included.
-  const WalkReturn walk_return{walk, work};
+  // raised included.
+  const WalkReturn walk_return{walk, output, work};
   SearchScratch own_scratch;
   LabelBatch& batch = work.batch;
   start_label_batch(batch, walk, search, run.settings,
@@ -100,7 +105,7 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
   // in the block.
   while (next_label_record(walk, body)) {
     take_label_batch(batch, walk, body);
-    translate_label_batch(batch, walk.block.data(), search, walk.output);
+    translate_label_batch(batch, walk.block.data(), search, output.bytes);
   }
   batch.counts.seen = walk.labels_seen;
   return batch.counts;

@@ -46,36 +46,47 @@ WorksheetKind detect_worksheet_kind(std::FILE* in);
 // walk holds stays within the block.
 inline constexpr std::size_t WALK_BLOCK_SLACK = 64;
 
-// A walk over a worksheet's records, from byte 0 to the end record. The
-// input is read in large blocks and records are found in memory: runs of
-// records that are not labels go to the output with one copy each, label
-// bodies are handed out where they lie in the block, and the output is
-// gathered in `output` (where callers write their rewritten labels too) and
-// written in large pieces. Nothing is read, written or allocated per record.
+// Where the records of a walk go: the bytes of the translated worksheet,
+// gathered and written to `out` in large pieces. The walk hands it the runs
+// of records that are not labels, one copy each; whoever translates the
+// labels appends each label record it writes.
+struct WorksheetOutput {
+  std::FILE* out = nullptr;
+  std::string_view name;  // the output as named, for a failed write
+  std::string bytes;      // gathered and not yet written
+};
+
+// Writes what `output` has gathered and empties it; a failed write raises
+// "File write Error".
+void write_gathered(WorksheetOutput& output);
+
+// A walk over a worksheet's records, from byte 0 to the end record: the
+// source of a translation. The input is read in large blocks and records
+// are found in memory: runs of records that are not labels go to the
+// walk's output with one copy each, and label bodies are handed out where
+// they lie in the block. Nothing is read, written or allocated per record.
 struct RecordWalk {
   std::FILE* in = nullptr;
-  std::string_view name;           // the worksheet as named on the command line
-  WorksheetSettings settings;      // the worksheet's own, from its kind
-  std::FILE* out = nullptr;        // null: records that are not labels are dropped
-  std::string_view out_name;       // the output as named, for a failed write
-  std::string block;               // input bytes; capacity fixed for the walk, and
-                                   // WALK_BLOCK_SLACK bytes behind it never filled
-  std::size_t capacity = 0;        // input bytes `block` holds at most
-  std::size_t position = 0;        // first byte of `block` not walked yet
-  std::size_t filled = 0;          // bytes of `block` that hold input
-  std::uint64_t block_offset = 0;  // file offset of block[0]
+  std::string_view name;              // the worksheet as named on the command line
+  WorksheetSettings settings;         // the worksheet's own, from its kind
+  WorksheetOutput* output = nullptr;  // null: a walk that only reads drops the records
+  std::string block;                  // input bytes; capacity fixed for the walk, and
+                                      // WALK_BLOCK_SLACK bytes behind it never filled
+  std::size_t capacity = 0;           // input bytes `block` holds at most
+  std::size_t position = 0;           // first byte of `block` not walked yet
+  std::size_t filled = 0;             // bytes of `block` that hold input
+  std::uint64_t block_offset = 0;     // file offset of block[0]
   bool input_ended = false;
   // The file begins with the record a worksheet begins with (type 0, two
   // body bytes): a cut-short file is then a worksheet cut short, not a text.
   bool starts_like_worksheet = false;
-  std::string output;             // bytes for `out` not written yet
   std::uint64_t labels_seen = 0;  // label records walked past or taken
 };
 
 // A start_walk size hint for an input whose size is not known.
 inline constexpr std::uint64_t UNKNOWN_SIZE = UINT64_MAX;
 
-// A walk's block and output, handed from one walk to the next so that a
+// A walk's block and its output's buffer, handed from one walk to the next so that a
 // thread walking many worksheets allocates and clears them once: a block
 // handed on keeps the last walk's bytes, and nothing a walk decides depends
 // on bytes past those it has read in (wide loads that reach there are
@@ -86,13 +97,14 @@ struct WalkBuffers {
 };
 
 // Rewinds `in` (detection has read past its first record's header) and
-// makes the walk's buffers, no larger than an input of `size_hint` bytes
-// needs (any input is walked right whatever the hint). An input that cannot
+// makes the walk's buffers and those of `output` (which outlives the walk;
+// null for none), no larger than an input of `size_hint` bytes needs (any
+// input is walked right whatever the hint). An input that cannot
 // be rewound raises "File Read Error", running out of memory
 // "Out of memory".
-RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const WorksheetSettings& settings,
-                      std::uint64_t size_hint = UNKNOWN_SIZE, WalkBuffers kept = {});
+RecordWalk start_walk(std::FILE* in, std::string_view name, WorksheetOutput* output,
+                      const WorksheetSettings& settings, std::uint64_t size_hint = UNKNOWN_SIZE,
+                      WalkBuffers kept = {});
 
 // Walks to the next label record: every other record goes to the output
 // byte for byte. Returns true with `body` the label's body, valid until the

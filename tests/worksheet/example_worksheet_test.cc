@@ -24,7 +24,7 @@ TEST(ExampleWorksheet, IsWhatTheGeneratorWritesAndWalksToItsEnd) {
   std::FILE* in = testing::stream_of(committed);
   ASSERT_EQ(detect_worksheet_kind(in), WorksheetKind::version_4);
   const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_4);
-  RecordWalk walk = start_walk(in, "macros.wsf", nullptr, {}, settings);
+  RecordWalk walk = start_walk(in, "macros.wsf", nullptr, settings);
   std::string_view body;
   int labels = 0;
   while (next_label_record(walk, body)) ++labels;

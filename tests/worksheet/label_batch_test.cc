@@ -63,7 +63,7 @@ TEST_F(LabelBatches, EachLabelComesOutAsItWouldAlone) {
     for (EngineChoice engine : EVERY_ENGINE) {
       testing::SearchedDictionary d = testing::dictionary_of(from, to, engine);
       std::FILE* in = testing::stream_of(sheet);
-      RecordWalk walk = start_walk(in, "in.wsf", nullptr, {}, settings);
+      RecordWalk walk = start_walk(in, "in.wsf", nullptr, settings);
       SearchScratch scratch;
       LabelBatch batch;
       start_label_batch(batch, walk, d.search, settings, scratch);

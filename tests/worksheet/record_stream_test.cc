@@ -99,7 +99,7 @@ std::string written(std::FILE* out, const RecordWalk& walk) {
   std::size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, out)) > 0) all.append(block, got);
   std::fseek(out, 0, SEEK_END);
-  return all + walk.output;
+  return all + walk.output->bytes;
 }
 
 std::uint64_t walked(const RecordWalk& walk) { return walk.block_offset + walk.position; }
@@ -124,7 +124,8 @@ TEST_F(RecordStream, CopiesEveryRecordButTheLabelAndStopsAfterTheEndRecord) {
     std::FILE* in = stream_of(input);
     std::fgetc(in);  // the walk rewinds for itself
     std::FILE* out = std::tmpfile();
-    RecordWalk walk = start_walk(in, "in.wsf", out, "out.wsf", settings);
+    WorksheetOutput output{out, {}, {}};
+    RecordWalk walk = start_walk(in, "in.wsf", &output, settings);
     std::string_view body;
     ASSERT_TRUE(next_label_record(walk, body)) << c.kind;
     EXPECT_EQ(body, label.substr(4));
@@ -133,15 +134,15 @@ TEST_F(RecordStream, CopiesEveryRecordButTheLabelAndStopsAfterTheEndRecord) {
 
     ASSERT_FALSE(next_label_record(walk, body));
     EXPECT_EQ(written(out, walk), before + after);
-    EXPECT_TRUE(walk.output.empty()) << "the end writes everything";
+    EXPECT_TRUE(output.bytes.empty()) << "the end writes everything";
     EXPECT_EQ(walked(walk), before.size() + label.size() + after.size());
 
     // Without an output the same records are read and dropped.
-    RecordWalk dropping = start_walk(in, "in.wsf", nullptr, {}, settings);
+    RecordWalk dropping = start_walk(in, "in.wsf", nullptr, settings);
     ASSERT_TRUE(next_label_record(dropping, body));
     EXPECT_EQ(body, label.substr(4));
     EXPECT_FALSE(next_label_record(dropping, body));
-    EXPECT_TRUE(dropping.output.empty());
+    EXPECT_EQ(dropping.output, nullptr);
     std::fclose(in);
     std::fclose(out);
   }
@@ -151,7 +152,7 @@ TEST_F(RecordStream, ReadsLabelBodiesOfAnyLengthWhole) {
   for (std::size_t length : {std::size_t{0}, std::size_t{516}, MAX_RECORD_LENGTH}) {
     const std::string body = body_of(length);
     std::FILE* in = stream_of(record_bytes(15, body) + end_record());
-    RecordWalk walk = start_walk(in, "in.wsf", nullptr, {}, WorksheetSettings{});
+    RecordWalk walk = start_walk(in, "in.wsf", nullptr, WorksheetSettings{});
     std::string_view label;
     ASSERT_TRUE(next_label_record(walk, label)) << length;
     EXPECT_EQ(label, body);
@@ -195,7 +196,8 @@ TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
     // A label after the end record is not one.
     std::FILE* in = stream_of(input + record_bytes(15, "after the end") + "trailing");
     std::FILE* out = std::tmpfile();
-    RecordWalk walk = start_walk(in, "in.wsf", out, "out.wsf", settings);
+    WorksheetOutput output{out, {}, {}};
+    RecordWalk walk = start_walk(in, "in.wsf", &output, settings);
     std::string_view body;
     std::size_t labels = 0;
     std::vector<LabelSpot> spots;
@@ -208,7 +210,7 @@ TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
       for (std::size_t i = 0; i < spots.size(); ++i) {
         if (i > 0) {
           const std::size_t copied = spots[i - 1].at + 4 + spots[i - 1].length;
-          walk.output.append(block + copied, block + spots[i].at);
+          output.bytes.append(block + copied, block + spots[i].at);
         }
         ASSERT_LT(labels, expected_labels.size());
         ASSERT_EQ(std::string_view(block + spots[i].at + 4, spots[i].length),
@@ -239,7 +241,8 @@ WalkEnd walk_in_child(const std::string& input, const std::string& out_path,
     if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) std::exit(3);
     std::FILE* in = stream_of(input);
     std::FILE* out = std::fopen(out_path.c_str(), out_mode);
-    RecordWalk walk = start_walk(in, "letter.txt", out, "out.wsf", WorksheetSettings{});
+    WorksheetOutput output{out, {}, {}};
+    RecordWalk walk = start_walk(in, "letter.txt", &output, WorksheetSettings{});
     std::string_view body;
     while (next_label_record(walk, body)) {
     }
@@ -305,7 +308,7 @@ TEST_F(RecordStream, AnInputThatCannotBeRewoundIsRefused) {
   const std::string err_path = dir.path("err");
   testing::ChildResult result = testing::run_in_child([&] {
     if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) std::exit(3);
-    start_walk(in, "-", nullptr, {}, WorksheetSettings{});
+    start_walk(in, "-", nullptr, WorksheetSettings{});
   });
   std::fclose(in);
   EXPECT_EQ(result.status, 1);

@@ -24,7 +24,7 @@ std::string open_worksheet_walk(InputWalk& walk) {
   std::string fault = worksheet_structure_fault(walk.in.get());
   if (!fault.empty()) return fault;
   walk.settings = sheet.settings;
-  walk.records = start_walk(walk.in.get(), walk.name, nullptr, {}, walk.settings);
+  walk.records = start_walk(walk.in.get(), walk.name, nullptr, walk.settings);
   return "";
 }
 
