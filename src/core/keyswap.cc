@@ -10,6 +10,7 @@
 #include "core/worksheet_input.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
 
@@ -19,22 +20,17 @@ namespace {
 
 constexpr std::string_view OUTPUT_NAME = "output";
 
-// Runs `work`, which may fail as fatal_error does, and gives its failure as
-// a value.
+// Runs `work`, which may raise a failure or run out of memory, and gives
+// its failure as a value.
 template <typename Work>
 Status guarded(Work&& work) {
-  Status status;
-  try {
-    const FailuresReturned returned;
+  return Status{failure_of([&] {
     try {
       std::forward<Work>(work)();
     } catch (const std::bad_alloc&) {
-      fatal_error(OUT_OF_MEMORY);
+      raise_failure(OUT_OF_MEMORY);
     }
-  } catch (RunFailure& failure) {
-    status.failure = std::move(failure);
-  }
-  return status;
+  })};
 }
 
 Status failed(std::string_view text) {
@@ -173,7 +169,7 @@ LoadedDictionary load_dictionary_bytes(std::string_view from, std::string_view t
     }
   }
   auto dictionary = std::make_unique<Dictionary>();
-  loaded.status = guarded([&] { load_dictionary(*dictionary, readers[0], readers[1]); });
+  loaded.status.failure = load_dictionary(*dictionary, readers[0], readers[1]);
   if (loaded.status.ok()) loaded.dictionary = std::move(dictionary);
   return loaded;
 }
@@ -198,7 +194,7 @@ LoadedDictionary load_dictionary_files(const char* from_name, const char* to_nam
     }
   }
   auto dictionary = std::make_unique<Dictionary>();
-  loaded.status = guarded([&] { load_dictionary(*dictionary, readers[0], readers[1]); });
+  loaded.status.failure = load_dictionary(*dictionary, readers[0], readers[1]);
   if (loaded.status.ok()) loaded.dictionary = std::move(dictionary);
   return loaded;
 }
@@ -211,7 +207,7 @@ void SearchRelease::operator()(SearchEngine* search) const {
 BuiltSearch build_search_over(const Dictionary& dictionary) {
   BuiltSearch built;
   OwnedSearch search(new SearchEngine);
-  built.status = guarded([&] { build_search(*search, dictionary); });
+  built.status.failure = build_search(*search, dictionary);
   if (built.status.ok()) built.search = std::move(search);
   return built;
 }
@@ -236,8 +232,8 @@ Status list_worksheet_labels(const Input& input, const ByteSink& output) {
   Status status = guarded([&] {
     write_label_listing(in.stream, input.name, sheet.settings, out.get(), OUTPUT_NAME);
     if (std::fflush(out.get()) != 0) {
-      fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "listing", OUTPUT_NAME),
-                        system_reason(errno));
+      raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "listing", OUTPUT_NAME),
+                          system_reason(errno));
     }
   });
   return status;

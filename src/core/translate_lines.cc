@@ -12,6 +12,7 @@
 #include "core/text_mode.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "search/letter_case.h"
 #include "search/quoted_text.h"
 #include "search/substitute.h"
@@ -102,18 +103,12 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, const W
 
 void write_or_fail(std::FILE* out, std::string_view out_name, const std::string& bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", out_name),
-                      system_reason(errno));
+    raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "output", out_name),
+                        system_reason(errno));
   }
 }
 
 }  // namespace
-
-void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, const SearchEngine& search) {
-  SearchScratch scratch;
-  translate_lines(in, in_name, out, out_name, search, scratch);
-}
 
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
@@ -128,8 +123,8 @@ std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE
   std::uint64_t replaced = 0;
   for (;;) {
     if (!window.at_end && !translated.full && !read_text_block(window)) {
-      fatal_error_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
-                        system_reason(errno));
+      raise_failure_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
+                          system_reason(errno));
     }
     const std::string_view held = held_text(window);
     const WindowText text{rules.skip_quoted ? mask_window(quoted, held) : held, held, case_rule};

@@ -9,7 +9,7 @@ namespace keyswap {
 WorksheetInput classify_worksheet_input(std::FILE* in, std::string_view name) {
   WorksheetInput input;
   const WorksheetKind kind = detect_worksheet_kind(in);
-  if (kind == KIND_VERSION_6) {
+  if (kind == WorksheetKind::version_6) {
     input.refusal = RunFailure{.text = {},
                                .subject = std::string(name),
                                .reason = "is a version-6 worksheet, which cannot be translated",

@@ -29,9 +29,13 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
   std::FILE* out = files.out.file.get();
   use_large_buffer(out);
   Dictionary dictionary;
-  load_dictionary(dictionary, files.from_reader, files.to_reader);
+  // The process ends as it would have where a failure arose; the exit
+  // removes the temporary file.
+  if (auto failure = load_dictionary(dictionary, files.from_reader, files.to_reader)) {
+    end_with_failure(*failure);
+  }
   SearchEngine search;
-  build_search(search, dictionary);
+  if (auto failure = build_search(search, dictionary)) end_with_failure(*failure);
   close_dictionaries(files);
   SearchScratch scratch;
   const FileJob job{.kind = kind,
@@ -42,8 +46,6 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
                     .out_name = files.out.name,
                     .size_hint = file_size_hint(in.get())};
   const FileTranslation done = translate_stream(job, search, scratch);
-  // The process ends as it would have where the failure arose; the exit
-  // removes the temporary file.
   if (done.failure) end_with_failure(*done.failure);
   free_search(search);
   free_dictionary(dictionary);

@@ -9,6 +9,7 @@
 #include "core/worksheet_input.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "main/run_input.h"
 #include "main/translation_run.h"
 #include "platform/file.h"
@@ -80,7 +81,13 @@ int list_worksheet(const char* worksheet) {
   }
   ReplacedOutput listing;
   open_listing(in, listing_name, listing);
-  write_label_listing(in.get(), worksheet, settings, listing.file.get(), listing_name);
+  // The process ends as it would have where a failure arose; the exit
+  // removes the temporary file.
+  if (auto failure = failure_of([&] {
+        write_label_listing(in.get(), worksheet, settings, listing.file.get(), listing_name);
+      })) {
+    end_with_failure(*failure);
+  }
   commit_output_or_fail(listing);
   return 0;
 }

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 
 namespace keyswap {
 
@@ -132,13 +134,18 @@ EngineKind choose_engine(std::span<const DictEntry> keywords) {
   return engine_for(shape_of(keywords));
 }
 
-void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoice choice) {
+std::optional<RunFailure> build_search(SearchEngine& search, const Dictionary& dictionary,
+                                       EngineChoice choice) {
   free_search(search);
   try {
     search.dictionary = &dictionary;
     build_engine(search, dictionary.entries, choice);
   } catch (const std::bad_alloc&) {
-    fatal_error_about(ENTRY_ALLOCATION_FAILURE, "the dictionary does not fit in memory");
+    free_search(search);
+    return RunFailure{std::string(ENTRY_ALLOCATION_FAILURE),
+                      {},
+                      "the dictionary does not fit in memory",
+                      FailureLines::reason};
   }
   // The substitution looks back at most one keyword length, so a ring of
   // the next power of two above it never reuses a slot still undecided. For
@@ -150,6 +157,7 @@ void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoi
     search.first_ring *= 2;
   }
   search.build = next_build();
+  return std::nullopt;
 }
 
 void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {

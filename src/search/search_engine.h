@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "fatal/run_failure.h"
 #include "search/byte_automaton.h"
 #include "search/token_automaton.h"
 
@@ -110,10 +112,11 @@ struct SearchScratch {
 // definition for the reasons.
 EngineKind choose_engine(std::span<const DictEntry> keywords);
 
-// Builds the search over `dictionary`, which must outlive it. Allocation
-// failures end the run with "Memory allocation failure.".
-void build_search(SearchEngine& search, const Dictionary& dictionary,
-                  EngineChoice choice = EngineChoice::measured);
+// Builds the search over `dictionary`, which must outlive it. Returns the
+// failure, if any: "Memory allocation failure." for a search that does not
+// fit in memory, which leaves `search` empty.
+std::optional<RunFailure> build_search(SearchEngine& search, const Dictionary& dictionary,
+                                       EngineChoice choice = EngineChoice::measured);
 
 // Makes `scratch` ready for searches with `search`, if it is not already.
 void prepare_scratch(const SearchEngine& search, SearchScratch& scratch);

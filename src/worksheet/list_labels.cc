@@ -4,6 +4,7 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "platform/text_writer.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
@@ -32,7 +33,7 @@ std::string name_with_extension(std::string_view name, std::string_view extensio
 }
 
 void write_label_line(std::FILE* listing, std::string_view text) {
-  if (!write_label_text(listing, text)) fatal_error(FILE_WRITE_ERROR);
+  if (!write_label_text(listing, text)) raise_failure(FILE_WRITE_ERROR);
 }
 
 void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSettings& settings,
@@ -41,10 +42,10 @@ void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSe
   try {
     converted.reserve(MAX_RECORD_LENGTH);
   } catch (const std::bad_alloc&) {
-    fatal_error_about(OUT_OF_MEMORY, "out of memory");
+    raise_failure_about(OUT_OF_MEMORY, "out of memory");
   }
-  const bool convert = settings.convert_charset == 1;
-  RecordWalk walk = start_walk(in, name, nullptr, {}, &settings);
+  const bool convert = settings.convert_charset;
+  RecordWalk walk = start_walk(in, name, nullptr, settings);
   std::string_view body;
   while (next_label_record(walk, body)) {
     std::string_view text = split_label_body(body).text;
@@ -53,8 +54,8 @@ void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSe
       text = converted;
     }
     if (!write_label_text(listing, text)) {
-      fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "listing", listing_name),
-                        system_reason(errno));
+      raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "listing", listing_name),
+                          system_reason(errno));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "core/worksheet_input.h"
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
 #include "platform/output_refusal.h"
@@ -113,11 +114,9 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
   if (!setting.text) {
     if (!file.named && !starts_with_two_nuls(in.get())) return passed_over();
     std::rewind(in.get());
-    const WorksheetKind kind = detect_worksheet_kind(in.get());
-    if (kind == KIND_VERSION_6) {
-      return failed("is a version-6 worksheet, which cannot be translated");
-    }
-    settings = settings_for_kind(kind);
+    WorksheetInput sheet = classify_worksheet_input(in.get(), file.input);
+    if (sheet.refusal) return failed(sheet.refusal->reason);
+    settings = sheet.settings;
   }
   ReplacedOutput output;
   const std::string refusal = open_destination(setting, file, scratch, output);

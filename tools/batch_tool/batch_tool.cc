@@ -50,11 +50,11 @@ int write_stdout_or_fail(std::string_view text) {
 // dictionary that cannot be read is reported as keyswap reports it, on
 // standard error only.
 bool load_search(TranslationFiles& files, Dictionary& dictionary, SearchEngine& search) {
-  try {
-    const FailuresReturned returned;
-    load_dictionary(dictionary, files.from_reader, files.to_reader);
-    build_search(search, dictionary);
-  } catch (const RunFailure& failure) {
+  std::optional<RunFailure> failed =
+      load_dictionary(dictionary, files.from_reader, files.to_reader);
+  if (!failed) failed = build_search(search, dictionary);
+  if (failed) {
+    const RunFailure& failure = *failed;
     if (failure.lines == FailureLines::subject_and_reason) {
       write_diagnostic(failure.subject, failure.reason);
     } else {
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
   keyswap::set_diagnostic_program("keyswap-batch");
   try {
     return keyswap::run(argc, argv);
+  } catch (const keyswap::RunFailure& failure) {
+    keyswap::end_with_failure(failure);
   } catch (const std::bad_alloc&) {
     keyswap::write_diagnostic("out of memory");
     return 2;

@@ -27,6 +27,7 @@
 #include "dictionary_tool/preview.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
+#include "fatal/run_failure.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
 #include "search/translation_rules.h"
@@ -351,8 +352,12 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   keyswap::set_diagnostic_program("keyswap-dict");
+  // A failure of the shared libraries (a worksheet that cannot be read
+  // further, say) ends the run as it says.
   try {
     return keyswap::run(argc, argv);
+  } catch (const keyswap::RunFailure& failure) {
+    keyswap::end_with_failure(failure);
   } catch (const std::bad_alloc&) {
     keyswap::write_diagnostic("out of memory");
     return 2;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/worksheet_input.h"
 #include "dictionary/dictionary.h"
 #include "dictionary_tool/input_files.h"
 #include "search/letter_case.h"
@@ -18,12 +19,12 @@ namespace {
 
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
-  const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
-  if (kind == KIND_VERSION_6) return "is a version-6 worksheet, which keyswap does not translate";
+  WorksheetInput sheet = classify_worksheet_input(walk.in.get(), walk.name);
+  if (sheet.refusal) return sheet.refusal->reason;
   std::string fault = worksheet_structure_fault(walk.in.get());
   if (!fault.empty()) return fault;
-  walk.settings = settings_for_kind(kind);
-  walk.records = start_walk(walk.in.get(), walk.name, nullptr);
+  walk.settings = sheet.settings;
+  walk.records = start_walk(walk.in.get(), walk.name, nullptr, walk.settings);
   return "";
 }
 
@@ -50,7 +51,7 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
   if (label.text.size() * walk.growth <= text_room(label)) return false;
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
-                        walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
+                        walk.settings.convert_charset ? &sheet_to_pc : nullptr};
   // Case changes no length; keywords inside quotes are not replaced.
   std::string masked;
   text.match = label_match(label.text, walk.settings, walk.rules, masked);
@@ -98,7 +99,6 @@ bool next_batch(InputWalk& walk, const SearchEngine& search) {
 }
 
 bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
-  worksheet_settings = walk.settings;
   while (walk.batch_next == walk.batch.spots.size()) {
     if (!next_batch(walk, search)) {
       if (walk.overgrown) stop_at_overgrown_label(walk);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
+#include "fatal/run_failure.h"
 #include "platform/text_reader.h"
 
 namespace keyswap {
@@ -21,7 +23,8 @@ void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std
     return entries[a - 1].from_word.size() > entries[b - 1].from_word.size();
   });
   build_dictionary(numbered.dictionary, entries);
-  build_search(numbered.search, numbered.dictionary);
+  if (auto failure = build_search(numbered.search, numbered.dictionary))
+    raise_failure(std::move(*failure));
   numbered.line_of_entry = std::move(lines);
 }
 

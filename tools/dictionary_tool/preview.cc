@@ -32,7 +32,7 @@ struct Marker {
 // file's line end.
 std::string shown(const Marker& marker, std::string_view bytes) {
   std::string text(bytes);
-  if (!marker.walk.text_file && marker.walk.settings.convert_charset == 1) {
+  if (!marker.walk.text_file && marker.walk.settings.convert_charset) {
     translate_text(sheet_to_pc, bytes, text);
   }
   return text;
