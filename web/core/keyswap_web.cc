@@ -103,12 +103,11 @@ const char* failure_reply(std::string_view reason) {
   return reply(json + "}");
 }
 
-// Runs `call` with failures returned as values, so that a failure deep in
+// Runs `call` and takes the failure it raises, so that a failure deep in
 // a walk becomes the call's answer instead of ending the module: a reply
 // saying why, or `failed` for a call that answers with bytes.
 template <class Call>
 const char* guarded(Call call, bool answers_bytes = false) {
-  const FailuresReturned returned;
   std::string reason;
   try {
     return call();
@@ -137,7 +136,6 @@ std::string load_pair(const std::string& from_name, const std::string& to_name,
   const FilePtr from = memory_stream(from_text);
   const FilePtr to = memory_stream(to_text);
   if (!from || !to) return "cannot be read";
-  const FailuresReturned returned;
   try {
     load_numbered_dictionary(numbered, from.get(), to.get());
   } catch (const RunFailure& failure) {
