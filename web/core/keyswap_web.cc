@@ -180,7 +180,7 @@ std::string walk_labels(const std::string& name, std::vector<SeenLabel>& labels,
   std::string fault = open_input_walk(name, walk);
   if (!fault.empty()) return fault;
   limit = walk.settings.max_label_length;
-  code_page = walk.settings.convert_charset == 1;
+  code_page = walk.settings.convert_charset;
   TranslatedText text;
   while (next_translated_text(walk, session().numbered->search, text)) {
     const bool long_label = text.after.size() > limit;
