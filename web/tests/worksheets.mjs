@@ -43,25 +43,6 @@ export function worksheet(labels, { version = 0x0404 } = {}) {
   return Buffer.concat(parts);
 }
 
-// The label texts of a worksheet, as latin1 strings, in order.
-export function labelTexts(bytes) {
-  const texts = [];
-  const version = bytes.readUInt16LE(4);
-  const labelType = version >= 0x0404 && version <= 0x0406 ? LABEL_V4 : LABEL_OTHER;
-  for (let at = 0; at + 4 <= bytes.length; ) {
-    const type = bytes.readUInt16LE(at);
-    const length = bytes.readUInt16LE(at + 2);
-    if (type === labelType) {
-      const body = bytes.subarray(at + 4, at + 4 + length);
-      const nul = body.indexOf(0, 5);
-      texts.push(body.subarray(5, nul < 0 ? body.length : nul).toString('latin1'));
-    }
-    at += 4 + length;
-    if (type === END_RECORD) break;
-  }
-  return texts;
-}
-
 // Every record that is not a label, as hex, in order.
 export function otherRecords(bytes) {
   const records = [];
