@@ -268,6 +268,51 @@ async function compareCoverage(page, report, batch) {
   check(long.length === 1 && longShown.join() === long.join(), `the labels past their limit, as coverage lists them: ${longShown.join()} against ${long.join()}`);
 }
 
+// Saving into a folder writes the files under their folders. The
+// browser's picker needs a person, so the test hands the page a folder of
+// the page's own private file system instead (which a page from disk has
+// none of).
+async function compareFolderSave(page, expected) {
+  const available = await page.evaluate(async () => {
+    if (!window.showDirectoryPicker || !navigator.storage || !navigator.storage.getDirectory) return false;
+    try {
+      const root = await navigator.storage.getDirectory();
+      window.showDirectoryPicker = async () => root.getDirectoryHandle('picked', { create: true });
+      return true;
+    } catch {
+      return false;
+    }
+  });
+  if (!available) {
+    console.log('# SKIP saving into a folder: this browser has no private file system to stand in for the picker');
+    return;
+  }
+  await page.evaluate(() => {
+    document.getElementById('save-state').textContent = '';
+  });
+  await page.click('#save-folder');
+  await page.waitForFunction(() => document.getElementById('save-state').textContent !== '', { timeout: 60000 });
+  const written = await page.evaluate(async () => {
+    const files = {};
+    async function walk(folder, prefix) {
+      for await (const [name, handle] of folder.entries()) {
+        if (handle.kind === 'directory') await walk(handle, prefix + name + '/');
+        else {
+          const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+          let binary = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          files[prefix + name] = btoa(binary);
+        }
+      }
+    }
+    await walk(await (await navigator.storage.getDirectory()).getDirectoryHandle('picked'), '');
+    return files;
+  });
+  const paths = Object.keys(expected).sort();
+  const same = paths.length === Object.keys(written).length && paths.every((path) => written[path] === expected[path].toString('base64'));
+  check(same, `saved into a folder: the ${paths.length} files under their folders as keyswap-batch writes them (got ${Object.keys(written).length})`);
+}
+
 async function keywordEntry(page, keyword) {
   return page.$$eval(
     '#keywords tr',
@@ -364,7 +409,7 @@ async function glossaryAndRulesPass(browser) {
 
 // Served by a plain static server the page works the same, and asks for
 // nothing but itself.
-async function servedPass(browser) {
+async function servedPass(browser, folder, batch) {
   const server = createServer((request, response) => {
     if (request.url !== '/keyswap.html') {
       response.writeHead(404).end();
@@ -384,6 +429,13 @@ async function servedPass(browser) {
   await translated(page, before);
   const other = requests.filter((asked) => asked !== url && !asked.startsWith('blob:') && !asked.startsWith('data:'));
   check((await figure(page, 'replacements')) === '13' && other.length === 0, `served over HTTP, the example translates and nothing else is asked for${other.length ? ': ' + other.join(' ') : ''}`);
+  // The example's dictionaries stay loaded for the folder.
+  const again = await page.evaluate(count);
+  await (await page.$('#folder-input')).uploadFile(folder);
+  await translated(page, again);
+  const expected = {};
+  for (const [path, row] of batch.rows) if (row[1] === 'translated') expected[path] = readFileSync(join(batch.out, path));
+  await compareFolderSave(page, expected);
   await page.close();
   server.close();
 }
@@ -443,7 +495,7 @@ try {
   await folderPass(browser, folder, batch);
   await glossaryAndRulesPass(browser);
   await languagePass(browser);
-  await servedPass(browser);
+  await servedPass(browser, folder, batch);
   await keyboardPass(browser);
 } finally {
   await browser.close();
