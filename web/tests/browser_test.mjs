@@ -473,6 +473,18 @@ async function keyboardPass(browser) {
   const rejected = await figure(page, 'rejectedCount');
   const pressed = await page.evaluate(() => document.activeElement.getAttribute('aria-pressed'));
   check(rejected === '1' && pressed === 'true', 'Space rejects the keyword and keeps the focus on its button');
+  await page.focus('#files-heading');
+  check(await tabTo('button[data-key^="label:"][aria-pressed="false"]'), 'a label\'s button is reached by Tab');
+  await page.keyboard.press('Enter');
+  const label = await page.evaluate(() => [document.activeElement.getAttribute('aria-pressed'), document.activeElement.closest('tr').children[4].textContent]);
+  check(label[0] === 'true' && label[1] === 'rejected', `Enter rejects the label and its state says so (${label.join(', ')})`);
+  await page.focus('#open-example');
+  await page.keyboard.down('Shift');
+  for (let i = 0; i < 40 && !(await page.evaluate(() => document.activeElement.id === 'language')); ++i) await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('ArrowDown');
+  check((await page.$eval('#open-example', (b) => b.textContent)) === 'Mitgeliefertes Beispiel öffnen', 'the language is switched from the keyboard');
+  await page.select('#language', 'en');
   await page.keyboard.down('Shift');
   const back = await (async () => {
     for (let i = 0; i < 200; ++i) {
