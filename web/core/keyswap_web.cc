@@ -382,16 +382,21 @@ EMSCRIPTEN_KEEPALIVE const char* ks_load_pair(const char* from, const char* to) 
   });
 }
 
-// Runs `keyswap-dict import --charset=CHARSET GLOSSARY FROM TO` (850, 437,
-// 1252 or none); its messages go to standard error, its status is returned.
+// Runs `keyswap-dict import --charset=CHARSET [HEADER] GLOSSARY FROM TO`
+// (CHARSET 850, 437, 1252 or none; HEADER "--header", "--no-header" or
+// empty for the import's own rule); its messages go to standard error, its
+// status is returned.
 EMSCRIPTEN_KEEPALIVE int ks_import(const char* glossary, const char* from, const char* to,
-                                   const char* charset) {
+                                   const char* charset, const char* header) {
   ::unlink(from);
   ::unlink(to);
-  std::string arguments[] = {"import", std::string("--charset=") + charset, glossary, from, to};
-  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                  arguments[3].data(), arguments[4].data(), nullptr};
-  return import_command(5, argv);
+  std::vector<std::string> arguments = {"import", std::string("--charset=") + charset};
+  if (*header != '\0') arguments.emplace_back(header);
+  arguments.insert(arguments.end(), {glossary, from, to});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return import_command(static_cast<int>(arguments.size()), argv.data());
 }
 
 // Translates the worksheet NAME as keyswap-batch does into /o/NAME, and

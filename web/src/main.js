@@ -134,7 +134,7 @@ async function openWorksheets(files) {
 async function loadDictionary() {
   state.dictionaryProblem = null;
   if (state.glossary) {
-    const answer = await state.core.request('glossary', { name: state.glossary.name, bytes: state.glossary.bytes, charset: $('glossary-charset').value });
+    const answer = await state.core.request('glossary', { name: state.glossary.name, bytes: state.glossary.bytes, charset: $('glossary-charset').value, header: $('glossary-header').value });
     if (!answer.ok) {
       state.dictionary = null;
       state.dictionaryProblem = { lines: answer.messages.length ? answer.messages : [answer.error || ''] };
@@ -598,9 +598,11 @@ function wire() {
     await dictionaryChanged();
   });
   $('open-example').addEventListener('click', openExample);
-  $('glossary-charset').addEventListener('change', async () => {
-    if (state.glossary) await dictionaryChanged();
-  });
+  for (const id of ['glossary-charset', 'glossary-header']) {
+    $(id).addEventListener('change', async () => {
+      if (state.glossary) await dictionaryChanged();
+    });
+  }
 
   for (const id of ['keep-case', 'skip-quoted']) {
     $(id).addEventListener('change', async () => {

@@ -84,15 +84,15 @@ const handlers = {
     return loaded;
   },
 
-  glossary({ name, bytes, charset }) {
+  glossary({ name, bytes, charset, header }) {
     messages = [];
     core.FS.chdir('/d');
     writeFile('/d/' + name, bytes);
     const status = core.ccall(
       'ks_import',
       'number',
-      ['string', 'string', 'string', 'string'],
-      [name, '/d/.glossary-from.dic', '/d/.glossary-to.dic', charset],
+      ['string', 'string', 'string', 'string', 'string'],
+      [name, '/d/.glossary-from.dic', '/d/.glossary-to.dic', charset, header],
     );
     core.FS.chdir('/w');
     const lines = messages.slice();

@@ -44,7 +44,7 @@ function pageImport(name, text, charset) {
   messages.length = 0;
   core.FS.chdir('/d');
   core.FS.writeFile('/d/' + name, text);
-  const status = core.ccall('ks_import', 'number', ['string', 'string', 'string', 'string'], [name, 'from.dic', 'to.dic', charset]);
+  const status = core.ccall('ks_import', 'number', ['string', 'string', 'string', 'string', 'string'], [name, 'from.dic', 'to.dic', charset, '']);
   core.FS.chdir('/w');
   const read = (file) => (status === 0 ? Buffer.from(core.FS.readFile('/d/' + file)) : null);
   return { status, messages: messages.join('\n'), from: read('from.dic'), to: read('to.dic') };
