@@ -304,7 +304,8 @@ function renderSummary(figures) {
 
 function renderFiles(figures) {
   if (state.files.length === 0) {
-    $('files').replaceChildren(el('p', { className: 'empty', text: state.worksheets.length ? '' : t('noFiles') }));
+    const waiting = state.busy ? '' : state.dictionary ? t('noFiles') : t('noDictionary');
+    $('files').replaceChildren(el('p', { className: 'empty', text: state.worksheets.length ? waiting : t('noFiles') }));
     return;
   }
   const rows = state.files.map((file, index) => {
