@@ -192,15 +192,17 @@ async function translate() {
     state.seconds = (performance.now() - started) / 1000;
     const first = state.files.find((file) => file.state === 'translated' && file.reps.length > 0);
     if (!state.current && first) state.current = first.path;
-    setStatus(t('ready', { count: state.files.length, seconds: state.seconds.toFixed(2) }));
+    const seconds = new Intl.NumberFormat(language(), { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(state.seconds);
+    setStatus(t('ready', { count: state.files.length, seconds }));
   } catch (error) {
-    setStatus(t('coreFailed', { reason: error.message }));
-  } finally {
-    state.busy = false;
-    render();
-    if (state.timing) state.timing.drawn = performance.now();
-    document.body.dataset.translated = String(request);
+    if (request === state.translation) setStatus(t('coreFailed', { reason: error.message }));
   }
+  // A later request has taken over: it draws when its answer comes.
+  if (request !== state.translation) return;
+  state.busy = false;
+  render();
+  if (state.timing) state.timing.drawn = performance.now();
+  document.body.dataset.translated = String(request);
 }
 
 function setStatus(text) {
