@@ -408,6 +408,15 @@ async function glossaryAndRulesPass(browser) {
   const out = join(work, 'rules-batch');
   execFileSync(join(bin, 'keyswap-batch'), ['--keep-case', '--skip-quoted', '-o', out, join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), 'quoted.wsf'], { cwd: dirname(sheet), stdio: 'pipe' });
   check(zip['quoted.wsf'] && Buffer.from(zip['quoted.wsf']).equals(readFileSync(join(out, 'quoted.wsf'))), 'with both rules the page writes what keyswap-batch --keep-case --skip-quoted writes');
+  // Under both rules a keyword rejected stands as it was, its case too.
+  rmSync(join(downloads, 'keyswap-translated.zip'));
+  await page.click(`button[data-key="keyword:${await keywordEntry(page, '{copy')}"]`);
+  await page.click('#save-zip');
+  const rejected = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
+  const saved = listing(Buffer.from(rejected['quoted.wsf']), 'rules/saved.wsf');
+  const written = listing(readFileSync(join(out, 'quoted.wsf')), 'rules/batch.wsf');
+  const original = listing(readFileSync(sheet), 'rules/original.wsf');
+  check(saved[0] === written[0] && saved[1] === original[1] && written[1] !== original[1], `under both rules, {COPY rejected stands as it was: ${JSON.stringify(saved)}`);
   await page.close();
 }
 
