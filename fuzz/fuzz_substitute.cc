@@ -22,7 +22,7 @@
 
 #include "byte_stream.h"
 #include "dictionary/dictionary.h"
-#include "dictionary/reference_substitute.h"
+#include "search/reference_substitute.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
 
