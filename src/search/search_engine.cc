@@ -32,7 +32,7 @@ constexpr std::size_t BYTES_PER_TOKEN = 48;
 constexpr std::size_t BYTES_PER_KEYWORD_BYTE = 8;
 constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
 
-// What choose_engine reads of the keywords.
+// What engine_for reads of the keywords.
 struct KeywordShape {
   std::size_t bytes = 0;
   SymbolCount tokens;              // symbols of the token automaton, and words among them
@@ -129,10 +129,6 @@ void build_engine(SearchEngine& search, std::span<const DictEntry> keywords, Eng
 }
 
 }  // namespace
-
-EngineKind choose_engine(std::span<const DictEntry> keywords) {
-  return engine_for(shape_of(keywords));
-}
 
 std::optional<RunFailure> build_search(SearchEngine& search, const Dictionary& dictionary,
                                        EngineChoice choice) {

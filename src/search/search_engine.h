@@ -27,7 +27,7 @@ enum class EngineKind : std::uint8_t {
   tokens,      // the token automaton
 };
 
-// What build_search is to build: the engine choose_engine picks, or one
+// What build_search is to build: the engine the keywords call for, or one
 // engine whatever the keywords, for tests that compare them: the byte
 // automaton with its table where it fits, with its table in 32-bit cells
 // however few its states, through its trie alone, and the token automaton.
@@ -106,11 +106,6 @@ struct SearchScratch {
   std::uint64_t prepared_for = 0;  // the engine's `build`; 0: none
   std::array<TextScratch, 2> texts;
 };
-
-// Chooses the engine for the keywords of `keywords` (entries in list order,
-// keywords lowercased): see its
-// definition for the reasons.
-EngineKind choose_engine(std::span<const DictEntry> keywords);
 
 // Builds the search over `dictionary`, which must outlive it. Returns the
 // failure, if any: "Memory allocation failure." for a search that does not
