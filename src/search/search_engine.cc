@@ -130,18 +130,19 @@ void build_engine(SearchEngine& search, std::span<const DictEntry> keywords, Eng
 
 }  // namespace
 
-std::optional<RunFailure> build_search(SearchEngine& search, const Dictionary& dictionary,
-                                       EngineChoice choice) {
-  free_search(search);
+SearchBuild build_search(const Dictionary& dictionary, EngineChoice choice) {
+  SearchBuild built;
+  SearchEngine& search = built.search;
   try {
     search.dictionary = &dictionary;
     build_engine(search, dictionary.entries, choice);
   } catch (const std::bad_alloc&) {
-    free_search(search);
-    return RunFailure{std::string(ENTRY_ALLOCATION_FAILURE),
-                      {},
-                      "the dictionary does not fit in memory",
-                      FailureLines::reason};
+    search = SearchEngine{};
+    built.failure = RunFailure{std::string(ENTRY_ALLOCATION_FAILURE),
+                               {},
+                               "the dictionary does not fit in memory",
+                               FailureLines::reason};
+    return built;
   }
   // The substitution looks back at most one keyword length, so a ring of
   // the next power of two above it never reuses a slot still undecided. For
@@ -153,7 +154,7 @@ std::optional<RunFailure> build_search(SearchEngine& search, const Dictionary& d
     search.first_ring *= 2;
   }
   search.build = next_build();
-  return std::nullopt;
+  return built;
 }
 
 void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
@@ -174,7 +175,5 @@ void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
   }
   scratch.prepared_for = search.build;
 }
-
-void free_search(SearchEngine& search) { search = SearchEngine{}; }
 
 }  // namespace keyswap

@@ -107,11 +107,16 @@ struct SearchScratch {
   std::array<TextScratch, 2> texts;
 };
 
-// Builds the search over `dictionary`, which must outlive it. Returns the
-// failure, if any: "Memory allocation failure." for a search that does not
-// fit in memory, which leaves `search` empty.
-std::optional<RunFailure> build_search(SearchEngine& search, const Dictionary& dictionary,
-                                       EngineChoice choice = EngineChoice::measured);
+// A search built over a dictionary, or why it could not be.
+struct SearchBuild {
+  SearchEngine search;  // empty (it finds nothing) on failure
+  std::optional<RunFailure> failure;
+};
+
+// Builds the search over `dictionary`, which must outlive it: the engine,
+// or "Memory allocation failure." for a search that does not fit in memory.
+SearchBuild build_search(const Dictionary& dictionary,
+                         EngineChoice choice = EngineChoice::measured);
 
 // Makes `scratch` ready for searches with `search`, if it is not already.
 void prepare_scratch(const SearchEngine& search, SearchScratch& scratch);
@@ -121,8 +126,5 @@ inline std::size_t longest_keyword(const SearchEngine& search) { return search.l
 inline const std::uint32_t* keyword_lengths(const SearchEngine& search) {
   return search.entry_length;
 }
-
-// Releases the engine.
-void free_search(SearchEngine& search);
 
 }  // namespace keyswap

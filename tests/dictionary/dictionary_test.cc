@@ -130,8 +130,7 @@ TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
       std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
       Dictionary d;
       load_dictionary(d, from, to);
-      SearchEngine search;
-      build_search(search, d);
+      const SearchEngine search = build_search(d).search;
       std::string text = "ab cd ab";
       substitute_keywords(search, text);
       std::printf("%s\n", text.c_str());
