@@ -109,7 +109,7 @@ TEST(LoadDictionary, ReadFailureComesBackAsTheRunWouldEndWithIt) {
 // which would need several times that for so many tokens.
 TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   struct Case {
     std::size_t keyword_bytes;
