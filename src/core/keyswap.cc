@@ -199,16 +199,13 @@ LoadedDictionary load_dictionary_files(const char* from_name, const char* to_nam
   return loaded;
 }
 
-void SearchRelease::operator()(SearchEngine* search) const {
-  free_search(*search);
-  delete search;
-}
+void SearchRelease::operator()(SearchEngine* search) const { delete search; }
 
 BuiltSearch build_search_over(const Dictionary& dictionary) {
   BuiltSearch built;
-  OwnedSearch search(new SearchEngine);
-  built.status.failure = build_search(*search, dictionary);
-  if (built.status.ok()) built.search = std::move(search);
+  SearchBuild engine = build_search(dictionary);
+  built.status.failure = std::move(engine.failure);
+  if (built.status.ok()) built.search = OwnedSearch(new SearchEngine(std::move(engine.search)));
   return built;
 }
 

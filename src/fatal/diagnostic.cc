@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "fatal/fatal_error.h"
+#include "fatal/shown_name.h"
 
 namespace keyswap {
 
@@ -14,8 +15,22 @@ namespace {
 // The name every line begins with; each program sets its own.
 std::string_view program_name = "keyswap";
 
+// Writes `piece` with each byte a terminal could act on as '?', for a line
+// that has no memory left to be quoted in.
+void write_printable_piece(std::string_view piece) {
+  while (!piece.empty()) {
+    const std::size_t printable = printable_prefix(piece);
+    std::fwrite(piece.data(), 1, printable, stderr);
+    if (printable == piece.size()) return;
+    std::fputc('?', stderr);
+    piece.remove_prefix(printable + 1);
+  }
+}
+
 // One buffer, one write: the line arrives whole even when other runs share
-// the same standard error. Out of memory, it goes out in pieces.
+// the same standard error. The subject is a name or a sentence naming
+// files: a name that a terminal would act on is quoted, and so is the rest
+// of the line's text. Out of memory, it goes out in pieces.
 void write_line(std::string_view subject, std::string_view separator, std::string_view reason) {
   // What standard output holds so far comes first, so that on a terminal,
   // or with both streams sent to one file, the line follows the message it
@@ -24,17 +39,22 @@ void write_line(std::string_view subject, std::string_view separator, std::strin
   flush_stdout();
   const std::string_view after_name = ": ";
   try {
+    const std::string shown_subject = subject.empty() ? std::string() : shown_name(subject);
+    const std::string shown_reason = escaped_text(reason);
     std::string line;
-    line.reserve(program_name.size() + after_name.size() + subject.size() + separator.size() +
-                 reason.size() + 1);
-    line.append(program_name).append(after_name).append(subject).append(separator).append(reason) +=
-        '\n';
+    line.reserve(program_name.size() + after_name.size() + shown_subject.size() + separator.size() +
+                 shown_reason.size() + 1);
+    line.append(program_name)
+        .append(after_name)
+        .append(shown_subject)
+        .append(separator)
+        .append(shown_reason) += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
   } catch (const std::bad_alloc&) {
-    for (std::string_view piece :
-         {program_name, after_name, subject, separator, reason, std::string_view("\n")}) {
-      if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stderr);
+    for (std::string_view piece : {program_name, after_name, subject, separator, reason}) {
+      write_printable_piece(piece);
     }
+    std::fputc('\n', stderr);
   }
 }
 
@@ -52,8 +72,7 @@ std::string file_failure(std::string_view action, std::string_view role, std::st
   std::string subject = "cannot ";
   subject.append(action) += ' ';
   if (!role.empty()) subject.append(role) += ' ';
-  subject += '\'';
-  subject.append(name) += '\'';
+  subject += quoted_name(name);
   return subject;
 }
 

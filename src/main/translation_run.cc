@@ -34,8 +34,9 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
   if (auto failure = load_dictionary(dictionary, files.from_reader, files.to_reader)) {
     end_with_failure(*failure);
   }
-  SearchEngine search;
-  if (auto failure = build_search(search, dictionary)) end_with_failure(*failure);
+  const SearchBuild built = build_search(dictionary);
+  if (built.failure) end_with_failure(*built.failure);
+  const SearchEngine& search = built.search;
   close_dictionaries(files);
   SearchScratch scratch;
   const FileJob job{.kind = kind,
@@ -47,7 +48,6 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
                     .size_hint = file_size_hint(in.get())};
   const FileTranslation done = translate_stream(job, search, scratch);
   if (done.failure) end_with_failure(*done.failure);
-  free_search(search);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

@@ -12,7 +12,9 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/shown_name.h"
 #include "platform/commit_hook.h"
+#include "platform/in_place_copy.h"
 #include "platform/pending_removal.h"
 #include "platform/temp_file.h"
 
@@ -22,7 +24,6 @@ namespace {
 
 constexpr int MAX_LINK_HOPS = 40;
 constexpr std::size_t LINK_BUFFER_SIZE = 4096;
-constexpr std::size_t COPY_BLOCK_SIZE = 1 << 20;
 constexpr const char* TEMP_PATTERN = ".keyswap-XXXXXX";
 
 // Everything up to and including the last slash: "" for a name in the
@@ -130,40 +131,6 @@ bool open_temp_beside(const std::string& target, const struct stat* existing,
   return true;
 }
 
-// The folders a temporary file away from the output is tried in, in order.
-std::vector<std::string> temp_folders() {
-  std::vector<std::string> folders;
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0') folders.emplace_back(tmpdir);
-  folders.emplace_back("/tmp");
-  for (std::string& folder : folders) {
-    if (folder.back() != '/') folder += '/';
-  }
-  return folders;
-}
-
-// Makes the run's temporary file in $TMPDIR or /tmp; false, with errno set,
-// where neither takes one.
-bool open_temp_elsewhere(ReplacedOutput& output) {
-  int error = 0;
-  for (const std::string& folder : temp_folders()) {
-    std::string temp_name;
-    const int fd = make_pending_temp(folder, temp_name, output);
-    if (fd >= 0) output.file = FilePtr(::fdopen(fd, "wb"));
-    if (output.file) {
-      output.temp_name = std::move(temp_name);
-      return true;
-    }
-    error = errno;
-    if (fd >= 0) {
-      ::close(fd);
-      remove_temp(output);
-    }
-  }
-  errno = error;
-  return false;
-}
-
 // An existing output whose file must stay the same file (`why` says why it
 // cannot be replaced): opened for writing now, so that it is refused before
 // any work if it cannot be, but not truncated; the run writes to a
@@ -180,7 +147,8 @@ bool open_copied_over(const char* name, const std::string& why, ReplacedOutput& 
     errno = error;
     return false;
   }
-  if (open_temp_elsewhere(output)) {
+  output.file = open_temp_elsewhere(output.elsewhere);
+  if (output.file) {
     output.in_place_reason = why;
     return true;
   }
@@ -191,70 +159,90 @@ bool open_copied_over(const char* name, const std::string& why, ReplacedOutput& 
   return true;
 }
 
-bool write_all_at(int fd, const char* bytes, std::size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t put = ::pwrite(fd, bytes, size, offset);
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-    offset += put;
-  }
-  return true;
+// Notes why the commit failed, as its line on standard error gives it: the
+// subject, the system's reason for `error` and what follows it.
+void fail_commit(ReplacedOutput& output, std::string subject, int error,
+                 std::string_view after = {}) {
+  output.failure_subject = std::move(subject);
+  output.failure_reason = system_reason(error);
+  output.failure_reason += after;
+  errno = error;
 }
 
-// Writes the whole temporary file over the destination from its start and
-// cuts the destination to that length; false, with errno set, when a read,
-// a write or the close fails.
-bool copy_over_destination(ReplacedOutput& output, std::string& block) {
-  const int from = ::fileno(output.file.get());
-  const int to = ::fileno(output.destination.get());
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t got = ::pread(from, block.data(), block.size(), offset);
-    if (got < 0) return false;
-    if (got == 0) break;
-    if (!write_all_at(to, block.data(), static_cast<std::size_t>(got), offset)) return false;
-    offset += got;
+// Copies the finished temporary file elsewhere over the destination, into
+// room reserved for it first; false, with the failure noted, when it could
+// not be. The run has completed once it is.
+bool copy_in_place(ReplacedOutput& output) {
+  TempElsewhere& temp = output.elsewhere;
+  if (temp.error != 0) {
+    fail_commit(output, "cannot write temporary file in " + tried_folders(temp), temp.error);
+    return false;
   }
-  if (::ftruncate(to, offset) != 0) return false;
-  return std::fclose(output.destination.release()) == 0;
-}
-
-// Puts the flushed temporary file in place; false, with errno set, when it
-// could not be. The run has completed once it is.
-bool put_in_place(ReplacedOutput& output) {
-  if (!output.destination) {
-    if (std::fclose(output.file.release()) != 0) return false;
-    const EndSignalsHeld held;
-    while_putting_output_in_place();
-    if (::rename(output.temp_name.c_str(), output.target.c_str()) != 0) return false;
-    forget_pending_file(output.pending_slot);
-    output.pending_slot = -1;
-    mark_completed(output);
-    return true;
-  }
-  std::string block(COPY_BLOCK_SIZE, '\0');
+  CopyOutcome outcome = CopyOutcome::copied;
+  int error = 0;
   {
     const EndSignalsHeld held;
     while_putting_output_in_place();
-    if (!copy_over_destination(output, block)) return false;
-    mark_completed(output);
+    outcome = copy_over(temp.fd, temp.size, ::fileno(output.destination.get()));
+    error = errno;
+    if (outcome == CopyOutcome::copied && std::fclose(output.destination.release()) != 0) {
+      outcome = CopyOutcome::damaged;
+      error = errno;
+    }
+    if (outcome == CopyOutcome::copied) mark_completed(output);
+  }
+  const std::string named = quoted_name(output.name);
+  if (outcome == CopyOutcome::left_as_it_was) {
+    fail_commit(output, "cannot replace " + std::string(output.role) + " " + named + " in place",
+                error, "; left as it was");
+    return false;
+  }
+  if (outcome == CopyOutcome::damaged) {
+    // Its old bytes are gone: the new ones stay where they are, named.
+    forget_pending_file(temp.pending_slot);
+    temp.pending_slot = -1;
+    fail_commit(output, std::string(output.role) + " " + named + " is damaged", error,
+                "; the whole translation is kept in " + quoted_name(temp.name));
+    ::close(temp.fd);
+    temp.fd = -1;
+    return false;
   }
   output.file.reset();
-  remove_temp(output);
+  remove_temp_elsewhere(temp);
   write_diagnostic(output.name, "written in place, as " + output.in_place_reason);
   return true;
+}
+
+// Puts the flushed temporary file in place; false, with the failure noted,
+// when it could not be. The run has completed once it is.
+bool put_in_place(ReplacedOutput& output) {
+  if (output.destination) return copy_in_place(output);
+  if (std::fclose(output.file.release()) != 0) return false;
+  const EndSignalsHeld held;
+  while_putting_output_in_place();
+  if (::rename(output.temp_name.c_str(), output.target.c_str()) != 0) return false;
+  forget_pending_file(output.pending_slot);
+  output.pending_slot = -1;
+  mark_completed(output);
+  return true;
+}
+
+bool has_temp(const ReplacedOutput& output) {
+  return !output.temp_name.empty() || output.elsewhere.fd >= 0;
+}
+
+// Removes whichever temporary file the output has.
+void remove_temps(ReplacedOutput& output) {
+  output.file.reset();
+  remove_temp(output);
+  remove_temp_elsewhere(output.elsewhere);
 }
 
 }  // namespace
 
 ReplacedOutput::~ReplacedOutput() {
-  if (committed || temp_name.empty()) return;
-  file.reset();
-  remove_temp(*this);
+  if (committed || !has_temp(*this)) return;
+  remove_temps(*this);
 }
 
 void remember_file_mode_mask() { remembered_mask.store(static_cast<int>(file_mode_mask())); }
@@ -297,33 +285,34 @@ bool open_replaced_output(const char* name, ReplacedOutput& output) {
 
 bool commit_output(ReplacedOutput& output) {
   output.committed = true;
-  if (output.temp_name.empty()) {
+  const std::string write_failure = file_failure("write", output.role, output.name);
+  if (!has_temp(output)) {
     errno = 0;
     if (close_file(output.file)) {
       mark_completed(output);
       return true;
     }
-    if (errno == 0) errno = EIO;
+    fail_commit(output, write_failure, errno != 0 ? errno : EIO);
     return false;
   }
   errno = 0;
-  bool written = std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0;
-  int error = errno;
-  if (written) {
-    written = put_in_place(output);
-    error = errno;
+  if (std::fflush(output.file.get()) == 0 && std::ferror(output.file.get()) == 0) {
+    errno = 0;
+    if (put_in_place(output)) return true;
+    if (output.failure_subject.empty())
+      fail_commit(output, write_failure, errno != 0 ? errno : EIO);
+  } else {
+    fail_commit(output, write_failure, errno != 0 ? errno : EIO);
   }
-  if (written) return true;
-  output.file.reset();
-  remove_temp(output);
-  errno = error != 0 ? error : EIO;
+  const int error = errno;
+  remove_temps(output);
+  errno = error;
   return false;
 }
 
 void commit_output_or_fail(ReplacedOutput& output) {
   if (!commit_output(output)) {
-    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", output.role, output.name),
-                      system_reason(errno));
+    fatal_error_about(FILE_WRITE_ERROR, output.failure_subject, output.failure_reason);
   }
 }
 

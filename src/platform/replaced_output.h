@@ -3,14 +3,16 @@
 // output once it is whole. An output that must keep its file (it has more
 // than one hard link, belongs to another user, or its folder takes no new
 // file) is written to a temporary file elsewhere and copied over the output
-// once that is whole. A run that ends any other way leaves the old output
-// exactly as it was, and no output at all where there was none.
+// once that is whole, into room reserved for all of it first. A run that
+// ends any other way leaves the old output exactly as it was, and no output
+// at all where there was none.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/temp_elsewhere.h"
 
 namespace keyswap {
 
@@ -19,12 +21,18 @@ struct ReplacedOutput {
   std::string name;                  // the output as named on the command line
   std::string_view role = "output";  // what diagnostics call it: "output", "listing"
   std::string target;                // the file replaced: `name`, or what a link names
-  std::string temp_name;             // the temporary file; empty when written in place
+  std::string temp_name;             // the temporary file beside it; empty when none
   // The output itself, opened for writing but not truncated, when the
-  // temporary file is copied over it at the commit rather than renamed.
+  // temporary file is copied over it at the commit rather than renamed,
+  // and that temporary file.
   FilePtr destination;
+  TempElsewhere elsewhere;
   std::string in_place_reason;  // why it is copied: "it has more than one hard link"
-  bool committed = false;       // put in place (or closed, in place) already
+  // Once a commit has failed, its line on standard error: "cannot write
+  // output 'x.wsf'" and the system's reason, or what the copy left.
+  std::string failure_subject;
+  std::string failure_reason;
+  bool committed = false;  // put in place (or closed, in place) already
   // Whether putting this output in place completes the run, after which a
   // signal no longer ends it. A batch writes many outputs and stays
   // stoppable until the last.
@@ -56,14 +64,17 @@ bool open_replaced_output(const char* name, ReplacedOutput& output);
 
 // Flushes and closes the output and puts a temporary file in place: renames
 // it over the output, or copies it over the output and says so on standard
-// error. Returns false, with errno set, if a byte did not reach the file or
-// the rename failed; the temporary file is removed then and the old output
-// is untouched, unless the copy itself failed. Once it returns true the run
-// has completed: a signal no longer ends it.
+// error. Returns false, with errno set and failure_subject and
+// failure_reason saying what failed, if a byte did not reach the file, the
+// rename failed or the output had no room for the copy; the temporary file
+// is removed then and the old output is untouched, unless the copy failed
+// after it had begun: that output is damaged, and the temporary file is
+// kept and named. Once it returns true the run has completed: a signal no
+// longer ends it.
 bool commit_output(ReplacedOutput& output);
 
-// Commits the output; a failure ends the run with "File write Error" and a
-// line naming the output.
+// Commits the output; a failure ends the run with "File write Error" and
+// the line commit_output gave.
 void commit_output_or_fail(ReplacedOutput& output);
 
 }  // namespace keyswap

@@ -19,7 +19,8 @@ TEST(ParallelRecipe, ChunksOnSeveralHostsGiveTheBytesKeyswapWrites) {
   if (!parallel_installed()) {
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true") FAIL() << "GNU parallel is not installed";
-    GTEST_SKIP() << "GNU parallel is not installed";
+    GTEST_SKIP() << "GNU parallel is not installed: apt-get install parallel to check the "
+                    "recipe";
   }
   BatchRun run;
   Files expected;

@@ -147,7 +147,8 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
   if (chromium.empty()) {
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true") FAIL() << "chromium is needed on CI";
-    GTEST_SKIP() << "chromium is not installed";
+    GTEST_SKIP() << "chromium is not installed: apt-get install chromium to check the page "
+                    "in a browser";
   }
   DictToolRun tool;
   write_fixture(tool);

@@ -87,7 +87,7 @@ const std::string MEGABYTE_REPLACEMENT = std::string(1'000'000, 'X') + "\n";
 
 TEST(DictionaryToolMemory, ALabelThatExpandsHugelyIsJudgedWithoutTranslatingItWhole) {
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   testing::TempDir dir;
   testing::write_file(dir.path("expands.wsf"),
@@ -106,7 +106,7 @@ TEST(DictionaryToolMemory, ALabelThatExpandsHugelyIsJudgedWithoutTranslatingItWh
 
 TEST(DictionaryToolMemory, ATextLineIsWalkedInPiecesHoweverLongOrExpanded) {
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   testing::TempDir dir;
   // The same 10,000 keywords of 1 MB on a line of a text file: keyswap
@@ -138,7 +138,7 @@ TEST(DictionaryToolMemory, EndlessAndHugeDictionariesAreRefusedAtOnce) {
   // Two NUL bytes are refused as they arrive, a binary file by its first
   // bytes and a regular file over the limit by its size, before a read.
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   testing::TempDir dir;
   testing::write_file(dir.path("to.dic"), "wenn\n");
@@ -172,7 +172,7 @@ TEST(DictionaryToolMemory, CheckHoldsItsFindingsNotTheFiles) {
   // 10 million lines "a" in each file: every line but the first shadows
   // line 1, and every pair is the keyword itself, two findings a line.
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   testing::TempDir dir;
   std::string lines;

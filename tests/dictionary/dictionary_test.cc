@@ -109,7 +109,7 @@ TEST(LoadDictionary, ReadFailureComesBackAsTheRunWouldEndWithIt) {
 // which would need several times that for so many tokens.
 TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   struct Case {
     std::size_t keyword_bytes;
@@ -130,8 +130,7 @@ TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
       std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
       Dictionary d;
       load_dictionary(d, from, to);
-      SearchEngine search;
-      build_search(search, d);
+      const SearchEngine search = build_search(d).search;
       std::string text = "ab cd ab";
       substitute_keywords(search, text);
       std::printf("%s\n", text.c_str());

@@ -158,7 +158,8 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
 }
 
 TEST(FailedRun, UnreadableDictionaryLeavesTheOutputAsItWas) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "the superuser reads every file: run the tests as another user to check this";
   KeyswapRun run;
   run.file("en.dic", FROM);
   run.file("locked.dic", TO);
@@ -175,7 +176,9 @@ TEST(FailedRun, UnreadableDictionaryLeavesTheOutputAsItWas) {
 }
 
 TEST(FailedRun, AnOutputOfAnotherOwnerSurvivesAndKeepsItsOwner) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another owner";
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only the superuser can give a file to another owner: run the tests as root "
+                    "to check this";
   constexpr uid_t OTHER = 65534;
   KeyswapRun run;
   run.file("en.dic", FROM);
@@ -211,7 +214,9 @@ bool temp_file_appears(const std::string& dir) {
 }
 
 TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
-  if (under_wrapper()) GTEST_SKIP() << "too slow under a memory checker";
+  if (under_wrapper())
+    GTEST_SKIP() << "too slow under a memory checker: run the tests without "
+                    "KEYSWAP_TEST_WRAPPER to check this";
   // No core file from the signals whose default action leaves one.
   const rlimit no_core{0, 0};
   ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
@@ -248,7 +253,9 @@ TEST(InterruptedRun, SignalMidRunLeavesTheOldOutput) {
 }
 
 TEST(InterruptedRun, ASignalIgnoredAtStartStaysIgnored) {
-  if (under_wrapper()) GTEST_SKIP() << "signals reach the memory checker first";
+  if (under_wrapper())
+    GTEST_SKIP() << "signals reach the memory checker first: run the tests without "
+                    "KEYSWAP_TEST_WRAPPER to check this";
   KeyswapRun run;
   run.file("en.dic", FROM);
   run.file("de.dic", TO);
@@ -273,7 +280,9 @@ TEST(InterruptedRun, ASignalIgnoredAtStartStaysIgnored) {
 }
 
 TEST(InterruptedRun, SignalWhileTheTextInputWaitsLeavesTheOldOutput) {
-  if (under_wrapper()) GTEST_SKIP() << "signals reach the memory checker first";
+  if (under_wrapper())
+    GTEST_SKIP() << "signals reach the memory checker first: run the tests without "
+                    "KEYSWAP_TEST_WRAPPER to check this";
   // The text input is a pipe that the test keeps open: the run is sure to
   // be in the middle of its work when the signal comes.
   for (int signal_number : {SIGINT, SIGTERM}) {

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,12 +48,11 @@ struct stat status_of(const std::string& path) {
 
 enum class Situation { hard_link, read_only_folder, other_owner, no_inode };
 
-// A run directory with an output that cannot be replaced, a folder of its
-// own for TMPDIR, and a copy of the command that any user may start.
+// A run directory with an output that cannot be replaced and a folder of
+// its own for TMPDIR.
 struct InPlaceRun {
   KeyswapRun run;
   TempDir temp;
-  TempDir program;
   CommandOptions options;
   std::string reason;  // why standard error says the output is written in place
   std::string skip;    // why the situation cannot be made here; empty: it can
@@ -67,11 +65,7 @@ struct InPlaceRun {
     run.file("letter.txt", "Dear reader,\r\nplease {copy} this letter.\r\n");
     run.file("out.wsf", PRECIOUS);
     ::chmod(run.dir.path("out.wsf").c_str(), PRECIOUS_MODE);
-    std::filesystem::copy_file(KEYSWAP_BINARY, program.path("keyswap"));
-    for (const std::string& folder : {run.dir.root, temp.root, program.root}) {
-      ::chmod(folder.c_str(), 0755);
-    }
-    ::chmod(program.path("keyswap").c_str(), 0755);
+    ::chmod(run.dir.root.c_str(), 0755);
     ::chmod(temp.root.c_str(), 0777);
     options.directory = run.dir.root;
     options.environment = run.environment;
@@ -108,7 +102,7 @@ struct InPlaceRun {
   ~InPlaceRun() { ::chmod(run.dir.root.c_str(), 0755); }
 
   StartedCommand start(const std::vector<std::string>& args) const {
-    return start_command(program.path("keyswap"), args, options);
+    return start_command(KEYSWAP_BINARY, args, options);
   }
   CommandResult run_to_end(const std::vector<std::string>& args) const {
     StartedCommand command = start(args);
@@ -161,7 +155,9 @@ TEST(InPlaceOutput, AFailedRunLeavesItByteForByte) {
 }
 
 TEST(InPlaceOutput, ASignalMidRunLeavesItByteForByte) {
-  if (under_wrapper()) GTEST_SKIP() << "too slow under a memory checker";
+  if (under_wrapper())
+    GTEST_SKIP() << "too slow under a memory checker: run the tests without "
+                    "KEYSWAP_TEST_WRAPPER to check this";
   // Large enough that the walk is still going when the signal comes.
   const std::string big = large_worksheet(std::size_t{96} << 20);
   for (Situation situation : SITUATIONS) {

@@ -51,7 +51,7 @@ TEST(TranslateLines, OutputMuchLargerThanItsInputArrivesWhole) {
 
 TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
 #ifdef KEYSWAP_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
 #else
   // 3,000 one-byte keywords become 3 GB of output: written as it is made,
   // it fits in an address space of 512 MiB.

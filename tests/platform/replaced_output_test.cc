@@ -108,7 +108,7 @@ TEST(ReplacedOutput, CopiesOverAFileThatMustStayTheSameFile) {
   {
     ReplacedOutput output;
     ASSERT_TRUE(open_replaced_output(dir.path("a").c_str(), output));
-    EXPECT_EQ(output.temp_name.rfind(elsewhere.root + "/", 0), 0U) << output.temp_name;
+    EXPECT_EQ(output.elsewhere.name.rfind(elsewhere.root + "/", 0), 0U) << output.elsewhere.name;
     std::fputs("new", output.file.get());
     std::fflush(output.file.get());
     EXPECT_EQ(read_file(dir.path("b")), "old, and longer than what replaces it");

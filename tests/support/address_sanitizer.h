@@ -19,4 +19,9 @@ inline constexpr bool ADDRESS_SANITIZER = true;
 inline constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
+// Why such a test skips, and where it runs.
+inline constexpr const char* ADDRESS_SPACE_SKIP =
+    "the address sanitizer reserves more address space than the limit: the release build "
+    "(cmake --workflow --preset test) checks this";
+
 }  // namespace keyswap::testing

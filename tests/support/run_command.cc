@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -70,6 +73,21 @@ std::string drain(int fd) {
   ::_exit(127);
 }
 
+// A copy of `program` that every user may start, in a new folder below the
+// temporary folder that every user may enter; the copy's path.
+std::string copy_for_any_user(const std::string& program, std::string& folder) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "keyswap-program-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  folder = pattern;
+  const std::string copy = folder + "/" + std::filesystem::path(program).filename().string();
+  std::filesystem::copy_file(program, copy);
+  if (::chmod(folder.c_str(), 0755) != 0 || ::chmod(copy.c_str(), 0755) != 0) {
+    throw std::runtime_error("chmod failed");
+  }
+  return copy;
+}
+
 }  // namespace
 
 StartedCommand start_command(const std::string& program, const std::vector<std::string>& args,
@@ -80,11 +98,13 @@ StartedCommand start_command(const std::string& program, const std::vector<std::
   command.out = std::tmpfile();
   command.err = std::tmpfile();
   if (command.out == nullptr || command.err == nullptr) throw std::runtime_error("tmpfile failed");
+  const std::string started =
+      options.user >= 0 ? copy_for_any_user(program, command.copy_folder) : program;
   std::fflush(nullptr);  // nothing buffered in the parent is written twice
   command.pid = ::fork();
   if (command.pid < 0) throw std::runtime_error("fork failed");
   if (command.pid == 0) {
-    exec_child(program, args, options, ::fileno(command.out), ::fileno(command.err));
+    exec_child(started, args, options, ::fileno(command.out), ::fileno(command.err));
   }
   return command;
 }
@@ -118,6 +138,11 @@ CommandResult finish_command(StartedCommand& command) {
   std::fclose(command.err);
   command.out = nullptr;
   command.err = nullptr;
+  if (!command.copy_folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(command.copy_folder, ignored);
+    command.copy_folder.clear();
+  }
   return result;
 }
 

@@ -29,6 +29,10 @@ struct CommandOptions {
   long long file_size_limit = -1;
   // When not negative, the program runs as this user, with the group of the
   // same number and no other: a superuser's test runs an unprivileged one.
+  // It is started from a copy in a folder of its own that every user may
+  // enter, as the build tree may lie where only its owner can (a clone in a
+  // fresh mktemp -d folder, or in /root); what else the program reads, such
+  // as a catalogue, the test puts in a folder that user can enter.
   int user = -1;
   // When not negative, the most address space the program may take
   // (RLIMIT_AS), for tests of how much memory it holds.
@@ -44,6 +48,7 @@ struct StartedCommand {
   std::FILE* err = nullptr;
   bool exited = false;  // waited for already
   int wait_status = 0;
+  std::string copy_folder;  // the program's copy for another user, removed at the end
 };
 
 CommandResult run_command(const std::string& program, const std::vector<std::string>& args,

@@ -305,7 +305,7 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherGetTheirWholeLength) {
 
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
   if (testing::ADDRESS_SANITIZER) {
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    GTEST_SKIP() << testing::ADDRESS_SPACE_SKIP;
   }
   // 10,000 keywords in one label, each to become 1 MB: the label passes the
   // largest record at its first replacement, and the run ends there instead

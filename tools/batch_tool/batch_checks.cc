@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "fatal/shown_name.h"
+
 namespace keyswap {
 
 namespace {
@@ -18,7 +20,7 @@ std::optional<FileIdentity> identity_of(const std::string& name) {
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
-std::string quoted(const std::string& name) { return "'" + name + "'"; }
+std::string quoted(const std::string& name) { return quoted_name(name); }
 
 // The absolute form of `path` with every symbolic link resolved, where the
 // path does not exist yet from its deepest existing folder on.

@@ -7,6 +7,7 @@
 
 #include "core/worksheet_input.h"
 #include "fatal/diagnostic.h"
+#include "fatal/shown_name.h"
 #include "platform/file.h"
 #include "platform/output_refusal.h"
 #include "platform/replaced_output.h"
@@ -32,9 +33,11 @@ FileResult passed_over() {
 // The failure as the batch tells it after the file's name: a subject that
 // only names the input again is left out.
 std::string failure_text(const RunFailure& failure, const std::string& input) {
+  std::string named = " ";
+  named += quoted_name(input);
   std::string reason = failure.reason.empty() ? failure.text : failure.reason;
   if (failure.lines != FailureLines::subject_and_reason || failure.subject == input ||
-      failure.subject.ends_with(" '" + input + "'")) {
+      failure.subject.ends_with(named)) {
     return reason;
   }
   return failure.subject + ": " + reason;
@@ -142,7 +145,7 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
   }
   if (setting.stop->load()) return FileResult{};
   if (setting.mode != BatchMode::dry_run && !commit_output(output)) {
-    return failed(file_failure("write", "output", file.output) + ": " + system_reason(errno));
+    return failed(output.failure_subject + ": " + output.failure_reason);
   }
   result.outcome = FileOutcome::translated;
   return result;

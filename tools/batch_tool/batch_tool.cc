@@ -52,7 +52,11 @@ int write_stdout_or_fail(std::string_view text) {
 bool load_search(TranslationFiles& files, Dictionary& dictionary, SearchEngine& search) {
   std::optional<RunFailure> failed =
       load_dictionary(dictionary, files.from_reader, files.to_reader);
-  if (!failed) failed = build_search(search, dictionary);
+  if (!failed) {
+    SearchBuild built = build_search(dictionary);
+    failed = std::move(built.failure);
+    search = std::move(built.search);
+  }
   if (failed) {
     const RunFailure& failure = *failed;
     if (failure.lines == FailureLines::subject_and_reason) {

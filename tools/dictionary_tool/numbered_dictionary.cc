@@ -23,8 +23,9 @@ void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std
     return entries[a - 1].from_word.size() > entries[b - 1].from_word.size();
   });
   build_dictionary(numbered.dictionary, entries);
-  if (auto failure = build_search(numbered.search, numbered.dictionary))
-    raise_failure(std::move(*failure));
+  SearchBuild built = build_search(numbered.dictionary);
+  if (built.failure) raise_failure(std::move(*built.failure));
+  numbered.search = std::move(built.search);
   numbered.line_of_entry = std::move(lines);
 }
 

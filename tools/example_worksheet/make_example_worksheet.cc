@@ -1,7 +1,9 @@
 // make_example_worksheet OUTPUT: writes the small version-4 worksheet that
 // keyswap bundles as its example: macro labels and ordinary labels with
 // number records between them, ended by the end record. Regenerate with
-//   make_example_worksheet examples/macros.wsf
+//   build/release/tools/example_worksheet/make_example_worksheet examples/macros.wsf
+// It is a tool of the source tree, built beside its sources in the build
+// tree rather than in bin/ with the programs a user runs.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -64,20 +66,49 @@ std::string example_worksheet() {
 }  // namespace
 }  // namespace keyswap
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: make_example_worksheet OUTPUT\n", stderr);
-    return 2;
+namespace {
+
+constexpr std::string_view USAGE = "usage: make_example_worksheet OUTPUT\n";
+constexpr std::string_view HELP =
+    "Writes the worksheet keyswap bundles as its example (examples/macros.wsf) to OUTPUT.\n";
+
+// The file name the arguments give, or empty after a usage line: the help
+// asked for, or arguments that name no single file.
+std::string_view output_name(int argc, char** argv, int& status) {
+  std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+    std::fwrite(HELP.data(), 1, HELP.size(), stdout);
+    status = std::fflush(stdout) == 0 ? 0 : 1;
+    return {};
   }
+  // "--" ends the options, for a file whose name starts with "-".
+  const bool after_dashes = argc == 3 && first == "--";
+  if (after_dashes) first = argv[2];
+  const bool option = !after_dashes && first.size() > 1 && first.front() == '-';
+  if ((argc != 2 && !after_dashes) || first.empty() || option) {
+    std::fwrite(USAGE.data(), 1, USAGE.size(), stderr);
+    status = 2;
+    return {};
+  }
+  return first;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = 0;
+  const std::string name(output_name(argc, argv, status));
+  if (name.empty()) return status;
   const std::string bytes = keyswap::example_worksheet();
-  std::FILE* out = std::fopen(argv[1], "wb");
+  std::FILE* out = std::fopen(name.c_str(), "wb");
   if (out == nullptr) {
-    std::perror(argv[1]);
+    std::perror(name.c_str());
     return 1;
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (std::fclose(out) != 0 || !written) {
-    std::perror(argv[1]);
+    std::perror(name.c_str());
     return 1;
   }
   return 0;
