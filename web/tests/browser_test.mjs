@@ -158,7 +158,7 @@ async function waitForDownload(folder, name) {
   throw new Error(`no download ${name}`);
 }
 
-async function axe(page, width, height) {
+async function axe(page, width, height, what = 'the bundled example') {
   await page.setViewport({ width, height });
   const source = readFileSync(join(web, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
   await page.evaluate(source);
@@ -166,7 +166,7 @@ async function axe(page, width, height) {
     const found = await window.axe.run(document, { resultTypes: ['violations'] });
     return found.violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')})`);
   });
-  check(result.length === 0, `axe-core finds no violation at ${width}x${height}${result.length ? ': ' + result.join('; ') : ''}`);
+  check(result.length === 0, `axe-core finds no violation at ${width}x${height}, ${what}${result.length ? ': ' + result.join('; ') : ''}`);
 }
 
 function onlyOwnRequests(requests, what) {
@@ -244,6 +244,10 @@ async function folderPass(browser, folder, batch) {
 
   await page.evaluate(() => document.getElementById('files-heading').scrollIntoView());
   await page.screenshot({ path: join(output, 'keyswap-folder-1280x900.png') });
+  await page.select('#language', 'de');
+  await axe(page, 390, 844, 'the folder, failures and rejections shown, in German');
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.select('#language', 'en');
   await page.click('#save-zip');
   const zip = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
   await page.click('#save-report');
