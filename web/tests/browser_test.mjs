@@ -16,8 +16,6 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
-import { unzipSync } from 'fflate';
-import puppeteer from 'puppeteer-core';
 import { otherRecords, worksheet } from './worksheets.mjs';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -30,6 +28,15 @@ if (!pageArg || !binArg || !outputArg) {
 }
 if (!existsSync(CHROMIUM)) {
   console.log(`SKIP: no browser at ${CHROMIUM}; install Debian's chromium (apt-get install chromium)`);
+  process.exit(0);
+}
+let puppeteer;
+let unzipSync;
+try {
+  ({ default: puppeteer } = await import('puppeteer-core'));
+  ({ unzipSync } = await import('fflate'));
+} catch {
+  console.log(`SKIP: the page's node packages are missing; run 'npm ci' in ${web}`);
   process.exit(0);
 }
 const page_file = resolve(pageArg);
