@@ -61,16 +61,17 @@ function writeFile(path, bytes) {
   core.FS.writeFile(path, new Uint8Array(bytes));
 }
 
+// Each dictionary in a folder of its own, as both may have the same name.
 function loadPair(from, to) {
-  writeFile('/d/' + from.name, from.bytes);
-  writeFile('/d/' + to.name, to.bytes);
-  return json('ks_load_pair', ['/d/' + from.name, '/d/' + to.name]);
+  writeFile('/d/from/' + from.name, from.bytes);
+  writeFile('/d/to/' + to.name, to.bytes);
+  return json('ks_load_pair', ['/d/from/' + from.name, '/d/to/' + to.name]);
 }
 
 // The core reports the dictionaries by the names it was given; the page
 // shows the user's names.
 function userNames(text) {
-  return text.replaceAll('/d/', '');
+  return text.replaceAll('/d/from/', '').replaceAll('/d/to/', '');
 }
 
 const handlers = {
@@ -86,8 +87,9 @@ const handlers = {
 
   glossary({ name, bytes, charset, header }) {
     messages = [];
-    core.FS.chdir('/d');
-    writeFile('/d/' + name, bytes);
+    writeFile('/g/' + name, bytes);
+    // Run where the glossary lies, so that its messages name it as the user did.
+    core.FS.chdir('/g');
     const status = core.ccall(
       'ks_import',
       'number',

@@ -400,6 +400,17 @@ async function glossaryAndRulesPass(browser) {
   const shown = await page.$$eval('#dictionary-messages li', (items) => items.map((item) => item.textContent + '\n').join(''));
   check(expected !== '' && shown === expected, `a glossary's fault is told as keyswap-dict import tells it: ${JSON.stringify(shown)}`);
 
+  // Two dictionaries of one name, from two folders.
+  for (const [language, name] of [['en', 'english.dic'], ['de', 'german.dic']]) {
+    mkdirSync(join(work, 'same', language), { recursive: true });
+    writeFileSync(join(work, 'same', language, 'terms.dic'), readFileSync(join(root, 'examples', name)));
+  }
+  await (await page.$('#from-input')).uploadFile(join(work, 'same', 'en', 'terms.dic'));
+  await (await page.$('#to-input')).uploadFile(join(work, 'same', 'de', 'terms.dic'));
+  await page.waitForFunction(() => document.getElementById('dictionary-state').textContent.startsWith('terms.dic / terms.dic: 13'));
+  const pair = await page.$$eval('#keywords tbody tr', (rows) => [rows[0].children[1].textContent, rows[0].children[2].textContent]);
+  check(pair.join(' ') === '{copy {kopieren', `two dictionaries of one name are both read (${pair.join(' ')})`);
+
   const good = join(work, 'pairs.csv');
   execFileSync(join(bin, 'keyswap-dict'), ['export', join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), good], { stdio: 'pipe' });
   await (await page.$('#glossary-input')).uploadFile(good);
