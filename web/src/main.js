@@ -22,7 +22,6 @@ import {
 } from './choices.js';
 import { readCoverage } from './coverage.js';
 import { reportTable } from './report.js';
-import { zipFiles } from './zip.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -211,11 +210,12 @@ function setStatus(text) {
 
 // ---- saving ---------------------------------------------------------------
 
-async function savedFiles() {
+// The bytes to save of every translated file, or with `zip` one zip of
+// them made in the worker too (written then names the files, without bytes).
+async function savedFiles(zip = false) {
   const translated = state.files.filter((file) => file.state === 'translated');
   const items = translated.map((file) => ({ path: file.path, declined: declinedText(file) }));
-  const answer = await state.core.request('write', { items });
-  return answer.written;
+  return state.core.request('write', { items, zip });
 }
 
 function download(name, bytes, type) {
@@ -228,16 +228,14 @@ function download(name, bytes, type) {
 }
 
 function saveMessage(written) {
-  const saved = written.filter((item) => item.bytes).length;
-  const failed = state.files.filter((file) => file.state === 'failed').length + written.filter((item) => !item.bytes).length;
+  const saved = written.filter((item) => !item.error).length;
+  const failed = state.files.filter((file) => file.state === 'failed').length + written.length - saved;
   $('save-state').textContent = failed ? t('savedWithFailures', { count: saved, failed: failed }) : t('saved', { count: saved });
 }
 
 async function saveZip() {
-  const written = await savedFiles();
-  const entries = {};
-  for (const item of written) if (item.bytes) entries[item.path] = item.bytes;
-  download('keyswap-translated.zip', zipFiles(entries), 'application/zip');
+  const { written, zip } = await savedFiles(true);
+  download('keyswap-translated.zip', zip, 'application/zip');
   saveMessage(written);
 }
 
@@ -252,7 +250,7 @@ async function saveFolder() {
   } catch {
     return; // the user closed the picker
   }
-  const written = await savedFiles();
+  const { written } = await savedFiles();
   for (const item of written) {
     if (!item.bytes) continue;
     const parts = item.path.split('/');
@@ -267,7 +265,7 @@ async function saveFolder() {
 }
 
 async function saveReport() {
-  const written = await savedFiles();
+  const { written } = await savedFiles();
   const sizes = new Map(written.map((item) => [item.path, item.bytes ? item.bytes.length : 0]));
   const rows = state.files.map((file) => ({ file, figures: fileFigures(file), bytesOut: sizes.get(file.path) || 0 }));
   download('keyswap-report.tsv', new TextEncoder().encode(reportTable(rows)), 'text/tab-separated-values');

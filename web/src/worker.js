@@ -3,6 +3,8 @@
 // id, and a translation sends {type: 'progress'} messages on the way. The
 // core itself (createKeyswapCore) is put before this file by the build.
 
+import { zipFiles } from './zip.js';
+
 /* global createKeyswapCore */
 
 let core = null;
@@ -146,8 +148,9 @@ const handlers = {
   },
 
   // The bytes to save for each file: keyswap-batch's output with the
-  // declined changes put back.
-  write({ items }) {
+  // declined changes put back; with `zip`, one zip of them instead, each
+  // under its path, made here so that the page's thread stays free.
+  write({ items, zip }) {
     const written = [];
     for (const { path, declined } of items) {
       const pointer = core.ccall('ks_write', 'number', ['string', 'string'], [path, declined]);
@@ -158,7 +161,12 @@ const handlers = {
       const size = core.ccall('ks_output_size', 'number', [], []);
       written.push({ path, bytes: core.HEAPU8.slice(pointer, pointer + size) });
     }
-    return { written };
+    if (!zip) return { written };
+    const entries = {};
+    for (const item of written) if (item.bytes) entries[item.path] = item.bytes;
+    const archive = zipFiles(entries);
+    for (const item of written) delete item.bytes;
+    return { written, zip: archive, transfer: [archive.buffer] };
   },
 };
 
