@@ -278,6 +278,10 @@ async function compareCoverage(page, report, batch) {
   const shown = new Map(report.trim().split('\n').slice(1).map((line) => line.split('\t')).map((row) => [row[0], row.slice(2, 5).join(' ')]));
   const differing = translatedPaths.filter((path) => wanted.get(path) !== shown.get(path));
   check(differing.length === 0, `per file, the figures of keyswap-dict coverage --tsv${differing.length ? ': ' + differing.slice(0, 3).map((p) => `${p} ${shown.get(p)} against ${wanted.get(p)}`).join('; ') : ''}`);
+  const perKeyword = await page.$$eval('#keywords tbody tr', (rows) => rows.map((row) => [...row.children].slice(0, 5).map((c) => c.textContent.replace(/,/g, ''))));
+  const used = perKeyword.filter((row) => row[3] !== '0').map((row) => [row[0], row[1], row[3]].join(' '));
+  const unused = perKeyword.filter((row) => row[4] === 'not used').map((row) => [row[0], row[1]].join(' '));
+  check(used.join() === tables[1].map((row) => row.join(' ')).join() && unused.join() === tables[2].map((row) => row.join(' ')).join(), `replacements per keyword and the keywords never used, as coverage counts them (${used.length} used, ${unused.length} not)`);
   const long = tables[tables.length - 1].map((row) => row.join(' '));
   const longShown = await page.$$eval('#long-labels tbody tr', (rows) => rows.map((row) => [...row.children].map((c) => c.textContent.replace(/[^\w./<>=-]/g, '')).join(' ')));
   check(long.length === 1 && longShown.join() === long.join(), `the labels past their limit, as coverage lists them: ${longShown.join()} against ${long.join()}`);
