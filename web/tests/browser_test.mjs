@@ -67,7 +67,7 @@ function makeFolder() {
     "'Total",
     "'{copy A1..B5}{let C1,3}",
     "'{goto} C9~{blank D1}" + (i % 5 === 0 ? '{quit}' : ''),
-    "'Stra\xe1e und Gr\x94\xe1e",
+    "'Subtotal f\xfcr Gr\xf6\xdfe",
     i % 10 === 0 ? XSS_LABEL : "'Subtotal",
     "'{if A1>0}{branch \\x}",
   ];
@@ -241,6 +241,8 @@ async function folderPass(browser, folder, batch) {
   const target = 'sheets/q1/east/sheet-001.wsf';
   await page.click(`button[data-key="show:${target}"]`);
   await page.waitForSelector(`button[data-key="label:${target}:1"]`);
+  const letters = await page.$$eval('#changes td', (cells) => cells.map((c) => c.textContent));
+  check(letters.includes("'[Subtotal→Zwischensumme] für Größe"), 'a version-4 label is shown in its own letters');
   await page.click(`button[data-key="label:${target}:1"]`);
   check((await figure(page, 'rejectedCount')) === '61', 'the figures follow the choices: 60 {quit} and one Total rejected');
 
