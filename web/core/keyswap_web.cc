@@ -41,6 +41,9 @@
 namespace keyswap {
 namespace {
 
+// Where the translations go, as keyswap-batch -o puts them.
+constexpr std::string_view OUTPUT_FOLDER = "/o";
+
 // What the page has loaded: the dictionary and the rules every call uses.
 struct Session {
   std::unique_ptr<NumberedDictionary> numbered;
@@ -51,6 +54,14 @@ struct Session {
   // ks_translate), for the page to take without parsing.
   std::vector<std::int32_t> labels;
   std::vector<std::int32_t> replacements;
+  // The batch the files are translated in, as keyswap-batch -o /o runs
+  // one: its output folder and a job's scratch, made afresh for each set of
+  // files (ks_start_batch), as the folders they knew are gone.
+  struct Batch {
+    OutputTree tree{std::string(OUTPUT_FOLDER)};
+    JobScratch scratch;
+  };
+  std::unique_ptr<Batch> batch;
 };
 
 Session& session() {
@@ -312,7 +323,7 @@ const char* outcome_name(FileOutcome outcome) {
   return "not_done";
 }
 
-std::string output_name(const std::string& name) { return "/o/" + name; }
+std::string output_name(const std::string& name) { return std::string(OUTPUT_FOLDER) + "/" + name; }
 
 std::string read_whole(const std::string& name) {
   std::string bytes;
@@ -366,6 +377,13 @@ EMSCRIPTEN_KEEPALIVE void ks_start() {
   ::chdir("/w");
 }
 
+// Starts a new set of files, before the page empties /w and /o and writes
+// the files anew: the last batch's folders are let go of.
+EMSCRIPTEN_KEEPALIVE void ks_start_batch() {
+  session().batch.reset();
+  session().batch = std::make_unique<Session::Batch>();
+}
+
 EMSCRIPTEN_KEEPALIVE void ks_set_rules(int keep_case, int skip_quoted) {
   session().rules = TranslationRules{keep_case != 0, skip_quoted != 0};
 }
@@ -407,19 +425,19 @@ EMSCRIPTEN_KEEPALIVE const char* ks_translate(const char* name) {
   return guarded([&]() -> const char* {
     Session& state = session();
     if (!state.numbered) return failure_reply("no dictionary");
-    static JobScratch scratch;
+    if (!state.batch) ks_start_batch();
     static const std::atomic<bool> never_stop{false};
     const BatchSetting setting{.mode = BatchMode::output_dir,
                                .text = false,
                                .rules = state.rules,
                                .search = &state.numbered->search,
+                               .tree = &state.batch->tree,
                                .stop = &never_stop};
     BatchFile file;
     file.input = name;
     file.output = output_name(name);
     file.exists = true;
-    ::unlink(file.output.c_str());
-    const FileResult result = run_batch_job(setting, file, scratch);
+    const FileResult result = run_batch_job(setting, file, state.batch->scratch);
     std::string json = "{\"ok\":true,";
     append_field(json, "state", outcome_name(result.outcome));
     json += ',';

@@ -114,8 +114,9 @@ const handlers = {
   // those that are worksheets come with them.
   translate({ files }, id) {
     const timing = { started: performance.now() };
+    core.ccall('ks_start_batch', null, [], []);
     removeTree('/w');
-    removeTree('/o');
+    if (core.FS.analyzePath('/o').exists) removeTree('/o');
     for (const file of files) writeFile('/w/' + file.path, file.bytes);
     timing.written = performance.now();
     const results = [];
