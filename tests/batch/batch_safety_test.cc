@@ -156,6 +156,28 @@ TEST(BatchSafety, NothingIsWrittenThroughALinkInTheOutputFolder) {
   EXPECT_EQ(run.files_below("out"), (Files{{"in/a.wsf", run.keyswap_output("in/a.wsf")}}));
 }
 
+TEST(BatchSafety, ARerunReplacesTheOutputsThereAsKeyswapDoes) {
+  BatchRun run;
+  run.file("in/a.wsf", generated_worksheet(VERSION_4, 30, 8));
+  run.file("in/b.wsf", generated_worksheet(VERSION_16, 30, 9));
+  run.file("out/in/a.wsf", generated_worksheet(VERSION_4, 5, 10));
+  run.file("out/in/b.wsf", generated_worksheet(VERSION_4, 5, 11));
+  ASSERT_EQ(::chmod(run.dir.path("out/in/a.wsf").c_str(), 0640), 0);
+  // A second name keeps b's file: it is copied over, not replaced.
+  ASSERT_EQ(::link(run.dir.path("out/in/b.wsf").c_str(), run.dir.path("b-link.wsf").c_str()), 0);
+  const ino_t linked = stamp_of(run.dir.path("out/in/b.wsf")).inode;
+  const CommandResult result = run.batch({"-o", "out", "-q", "en.dic", "de.dic", "in"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(run.read("out/in/a.wsf"), run.keyswap_output("in/a.wsf"));
+  EXPECT_EQ(run.read("out/in/b.wsf"), run.keyswap_output("in/b.wsf"));
+  EXPECT_EQ(run.read("b-link.wsf"), run.read("out/in/b.wsf"));
+  EXPECT_EQ(stamp_of(run.dir.path("out/in/b.wsf")).inode, linked);
+  struct stat status {};
+  ASSERT_EQ(::stat(run.dir.path("out/in/a.wsf").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(entry_names(run.dir.path("out/in")), (std::set<std::string>{"a.wsf", "b.wsf"}));
+}
+
 TEST(BatchSafety, NoFolderIsLeftForFilesThatFailed) {
   BatchRun run;
   run.file("in/deep/er/a.wsf", generated_worksheet(VERSION_4, 400, 5));

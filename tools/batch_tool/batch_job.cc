@@ -125,6 +125,10 @@ FileResult from_failure(const FileTranslation& done, const std::string& input) {
   return result;
 }
 
+OutputWanted wanted_output(const BatchSetting& setting) {
+  return OutputWanted{setting.text, setting.backup.control != BackupControl::none};
+}
+
 // Puts the written output in place, unless the batch is stopping or, under
 // -i, the input is no longer the file that was read.
 FileResult put_in_place(const JobInput& job, BatchOutput& output, FileResult result) {
@@ -178,8 +182,8 @@ FileResult translate_in_memory(const JobInput& job) {
     return result;
   }
   BatchOutput output;
-  std::string error =
-      open_batch_output(job.setting.tree, job.file, job.setting.text, scratch.folders, output);
+  std::string error = open_batch_output(job.setting.tree, job.file, wanted_output(job.setting),
+                                        scratch.folders, output);
   if (!error.empty()) return failed(std::move(error));
   if (!write_batch_output(output, scratch.output)) {
     return failed(file_failure("write", "output", job.file.output) + ": " + system_reason(errno));
@@ -220,8 +224,8 @@ FileResult translate_streaming(const JobInput& job) {
       return failed("cannot make a stream to count bytes: " + system_reason(errno));
     out = scratch.discard.get();
   } else {
-    std::string error =
-        open_batch_output(job.setting.tree, job.file, job.setting.text, scratch.folders, output);
+    std::string error = open_batch_output(job.setting.tree, job.file, wanted_output(job.setting),
+                                          scratch.folders, output);
     if (!error.empty()) return failed(std::move(error));
     out = batch_output_stream(output);
     if (out == nullptr) {

@@ -151,8 +151,25 @@ std::string create_temp(const BatchFile& file, const std::string& relative, Outp
   return "";
 }
 
-std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text, OutputFolders& folders,
-                         BatchOutput& output) {
+// Whether an existing output is replaced by a new file beside it, as a new
+// output is: a regular file of the run's user with one name, which the run
+// could write in place.
+bool replaceable_beside(const struct stat& existing) {
+  const uid_t user = ::geteuid();
+  return S_ISREG(existing.st_mode) && existing.st_nlink == 1 && existing.st_uid == user &&
+         (user == 0 || (existing.st_mode & S_IWUSR) != 0);
+}
+
+// Gives the new file the existing output's group and permission bits; the
+// group goes first, as changing it may clear set-id bits. A group the user
+// is not in is out of reach: the file keeps the run's group then.
+bool take_over_attributes(int fd, const struct stat& existing) {
+  [[maybe_unused]] const int group_given = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+  return ::fchmod(fd, existing.st_mode & 07777) == 0;
+}
+
+std::string open_in_tree(OutputTree& tree, const BatchFile& file, const OutputWanted& wanted,
+                         OutputFolders& folders, BatchOutput& output) {
   std::call_once(tree.opened, open_tree, std::ref(tree));
   if (tree.fd < 0) {
     return file_failure("make", "output folder", tree.dir) + ": " + system_reason(tree.error);
@@ -171,11 +188,22 @@ std::string open_in_tree(OutputTree& tree, const BatchFile& file, bool text, Out
     return create_temp(file, relative, folders, output);
   }
   if (S_ISLNK(existing.st_mode)) return through_link(file, file.output);
-  // An output there already is checked and replaced as keyswap does it:
-  // its folders are known to be no links.
-  const std::string refusal =
-      existing_output_refusal(file.output.c_str(), text ? OutputKind::text : OutputKind::worksheet);
+  // An output there already must be of the kind the batch writes; its
+  // folders are known to be no links.
+  const std::string refusal = existing_output_refusal(
+      file.output.c_str(), wanted.text ? OutputKind::text : OutputKind::worksheet);
   if (!refusal.empty()) return file_failure("use", "output", file.output) + ": " + refusal;
+  if (!wanted.backed_up && replaceable_beside(existing) &&
+      create_temp(file, relative, folders, output).empty()) {
+    if (take_over_attributes(output.fd, existing)) return "";
+    ::close(output.fd);
+    output.fd = -1;
+    ::unlinkat(output.folder_fd, output.temp.c_str(), 0);
+    forget_pending_file(output.pending_slot);
+    output.temp.clear();
+  }
+  // Any other is replaced as keyswap replaces it (copied over where it must
+  // keep its file).
   return "";
 }
 
@@ -221,10 +249,10 @@ BatchOutput::~BatchOutput() {
   replaced.reset();
 }
 
-std::string open_batch_output(OutputTree* tree, const BatchFile& file, bool text,
+std::string open_batch_output(OutputTree* tree, const BatchFile& file, const OutputWanted& wanted,
                               OutputFolders& folders, BatchOutput& output) {
   if (tree != nullptr) {
-    std::string error = open_in_tree(*tree, file, text, folders, output);
+    std::string error = open_in_tree(*tree, file, wanted, folders, output);
     if (!error.empty() || output.fd >= 0) return error;
   }
   for (unsigned attempt = 0;; ++attempt) {

@@ -71,10 +71,17 @@ struct BatchOutput {
   ~BatchOutput();
 };
 
+// What an output must be, and what it must allow.
+struct OutputWanted {
+  bool text = false;  // a text, not a worksheet: an existing output must be one too
+  // An existing output is to be kept as a backup: it is replaced as keyswap
+  // replaces one (replaced_output), which the backup knows how to keep.
+  bool backed_up = false;
+};
+
 // Opens where `file`'s translation goes: under `tree` (for -o; null for
-// -i), or over the input. `text` says which kind of file an existing output
-// must be. Empty when it opened, or the failure as the batch tells it.
-std::string open_batch_output(OutputTree* tree, const BatchFile& file, bool text,
+// -i), or over the input. Empty when it opened, or the failure as the batch tells it.
+std::string open_batch_output(OutputTree* tree, const BatchFile& file, const OutputWanted& wanted,
                               OutputFolders& folders, BatchOutput& output);
 
 // The stream a translation writes to as it goes.
