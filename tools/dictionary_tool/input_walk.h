@@ -1,7 +1,7 @@
 // One input of coverage or preview walked as keyswap translates it, text by
 // text, without writing anything: a worksheet label by label through the
-// worksheet library, or a text file ("-NAME", as keyswap takes it) line by
-// line through the substitution.
+// worksheet library, or a text file ("-NAME", as keyswap takes it) through
+// keyswap's text walk, line by line.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_walk.h"
 #include "platform/file.h"
-#include "search/quoted_text.h"
 #include "search/substitute.h"
-#include "search/text_window.h"
 #include "search/translation_rules.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
@@ -43,18 +42,15 @@ struct InputWalk {
   bool overgrown = false;
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
-  // A text file's walk: the window's bytes before its `begin` have been
-  // handed out already.
-  TextWindow window;
-  std::size_t searched = 0;  // held_text(window)[begin, searched) holds no line end
-  bool line_open = false;    // the last piece handed out did not end its line
-  // With skip_quoted: the quote state where the next piece begins (the
-  // byte before the window's `begin` when the line goes on), and the
-  // piece as keywords are matched in it.
-  QuoteState piece_quotes;
-  std::string piece_match;
-  std::string translated;
-
+  // A text file's walk: keyswap's text walk, each block's pieces taken
+  // apart line by line.
+  TextWalk text_walk;
+  bool block_ready = false;               // a block's pieces are being handed out
+  std::size_t piece = 0;                  // the piece of the block being handed out
+  std::size_t at = 0;                     // where in the piece's source the next line piece begins
+  std::size_t out_at = 0;                 // where in the piece's translation
+  std::size_t made = 0;                   // the piece's replacements handed out so far
+  bool line_open = false;                 // the last piece handed out did not end its line
   std::vector<Replacement> replacements;  // of a line's piece
   SearchScratch scratch;
   std::uint64_t texts = 0;  // labels or lines handed out whole so far
