@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/text_walk.h"
@@ -87,7 +88,17 @@ std::string input_file_name(const std::string& argument);
 std::string open_input_walk(const std::string& argument, InputWalk& walk);
 
 // The next text (or piece of a line) of the walk, translated; false at the
-// end of the input or when `walk.fault` has been set.
+// end of the input or when `walk.fault` has been set. walk_input's step.
 bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text);
+
+// Walks the input to its end, or until `walk.fault` is set, and hands each
+// text (or piece of a line) to `sink` as it is translated: coverage and
+// preview pass sinks that collect what they report. What `sink` is handed
+// is valid until it returns.
+template <typename Sink>
+void walk_input(InputWalk& walk, const SearchEngine& search, Sink&& sink) {
+  TranslatedText text;
+  while (next_translated_text(walk, search, text)) sink(std::as_const(text));
+}
 
 }  // namespace keyswap
