@@ -46,11 +46,11 @@ struct InputWalk {
   // A text file's walk: keyswap's text walk, each block's pieces taken
   // apart line by line.
   TextWalk text_walk;
-  bool block_ready = false;               // a block's pieces are being handed out
   std::size_t piece = 0;                  // the piece of the block being handed out
   std::size_t at = 0;                     // where in the piece's source the next line piece begins
   std::size_t out_at = 0;                 // where in the piece's translation
   std::size_t made = 0;                   // the piece's replacements handed out so far
+  bool block_ready = false;               // a block's pieces are being handed out
   bool line_open = false;                 // the last piece handed out did not end its line
   std::vector<Replacement> replacements;  // of a line's piece
   SearchScratch scratch;
