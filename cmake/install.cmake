@@ -6,6 +6,8 @@
 #   share/man/man1/               the manual pages, gzip -9n compressed
 #   share/doc/keyswap/            README.md, copyright, changelog.gz, examples/
 #   share/doc/keyswap/messages/   the message sources, for translators
+#   share/bash-completion/completions/NAME, share/zsh/vendor-completions/_NAME,
+#   share/fish/vendor_completions.d/NAME.fish   shell completion
 # keyswap finds share/keyswap from its own executable (the parent of its
 # bin/ folder), so the data folder is share/keyswap whatever
 # CMAKE_INSTALL_DATADIR says, and programs go straight into bin/.
@@ -96,3 +98,19 @@ keyswap_install_man_page(man/keyswap-dict.1)
 # manual page.
 keyswap_install_program(keyswap-batch)
 keyswap_install_man_page(man/keyswap-batch.1)
+
+# Shell completion for the four programs, where each shell looks for what a
+# package adds. A Debian package installs the bash files through
+# dh_bash-completion instead (KEYSWAP_INSTALL_BASH_COMPLETION=OFF).
+option(KEYSWAP_INSTALL_BASH_COMPLETION "Install the bash completion files" ON)
+set(KEYSWAP_PROGRAMS keyswap keyswap-batch keyswap-dict keyswap-catalogue)
+foreach(program IN LISTS KEYSWAP_PROGRAMS)
+  if(KEYSWAP_INSTALL_BASH_COMPLETION)
+    install(FILES ${PROJECT_SOURCE_DIR}/completion/bash/${program}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/zsh/_${program}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/fish/${program}.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+endforeach()

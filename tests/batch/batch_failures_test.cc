@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ TEST(BatchFailures, NamedFilesAreTranslatedWhateverTheyHold) {
       "keyswap-batch: 0 translated, 0 passed over, 3 failed; 0 of 0 labels changed, 0 "
       "replacements; "))
       << result.err;
-  EXPECT_EQ(run.files_below("out"), Files{});
+  // No folder is made for outputs that all failed.
+  EXPECT_FALSE(std::filesystem::exists(run.dir.path("out")));
 }
 
 TEST(BatchFailures, UsageErrorsAreFoundBeforeAnyFileIsWritten) {

@@ -101,6 +101,12 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   EXPECT_NE(report.find(sizes), std::string::npos) << report;
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 TEST(BatchOutput, TheReportCountsLabelsAndReplacements) {
   struct Case {
     const char* what;
@@ -117,7 +123,12 @@ TEST(BatchOutput, TheReportCountsLabelsAndReplacements) {
        version_record(VERSION_16) + label_record(LABEL_V16, "range") +
            label_record(LABEL_V16, "@sum #name x") + end_record(),
        false, "2\t2\t3"},
-      {"text", "copy let\r\nno keyword\r\nrange\r\n", true, "0\t0\t3"},
+      // Lines count as labels, as keyswap-dict coverage counts them; the last
+      // one has no line end.
+      {"text", "copy let\r\nno keyword\r\nrange", true, "3\t2\t3"},
+      // Over a megabyte, which the batch streams instead of reading whole.
+      {"large text", repeated("copy let\r\n", 110000) + "no keyword", true,
+       "110001\t110000\t220000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

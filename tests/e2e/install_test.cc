@@ -90,7 +90,9 @@ TEST_F(Installed, LaysOutProgramsDataAndDocumentation) {
   for (const char* name :
        {"share/man/man1/keyswap.1.gz", "share/man/man1/keyswap-catalogue.1.gz",
         "share/doc/keyswap/copyright", "share/doc/keyswap/changelog.gz",
-        "share/doc/keyswap/examples/try-keyswap", "share/doc/keyswap/examples/macros.wsf"}) {
+        "share/doc/keyswap/examples/try-keyswap", "share/doc/keyswap/examples/macros.wsf",
+        "share/bash-completion/completions/keyswap-batch", "share/zsh/vendor-completions/_keyswap",
+        "share/fish/vendor_completions.d/keyswap-dict.fish"}) {
     EXPECT_EQ(files.count(name), 1u) << name;
   }
   // examples/run needs a source tree; it stays there.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -68,7 +69,10 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
   return "";
 }
 
-std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& read_files) {
+// `outputs_may_exist` is false when the output folder does not exist yet:
+// no output can then be a file read, and none is looked up.
+std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& read_files,
+                            bool outputs_may_exist) {
   std::map<FileIdentity, const BatchFile*> inputs;
   for (const BatchFile& file : list.files) {
     if (file.exists) inputs.emplace(file.identity, &file);
@@ -85,7 +89,7 @@ std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& 
       return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
              " would both go to " + quoted(file.output);
     }
-    const auto id = identity_of(file.output);
+    const auto id = outputs_may_exist ? identity_of(file.output) : std::nullopt;
     if (!id) continue;
     if (const auto input = inputs.find(*id); input != inputs.end()) {
       return "the output " + quoted(file.output) + " is the input " + quoted(input->second->input);
@@ -127,7 +131,9 @@ std::string batch_conflict(const BatchOptions& options, const BatchList& list,
              quoted(folder);
     }
   }
-  return output_conflict(list, read_files);
+  struct stat folder {};
+  const bool folder_exists = ::stat(options.output_dir.c_str(), &folder) == 0 || errno != ENOENT;
+  return output_conflict(list, read_files, folder_exists);
 }
 
 }  // namespace keyswap

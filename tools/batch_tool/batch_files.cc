@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "batch_tool/batch_selection.h"
 #include "fatal/diagnostic.h"
 
 namespace keyswap {
@@ -40,7 +41,9 @@ std::string joined(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-void walk_folder(Lister& lister, const std::string& folder) {
+// `root` is the length of the folder named, whose files are chosen by their
+// path below it.
+void walk_folder(Lister& lister, const std::string& folder, std::size_t root) {
   lister.list.folders.push_back(folder);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
@@ -60,11 +63,15 @@ void walk_folder(Lister& lister, const std::string& folder) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = joined(folder, name);
+    const std::string_view below = std::string_view(path).substr(root);
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    const bool found = ::lstat(path.c_str(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode)) {
+      if (batch_walks_folder(lister.options, below)) walk_folder(lister, path, root);
+    } else if (!batch_takes_file(lister.options, below, true)) {
+      continue;
+    } else if (!found) {
       add_file(lister, path, nullptr, false);
-    } else if (S_ISDIR(status.st_mode)) {
-      walk_folder(lister, path);
     } else {
       add_file(lister, path, S_ISREG(status.st_mode) ? &status : nullptr, false);
     }
@@ -75,10 +82,13 @@ void walk_folder(Lister& lister, const std::string& folder) {
 // translate, followed if it is a symbolic link.
 void add_path(Lister& lister, const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
+  const bool found = ::stat(path.c_str(), &status) == 0;
+  if (found && S_ISDIR(status.st_mode)) {
+    walk_folder(lister, path, path.size());
+  } else if (!batch_takes_file(lister.options, path, false)) {
+    return;
+  } else if (!found) {
     add_file(lister, path, nullptr, true);
-  } else if (S_ISDIR(status.st_mode)) {
-    walk_folder(lister, path);
   } else {
     add_file(lister, path, &status, true);
   }

@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "batch_tool/batch_order.h"
 #include "batch_tool/batch_report.h"
 #include "fatal/diagnostic.h"
 #include "platform/pending_removal.h"
@@ -30,6 +32,7 @@ constexpr auto DRAW_EVERY = std::chrono::milliseconds(250);
 // What the workers and the waiting thread share while the batch runs.
 struct PoolState {
   const std::vector<BatchFile>& files;
+  std::vector<FileRun> runs;  // in the order the workers take them
   std::vector<FileResult> results;
   std::unique_ptr<std::atomic<bool>[]> finished;  // per file: its result is written
   std::atomic<std::size_t> next{0};
@@ -41,14 +44,16 @@ struct PoolState {
 
 void work(PoolState& state, const BatchSetting& setting) {
   JobScratch scratch;
-  for (;;) {
-    if (state.stop.load()) break;
-    const std::size_t index = state.next.fetch_add(1);
-    if (index >= state.files.size()) break;
-    state.results[index] = run_batch_job(setting, state.files[index], scratch);
-    state.finished[index].store(true, std::memory_order_release);
-    state.bytes_done.fetch_add(state.files[index].size);
-    state.files_done.fetch_add(1);
+  while (!state.stop.load()) {
+    const std::size_t next = state.next.fetch_add(1);
+    if (next >= state.runs.size()) break;
+    const FileRun run = state.runs[next];
+    for (std::size_t index = run.begin; index < run.end && !state.stop.load(); ++index) {
+      state.results[index] = run_batch_job(setting, state.files[index], scratch);
+      state.finished[index].store(true, std::memory_order_release);
+      state.bytes_done.fetch_add(state.files[index].size);
+      state.files_done.fetch_add(1);
+    }
   }
   state.workers_running.fetch_sub(1);
 }
@@ -100,21 +105,28 @@ unsigned available_cpus() {
 }
 
 PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files) {
-  PoolState state{files, std::vector<FileResult>(files.size()),
+  const unsigned count = static_cast<unsigned>(
+      std::min<std::size_t>(setting.jobs, std::max<std::size_t>(files.size(), 1)));
+  PoolState state{files, runs_across_folders(files, count), std::vector<FileResult>(files.size()),
                   std::make_unique<std::atomic<bool>[]>(files.size())};
-  const BatchSetting job_setting{setting.mode, setting.text, setting.rules, setting.search,
-                                 &state.stop};
+  std::optional<OutputTree> tree;
+  if (setting.mode == BatchMode::output_dir) tree.emplace(setting.output_dir);
+  const BatchSetting job_setting{
+      setting.mode,   setting.text,   setting.rules,           setting.search,
+      setting.backup, setting.update, tree ? &*tree : nullptr, &state.stop};
   std::uint64_t bytes_total = 0;
   for (const BatchFile& file : files) bytes_total += file.size;
   // Every signal that ends a process is held back before the workers start,
   // so that they inherit the mask and only this thread takes the signals,
   // between files: no handler runs while a job makes its temporary file.
-  const sigset_t stopping = end_signal_set();
+  // A write past the file-size limit is not among them: it is ignored, so
+  // that the write fails and only that file with it, and a signal held back
+  // would not be.
+  sigset_t stopping = end_signal_set();
+  sigdelset(&stopping, SIGXFSZ);
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &stopping, &previous);
   const Clock::time_point start = Clock::now();
-  const unsigned count = static_cast<unsigned>(
-      std::min<std::size_t>(setting.jobs, std::max<std::size_t>(files.size(), 1)));
   state.workers_running.store(count);
   std::vector<std::thread> workers;
   workers.reserve(count);

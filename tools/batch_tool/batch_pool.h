@@ -1,9 +1,11 @@
-// The batch's threads: a pool of workers that take the files in order, each
+// The batch's threads: a pool of workers that take the files in runs of one
+// folder, spread across the folders (batch_order.h), each
 // with its own scratch, over one engine they share read-only; the calling
 // thread meanwhile waits for the signals that stop the batch, reports failed
 // files in order and draws the progress line.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "batch_tool/batch_files.h"
@@ -18,6 +20,9 @@ struct PoolSetting {
   const SearchEngine* search = nullptr;
   unsigned jobs = 1;
   bool show_progress = false;
+  std::string output_dir;  // -o DIR
+  BackupRule backup{};
+  UpdateRule update{};
 };
 
 struct PoolOutcome {

@@ -1,7 +1,12 @@
 #include "batch_tool/batch_report.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
+
+#include "batch_tool/report_jsonl.h"
 
 namespace keyswap {
 
@@ -26,9 +31,37 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// One line in one write, so that no other writer's bytes fall inside it.
+bool write_line(int fd, std::string_view line) {
+  while (!line.empty()) {
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string tsv_line(const BatchFile& file, const FileResult& result) {
+  return escaped(file.input) + "\t" + status_word(result.outcome) + "\t" +
+         number(result.counts.labels) + "\t" + number(result.counts.labels_changed) + "\t" +
+         number(result.counts.replacements) + "\t" + number(result.counts.bytes_in) + "\t" +
+         number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\n";
+}
+
+}  // namespace
+
 const char* status_word(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::translated: return "translated";
+    case FileOutcome::unchanged: return "unchanged";
+    case FileOutcome::up_to_date: return "up-to-date";
     case FileOutcome::passed_over: return "passed-over";
     case FileOutcome::failed: return "failed";
     case FileOutcome::not_done: return "not-done";
@@ -36,25 +69,24 @@ const char* status_word(FileOutcome outcome) {
   return "not-done";
 }
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-}  // namespace
-
 void add_to_totals(BatchTotals& totals, const FileResult& result) {
   switch (result.outcome) {
     case FileOutcome::translated: ++totals.translated; break;
+    case FileOutcome::unchanged: ++totals.unchanged; break;
+    case FileOutcome::up_to_date: ++totals.up_to_date; break;
     case FileOutcome::passed_over: ++totals.passed_over; break;
     case FileOutcome::failed: ++totals.failed; break;
     case FileOutcome::not_done: ++totals.not_done; break;
   }
-  if (result.outcome != FileOutcome::translated) return;
+  if (result.outcome != FileOutcome::translated && result.outcome != FileOutcome::unchanged) {
+    return;
+  }
   totals.labels += result.counts.labels;
   totals.labels_changed += result.counts.labels_changed;
   totals.replacements += result.counts.replacements;
+  totals.over_limit += result.over_limit;
+  totals.bytes_in += result.counts.bytes_in;
+  totals.bytes_out += result.counts.bytes_out;
 }
 
 std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t bytes_done,
@@ -73,8 +105,10 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
 }
 
 std::string summary_text(const BatchTotals& totals, double seconds) {
-  std::string text = number(totals.translated) + " translated, " + number(totals.passed_over) +
-                     " passed over, " + number(totals.failed) + " failed";
+  std::string text = number(totals.translated) + " translated, ";
+  if (totals.unchanged > 0) text += number(totals.unchanged) + " unchanged, ";
+  if (totals.up_to_date > 0) text += number(totals.up_to_date) + " up to date, ";
+  text += number(totals.passed_over) + " passed over, " + number(totals.failed) + " failed";
   if (totals.not_done > 0) text += ", " + number(totals.not_done) + " not done";
   text += "; " + number(totals.labels_changed) + " of " + number(totals.labels) +
           " labels changed, " + number(totals.replacements) + " replacements; " +
@@ -82,19 +116,23 @@ std::string summary_text(const BatchTotals& totals, double seconds) {
   return text;
 }
 
-bool write_report(std::FILE* report, const std::vector<BatchFile>& files,
-                  const std::vector<FileResult>& results) {
-  std::string table =
-      "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror\n";
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const FileResult& result = results[i];
-    table += escaped(files[i].input) + "\t" + status_word(result.outcome) + "\t" +
-             number(result.counts.labels) + "\t" + number(result.counts.labels_changed) + "\t" +
-             number(result.counts.replacements) + "\t" + number(result.counts.bytes_in) + "\t" +
-             number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\n";
+bool write_report(std::FILE* report, ReportFormat format, const std::vector<BatchFile>& files,
+                  const std::vector<FileResult>& results, const BatchTotals& totals,
+                  double seconds) {
+  if (std::fflush(report) != 0) return false;
+  const int fd = ::fileno(report);
+  const bool jsonl = format == ReportFormat::jsonl;
+  if (!jsonl && !write_line(fd,
+                            "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\t"
+                            "bytes_out\terror\n")) {
+    return false;
   }
-  return std::fwrite(table.data(), 1, table.size(), report) == table.size() &&
-         std::fflush(report) == 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string line =
+        jsonl ? jsonl_file_line(files[i], results[i]) : tsv_line(files[i], results[i]);
+    if (!write_line(fd, line)) return false;
+  }
+  return !jsonl || write_line(fd, jsonl_summary_line(totals, seconds));
 }
 
 }  // namespace keyswap

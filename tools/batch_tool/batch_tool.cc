@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "batch_tool/batch_checks.h"
+#include "batch_tool/batch_descriptors.h"
 #include "batch_tool/batch_files.h"
 #include "batch_tool/batch_options.h"
 #include "batch_tool/batch_pool.h"
@@ -86,7 +87,9 @@ std::vector<ReadFile> files_read(const BatchOptions& options) {
   if (load_catalogue(CATALOGUE_NAME) == CATALOGUE_OK && !loaded_catalogue_file().empty()) {
     read.push_back({loaded_catalogue_file(), "the message catalogue"});
   }
-  if (!options.report.empty()) read.push_back({options.report, "the report"});
+  if (!options.report.empty() && options.report != "-") {
+    read.push_back({options.report, "the report"});
+  }
   return read;
 }
 
@@ -95,9 +98,17 @@ int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome
   for (const FileResult& result : outcome.results) add_to_totals(totals, result);
   if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
-  if (!options.report.empty()) {
+  if (options.report == "-") {
+    if (!write_report(stdout, options.report_format, list.files, outcome.results, totals,
+                      outcome.seconds)) {
+      write_diagnostic("standard output", "cannot be written");
+      status = EXIT_TROUBLE;
+    }
+  } else if (!options.report.empty()) {
     FilePtr report = open_file(options.report.c_str(), "w");
-    if (!report || !write_report(report.get(), list.files, outcome.results) ||
+    if (!report ||
+        !write_report(report.get(), options.report_format, list.files, outcome.results, totals,
+                      outcome.seconds) ||
         !close_file(report)) {
       write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
       status = EXIT_TROUBLE;
@@ -108,6 +119,17 @@ int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome
     std::raise(outcome.stop_signal);
   }
   return status;
+}
+
+// The jobs asked for (or one per CPU), cut to what the open-file limit
+// leaves room for, with a note when that cut matters.
+unsigned jobs_to_run(const BatchOptions& options, std::size_t files) {
+  const unsigned jobs = options.jobs != 0 ? options.jobs : available_cpus();
+  const unsigned long long limit = open_file_limit();
+  const unsigned room = limit == 0 ? jobs : jobs_within_file_limit(limit);
+  if (jobs <= room) return jobs;
+  if (!options.quiet && files > room) write_diagnostic(jobs_cut_note(room, limit));
+  return room;
 }
 
 }  // namespace
@@ -133,15 +155,26 @@ int run_keyswap_batch(int argc, char** argv) {
   Dictionary dictionary;
   SearchEngine search;
   if (!load_search(dictionaries, dictionary, search)) return EXIT_TROUBLE;
-  // Both here, once, before any thread starts.
+  // All here, once, before any thread starts. A write past the file-size
+  // limit is a failed write like any other, not a signal that ends the batch.
   install_end_cleanup();
   remember_file_mode_mask();
+  std::signal(SIGXFSZ, SIG_IGN);
+  UpdateRule update;
+  if (options.update && !read_update_rule(options.from, options.to, update)) {
+    write_diagnostic(file_failure("read the time of", "dictionary", options.from),
+                     system_reason(errno));
+    return EXIT_TROUBLE;
+  }
   const PoolSetting setting{options.mode,
                             options.text,
                             options.rules,
                             &search,
-                            options.jobs != 0 ? options.jobs : available_cpus(),
-                            show_progress(options)};
+                            jobs_to_run(options, list.files.size()),
+                            show_progress(options),
+                            options.output_dir,
+                            options.backup,
+                            update};
   const PoolOutcome outcome = run_pool(setting, list.files);
   return finish(options, list, outcome);
 }

@@ -64,7 +64,8 @@ for path in ./usr/bin/keyswap ./usr/bin/keyswap-catalogue ./usr/bin/keyswap-dict
   ./usr/bin/keyswap-batch ./usr/share/man/man1/keyswap-batch.1.gz ./usr/share/keyswap/Keyswap.ri ./usr/share/keyswap/de/Keyswap.ri ./usr/share/man/man1/keyswap.1.gz \
   ./usr/share/man/man1/keyswap-catalogue.1.gz ./usr/share/man/man1/keyswap-dict.1.gz \
   ./usr/share/doc/keyswap/copyright ./usr/share/doc/keyswap/changelog.gz \
-  ./usr/share/doc/keyswap/examples/try-keyswap; do
+  ./usr/share/doc/keyswap/examples/try-keyswap ./usr/share/bash-completion/completions/keyswap-batch \
+  ./usr/share/zsh/vendor-completions/_keyswap-dict ./usr/share/fish/vendor_completions.d/keyswap.fish; do
   grep -qE " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 # Programs only in /usr/bin: every file there is executable.

@@ -27,6 +27,7 @@
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
+#include "dictionary_tool/roundtrip.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
 #include "fatal/run_failure.h"
@@ -51,6 +52,7 @@ constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
     "       keyswap-dict coverage [--tsv] [--html=PAGE] [RULES] FROM TO FILE...\n"
     "       keyswap-dict preview [--color=WHEN] [RULES] FROM TO WORKSHEET\n"
+    "       keyswap-dict roundtrip [--tsv] [RULES] FROM TO FILE...\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
     "                           [--header|--no-header] GLOSSARY FROM TO\n"
     "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
@@ -66,6 +68,10 @@ constexpr std::string_view USAGE =
     "  preview   show each label of WORKSHEET (by record and cell, or each line of\n"
     "            the text file -NAME) that a translation would change, with the\n"
     "            replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  roundtrip translate each FILE there and back (FROM to TO, then TO to\n"
+    "            FROM, in memory) and list each label or line that does not come\n"
+    "            back as it was, with the translation and the way back (exit\n"
+    "            status 1 if any; letter case counts only with --keep-case)\n"
     "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
     "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
     "            (source/target, from/to, en/de, ...) is its header; nothing is\n"
@@ -84,14 +90,14 @@ constexpr std::string_view USAGE =
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
     "                  never\n"
-    "RULES, for coverage and preview, as keyswap-batch takes them:\n"
+    "RULES, for coverage, preview and roundtrip, as keyswap-batch takes them:\n"
     "  --keep-case     a replacement takes the case of the text it replaces:\n"
     "                  capitals for TOTAL, a capital first letter for Total\n"
     "  --skip-quoted   text between a pair of double quotes stays as it stands\n"
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
-    "-NAME of coverage and preview always names the text file NAME; give a\n"
-    "worksheet whose name begins with '-' as ./-NAME. A dictionary may have at\n"
-    "most 64 MiB. Only import, export and --html write files.\n";
+    "-NAME of coverage, preview and roundtrip always names the text file NAME;\n"
+    "give a worksheet whose name begins with '-' as ./-NAME. A dictionary may\n"
+    "have at most 64 MiB. Only import, export and --html write files.\n";
 
 void say(std::string_view subject, std::string_view reason) {
   if (subject.empty()) {
@@ -147,6 +153,11 @@ constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV}
                                        {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                        {"help", no_argument, nullptr, OPTION_HELP},
                                        {nullptr, 0, nullptr, 0}};
+constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                        {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                        {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+                                        {"help", no_argument, nullptr, OPTION_HELP},
+                                        {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
                                       {"colour", optional_argument, nullptr, OPTION_COLOR},
                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
@@ -159,9 +170,10 @@ constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTI
 // preview take "-NAME" as the text file NAME, wherever it stands.
 bool parse_arguments(std::string_view command, int argc, char** argv, Arguments& parsed) {
   const bool check = command == "check";
-  const option* options = check                   ? CHECK_OPTIONS
-                          : command == "coverage" ? COVERAGE_OPTIONS
-                                                  : PREVIEW_OPTIONS;
+  const option* options = check                    ? CHECK_OPTIONS
+                          : command == "coverage"  ? COVERAGE_OPTIONS
+                          : command == "roundtrip" ? ROUNDTRIP_OPTIONS
+                                                   : PREVIEW_OPTIONS;
   const ToolArguments given = read_tool_arguments(
       PROGRAM, std::vector<std::string>(argv + 2, argv + argc), check ? "q" : "", options, !check);
   if (given.failed) {
@@ -320,6 +332,24 @@ int preview_command(const Arguments& arguments) {
   return finish_output(0);
 }
 
+int roundtrip_command(const Arguments& arguments) {
+  if (arguments.operands.size() < 3) {
+    return usage_error("roundtrip takes a FROM and a TO dictionary and at least one FILE");
+  }
+  NumberedDictionary forward;
+  NumberedDictionary backward;
+  if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], forward) ||
+      !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
+    return EXIT_TROUBLE;
+  }
+  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv};
+  const RoundtripCounts counts = write_roundtrip(
+      stdout, run,
+      std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));
+  if (counts.file_failed) return finish_output(EXIT_TROUBLE);
+  return finish_output(counts.lost > 0 ? EXIT_FOUND : 0);
+}
+
 int write_help() {
   std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
   return finish_output(0);
@@ -337,7 +367,8 @@ int run_keyswap_dict(int argc, char** argv) {
   }
   if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
-  if (command != "check" && command != "coverage" && command != "preview") {
+  if (command != "check" && command != "coverage" && command != "preview" &&
+      command != "roundtrip") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");
     }
@@ -348,6 +379,7 @@ int run_keyswap_dict(int argc, char** argv) {
   if (arguments.help) return write_help();
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
+  if (command == "roundtrip") return roundtrip_command(arguments);
   return preview_command(arguments);
 }
 

@@ -1,0 +1,55 @@
+#include "batch_tool/batch_order.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace keyswap {
+
+namespace {
+
+// A run is long enough that a job seldom changes folder, and short enough
+// that every job gets several, so that they end together.
+constexpr std::size_t LONGEST_RUN = 64;
+constexpr std::size_t RUNS_PER_JOB = 8;
+
+// The folder a file's output goes to (its input's, for a dry run).
+std::string_view folder_of(const BatchFile& file) {
+  const std::string_view path = file.output.empty() ? file.input : file.output;
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<FileRun> runs_across_folders(const std::vector<BatchFile>& files, unsigned jobs) {
+  const std::size_t wanted = std::max<std::size_t>(1, jobs) * RUNS_PER_JOB;
+  const std::size_t longest = std::clamp<std::size_t>(files.size() / wanted, 1, LONGEST_RUN);
+  // The runs of each stretch of one folder, as the list holds them.
+  std::vector<std::vector<FileRun>> by_folder;
+  for (std::size_t begin = 0; begin < files.size();) {
+    std::size_t end = begin + 1;
+    while (end < files.size() && folder_of(files[end]) == folder_of(files[begin])) ++end;
+    std::vector<FileRun>& runs = by_folder.emplace_back();
+    for (std::size_t from = begin; from < end; from += longest) {
+      runs.push_back(FileRun{from, std::min(end, from + longest)});
+    }
+    begin = end;
+  }
+  std::vector<FileRun> order;
+  order.reserve(files.size() / longest + by_folder.size());
+  // Folders whose runs are all handed out drop out of the turns.
+  for (std::size_t turn = 0; !by_folder.empty(); ++turn) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < by_folder.size(); ++i) {
+      order.push_back(by_folder[i][turn]);
+      if (turn + 1 < by_folder[i].size()) {
+        if (kept != i) by_folder[kept] = std::move(by_folder[i]);
+        ++kept;
+      }
+    }
+    by_folder.resize(kept);
+  }
+  return order;
+}
+
+}  // namespace keyswap
