@@ -4,6 +4,8 @@
 // Exit status 0 when every file was translated, 1 when any failed, 2 for a
 // usage error or a dictionary that cannot be used; a batch stopped by
 // SIGINT or SIGTERM ends by that signal.
+#include "batch_tool/batch_tool.h"
+
 #include <unistd.h>
 
 #include <csignal>
@@ -130,7 +132,9 @@ unsigned jobs_to_run(const BatchOptions& options, std::size_t files) {
   return room;
 }
 
-int run(int argc, char** argv) {
+}  // namespace
+
+int run_keyswap_batch(int argc, char** argv) {
   BatchOptions options;
   if (!read_batch_options(std::vector<std::string>(argv + 1, argv + argc), options)) {
     return EXIT_TROUBLE;
@@ -175,17 +179,4 @@ int run(int argc, char** argv) {
   return finish(options, list, outcome);
 }
 
-}  // namespace
 }  // namespace keyswap
-
-int main(int argc, char** argv) {
-  keyswap::set_diagnostic_program("keyswap-batch");
-  try {
-    return keyswap::run(argc, argv);
-  } catch (const keyswap::RunFailure& failure) {
-    keyswap::end_with_failure(failure);
-  } catch (const std::bad_alloc&) {
-    keyswap::write_diagnostic("out of memory");
-    return 2;
-  }
-}

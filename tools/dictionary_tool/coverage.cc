@@ -280,14 +280,13 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     return;
   }
   const Dictionary& dictionary = numbered.dictionary;
-  TranslatedText text;
   std::uint64_t changed = 0;
   std::uint64_t replacements = 0;
   // A line handed out in pieces changed when one of them did. (Only
   // replacements that rebuild, across a cut, the very bytes they replaced
   // could make a line whose pieces change come out the same.)
   bool line_changed = false;
-  while (next_translated_text(walk, numbered.search, text)) {
+  walk_input(walk, numbered.search, [&](const TranslatedText& text) {
     line_changed = line_changed || text.changed;
     if (text.complete) {
       if (line_changed) ++changed;
@@ -295,7 +294,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     }
     replacements += tally_text(coverage, dictionary, text);
     note_long_label(coverage, walk, text);
-  }
+  });
   if (coverage.carried.held) count_carried_word(coverage);
   FileCoverage& file = coverage.files.back();
   file.texts = walk.texts;

@@ -6,6 +6,8 @@
 // but what import, export and coverage --html are asked to write.
 // Exit status 0 on success, 1 when `check` finds something, 2 for a usage
 // error or a file that cannot be used.
+#include "dictionary_tool/dictionary_tool.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -353,7 +355,9 @@ int write_help() {
   return finish_output(0);
 }
 
-int run(int argc, char** argv) {
+}  // namespace
+
+int run_keyswap_dict(int argc, char** argv) {
   if (argc < 2) return usage_error("no command given");
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return write_help();
@@ -379,19 +383,4 @@ int run(int argc, char** argv) {
   return preview_command(arguments);
 }
 
-}  // namespace
 }  // namespace keyswap
-
-int main(int argc, char** argv) {
-  keyswap::set_diagnostic_program("keyswap-dict");
-  // A failure of the shared libraries (a worksheet that cannot be read
-  // further, say) ends the run as it says.
-  try {
-    return keyswap::run(argc, argv);
-  } catch (const keyswap::RunFailure& failure) {
-    keyswap::end_with_failure(failure);
-  } catch (const std::bad_alloc&) {
-    keyswap::write_diagnostic("out of memory");
-    return 2;
-  }
-}

@@ -126,11 +126,10 @@ void write_changed(std::FILE* out, const std::string& place, const std::string& 
 std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                           const Marker& marker) {
   std::size_t changed = 0;
-  TranslatedText text;
   ShownSide before;
   ShownSide after;
   bool line_changed = false;
-  while (next_translated_text(walk, search, text)) {
+  walk_input(walk, search, [&](const TranslatedText& text) {
     line_changed = line_changed || text.changed;
     before.length += text.before.size();
     after.length += text.after.size();
@@ -147,7 +146,7 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
       before.append(piece);
       after.append(piece);
     }
-    if (!text.complete) continue;
+    if (!text.complete) return;
     if (line_changed) {
       ++changed;
       write_changed(out, "line " + std::to_string(text.number + 1), before.finished(),
@@ -156,7 +155,7 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
     before = ShownSide{};
     after = ShownSide{};
     line_changed = false;
-  }
+  });
   return changed;
 }
 
@@ -165,10 +164,9 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
 std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                            const Marker& marker) {
   std::vector<ChangedText> changed;
-  TranslatedText text;
-  while (next_translated_text(walk, search, text)) {
+  walk_input(walk, search, [&](const TranslatedText& text) {
     if (text.changed) changed.push_back(mark(marker, text));
-  }
+  });
   if (!walk.fault.empty()) return 0;
   std::vector<LabelPlace> places;
   if (!changed.empty()) {
