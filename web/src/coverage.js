@@ -1,4 +1,4 @@
-// keyswap-dict coverage --tsv as the page reads it: tables separated by an
+// keyswap-dict coverage --tsv (UTF-8, decoded) as the page reads it: tables separated by an
 // empty line, each with a header line; the page shows the words no keyword
 // covered from it.
 

@@ -20,8 +20,8 @@ export function showBytes(bytes, codePage850) {
   return text;
 }
 
-// The characters of a word as coverage counts it (version-4 texts in code
-// page 850).
+// The characters of a dictionary's keyword or replacement: dictionaries
+// for version-4 worksheets are kept in code page 850.
 export function showWord(bytes) {
   let text = '';
   for (let i = 0; i < bytes.length; ++i) text += tables.plain850[bytes.charCodeAt(i)];

@@ -500,7 +500,7 @@ function renderWords() {
   const words = state.coverage.words.slice(0, 200);
   $('words').replaceChildren(
     words.length
-      ? table([[t('word')], [t('count'), true]], words.map(({ word, count }) => el('tr', {}, [cell(showWord(word), 'text'), numberCell(count)])))
+      ? table([[t('word')], [t('count'), true]], words.map(({ word, count }) => el('tr', {}, [cell(word, 'text'), numberCell(count)])))
       : el('p', { className: 'empty', text: t('none') }),
   );
 }

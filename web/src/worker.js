@@ -140,7 +140,10 @@ const handlers = {
       ? json('ks_coverage', [covered.map((result) => result.path).join('\n')])
       : { ok: true, tsv: '' };
     timing.covered = performance.now();
-    return { results, tsv: coverage.tsv, timing, transfer };
+    // keyswap-dict writes its tables in UTF-8; the core hands them over a
+    // byte a character.
+    const tsv = new TextDecoder().decode(Uint8Array.from(coverage.tsv, (c) => c.charCodeAt(0)));
+    return { results, tsv, timing, transfer };
   },
 
   // The texts of a file's labels that change, before and after.

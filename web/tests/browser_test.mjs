@@ -243,6 +243,8 @@ async function folderPass(browser, folder, batch) {
   await page.waitForSelector(`button[data-key="label:${target}:1"]`);
   const letters = await page.$$eval('#changes td', (cells) => cells.map((c) => c.textContent));
   check(letters.includes("'[Subtotal→Zwischensumme] für Größe"), 'a version-4 label is shown in its own letters');
+  const words = await page.$$eval('#words td', (cells) => cells.map((c) => c.textContent));
+  check(words.includes('größe'), `the words no keyword covered in their letters too (${words.slice(0, 6).join(' ')})`);
   await page.click(`button[data-key="label:${target}:1"]`);
   check((await figure(page, 'rejectedCount')) === '61', 'the figures follow the choices: 60 {quit} and one Total rejected');
 
