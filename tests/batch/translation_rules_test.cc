@@ -2,6 +2,7 @@
 // each combination of the two, on worksheets of both versions and a text
 // file, and keyswap-dict's preview and coverage agreeing with it.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <array>
 #include <cstdint>
@@ -158,12 +159,22 @@ std::vector<std::string> texts_of(const Fixture& fixture, const std::string& byt
   return texts;
 }
 
-// A text as preview shows it: a version-4 label in code page 850.
+// A text as preview --charset=850 shows it to a UTF-8 reader: in code page
+// 850 (a version-4 label converted to it), decoded.
 std::string shown(const Fixture& fixture, std::string text) {
   if (!fixture.text && fixture.version == VERSION_4) {
     for (char& c : text) c = static_cast<char>(sheet_to_pc[static_cast<unsigned char>(c)]);
   }
-  return text;
+  iconv_t to_utf8 = ::iconv_open("UTF-8", "CP850");
+  std::string utf8(text.size() * 3, '\0');
+  char* in = text.data();
+  std::size_t in_left = text.size();
+  char* out = utf8.data();
+  std::size_t out_left = utf8.size();
+  ::iconv(to_utf8, &in, &in_left, &out, &out_left);
+  ::iconv_close(to_utf8);
+  utf8.resize(utf8.size() - out_left);
+  return utf8;
 }
 
 // The after-texts of a plain preview, each mark [old→new] taken as new.
@@ -226,11 +237,12 @@ TEST(TranslationRules, BatchWritesEachCombinationAndPreviewAndCoverageAgree) {
       const std::string operand = fixture.text ? "-in.wsf" : "in.wsf";
       CommandOptions in_run;
       in_run.directory = run.dir.root;
+      read_as_utf8(in_run);
       const auto dict = [&](const std::vector<std::string>& dict_args) {
         return run_command(KEYSWAP_DICT_TOOL, dict_args, in_run);
       };
-      const CommandResult preview =
-          dict(with({"preview", "--color=never", "en.dic", "de.dic", operand}, options));
+      const CommandResult preview = dict(with(
+          {"preview", "--color=never", "--charset=850", "en.dic", "de.dic", operand}, options));
       ASSERT_EQ(preview.status, 0) << preview.err;
       EXPECT_EQ(preview_after_texts(preview.out), changed) << preview.out;
 

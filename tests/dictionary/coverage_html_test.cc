@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,20 +24,22 @@ using testing::CommandResult;
 using testing::DictToolRun;
 using Rows = std::vector<std::vector<std::string>>;
 
-// The bundled example, a keyword no file uses, one whose bytes are not
-// UTF-8 and one that needs escaping, and a worksheet whose label grows
-// past its limit.
+// The bundled example, keywords no file uses (one with a control byte,
+// two in code page 850, one that needs escaping), and a worksheet whose
+// label grows past its limit and another with an accented word.
 void write_fixture(const DictToolRun& tool) {
   const std::string examples = EXAMPLES_DIR;
   tool.file("macros.wsf", testing::read_file(examples + "/macros.wsf"));
   tool.file("letter.txt", testing::read_file(examples + "/letter.txt"));
   tool.file("from.dic", testing::read_file(examples + "/english.dic") +
-                            "zzunused\r\n\x84nderung\r\n<b>&amp;\r\nx\r\n");
+                            "zz\x7Funused\r\n\x84nderung\r\n<b>&amp;\r\nx\r\nGr\x94\xE1"
+                            "e\r\n");
   tool.file("to.dic", testing::read_file(examples + "/german.dic") + "-\r\n-\r\n-\r\n" +
-                          std::string(20, 'y') + "\r\n");
+                          std::string(20, 'y') + "\r\nsize\r\n");
+  // The worksheet set's 0xE9 is code page 850's 0x82, é.
   tool.file("long.wsf", testing::version_record(testing::VERSION_4) +
                             testing::label_record(testing::LABEL_V4, std::string(230, '.') + " x") +
-                            testing::label_record(testing::LABEL_V4, "plain words") +
+                            testing::label_record(testing::LABEL_V4, "plain words Pr\xE9vision") +
                             testing::end_record());
 }
 
@@ -63,7 +66,14 @@ TEST(CoverageHtml, APageBesideTheUnchangedReportThatNeedsNothingElse) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   EXPECT_NE(page.find("<span class=\"term\">&lt;b&gt;&amp;amp;</span>"), std::string::npos);
-  EXPECT_NE(page.find("\\x84</span>nderung"), std::string::npos);
+  // The dictionaries serve a version-4 worksheet: they are in code page
+  // 850, shown in UTF-8, keywords as written; a control byte is set apart.
+  EXPECT_NE(page.find(">\xC3\xA4nderung<"), std::string::npos);
+  EXPECT_NE(page.find(">Gr\xC3\xB6\xC3\x9F"
+                      "e<"),
+            std::string::npos);
+  EXPECT_NE(page.find(">pr\xC3\xA9vision<"), std::string::npos);
+  EXPECT_NE(page.find("zz<span class=\"byte\""), std::string::npos);
 
   CommandResult refused = tool.dict(with_html("long.wsf"));
   EXPECT_EQ(refused.status, 2);
@@ -178,17 +188,18 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
   std::uint64_t seen = 0;
   std::uint64_t changed = 0;
   std::vector<std::pair<std::uint64_t, std::string>> by_left;
-  Rows files = testing::tsv_table(report.out, "file\tlabels\tchanged\treplacements");
+  Rows files = testing::tsv_table(report.out, "file\tlabels\tchanged\treplacements\tleft\tstate");
   // Three files and the total row, which the page's summary must agree with.
   ASSERT_EQ(files.size(), 4u);
   const std::vector<std::string> total = files.back();
   ASSERT_EQ(total[0], "total");
   files.pop_back();
   for (const auto& row : files) {
-    const std::uint64_t left = std::stoull(row[1]) - std::stoull(row[2]);
-    shows(row[0] + " ");
-    shows(row[2] + " of " + row[1] + " labels changed, " + std::to_string(left) + " left, " +
-          row[3] + (row[3] == "1" ? " replacement" : " replacements"));
+    const std::uint64_t left = std::stoull(row[4]);
+    std::string state = row[5];
+    state[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(state[0])));
+    shows(row[0] + " " + state + " " + row[2] + " of " + row[1] + " labels changed, " + row[4] +
+          " left, " + row[3] + (row[3] == "1" ? " replacement" : " replacements"));
     seen += std::stoull(row[1]);
     changed += std::stoull(row[2]);
     by_left.emplace_back(left, row[0]);
@@ -209,13 +220,18 @@ TEST(CoverageHtml, ABrowserShowsTheFiguresOfTheReport) {
   EXPECT_EQ(shown_order, order);
 
   for (const auto& row : testing::tsv_table(report.out, "line\tkeyword")) {
-    // A byte that is not UTF-8 is shown as \xHH, set apart.
+    // A control byte is shown as \xHH, set apart.
     std::string keyword = row[1];
-    if (const std::size_t at = keyword.find('\x84'); at != std::string::npos) {
-      keyword.replace(at, 1, "\\x84 ");
+    if (const std::size_t at = keyword.find("\\x"); at != std::string::npos) {
+      keyword = keyword.substr(0, at) + " " + keyword.substr(at, 4) + " " + keyword.substr(at + 4);
     }
     shows(keyword + " line " + row[0]);
   }
+  // Code page 850's letters read as letters in the browser.
+  shows(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e line 18");
+  shows(" pr\xC3\xA9vision 1 ");
   const Rows words = testing::tsv_table(report.out, "word\tcount");
   ASSERT_FALSE(words.empty());
   for (const auto& row : words) shows(" " + row[0] + " " + row[1] + " ");

@@ -54,7 +54,11 @@ testing::ChildResult walk_under_limit(const std::string& argument, const std::st
     InputWalk walk;
     if (!open_input_walk(argument, walk).empty()) std::exit(3);
     std::FILE* shown = std::tmpfile();
-    write_preview(shown, walk, numbered.search, PreviewStyle::plain);
+    const ShownText as_utf8 = shown_text(CodePage::none, "UTF-8");
+    const std::size_t changed = write_preview(
+        shown, walk, numbered.search, PreviewView{PreviewStyle::plain, as_utf8, as_utf8, ""});
+    const std::string total = preview_total(changed, walk.texts, 1, walk.text_file, Reader{});
+    std::fwrite(total.data(), 1, total.size(), shown);
     std::printf("%s\n", walk.fault.c_str());
     // The preview's last line, which counts the changed texts.
     std::string tail(256, '\0');

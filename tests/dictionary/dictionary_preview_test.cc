@@ -27,7 +27,14 @@ std::string preview_of(const std::string& argument, const std::string& from, con
   InputWalk walk;
   EXPECT_EQ(open_input_walk(argument, walk), "");
   std::FILE* out = std::tmpfile();
-  write_preview(out, walk, numbered.search, style);
+  ShownText shown = shown_text(CodePage::none, "UTF-8");
+  ShownText worksheet = shown_text(CodePage::cp850, "UTF-8");
+  shown.double_backslash = false;
+  worksheet.double_backslash = false;
+  const std::size_t changed =
+      write_preview(out, walk, numbered.search, PreviewView{style, shown, worksheet, ""});
+  const std::string total = preview_total(changed, walk.texts, 1, walk.text_file, Reader{});
+  std::fwrite(total.data(), 1, total.size(), out);
   std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   written.resize(std::fread(written.data(), 1, written.size(), out));

@@ -13,17 +13,20 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dictionary/tool_run.h"
+#include "dictionary_tool/word_letters.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "support/files.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/worksheet_bytes.h"
+#include "worksheet/charset.h"
 #include "worksheet/run_in_child.h"
 
 namespace keyswap {
@@ -44,6 +47,7 @@ struct ToolRun {
   CommandResult dict(const std::vector<std::string>& args) const {
     testing::CommandOptions options;
     options.directory = dir.root;
+    testing::read_as_utf8(options);
     return testing::run_command(KEYSWAP_DICT_TOOL, args, options);
   }
   // keyswap finds its catalogue beside itself through PATH.
@@ -125,7 +129,7 @@ Translated compare_texts(const std::vector<std::string>& before,
 Translated reported(const std::string& out, const std::string& name) {
   Translated result;
   for (const auto& row : testing::tsv_table(out, "file\tlabels\tchanged\treplacements")) {
-    if (row.size() != 4 || row[0] != name) continue;
+    if (row.size() < 4 || row[0] != name) continue;
     result.labels = std::stoul(row[1]);
     result.changed = std::stoul(row[2]);
     result.replacements = std::stoul(row[3]);
@@ -201,9 +205,9 @@ TEST(DictionaryTool, CoverageOfTheBundledExample) {
   EXPECT_EQ(report.err, "");
   EXPECT_EQ(report.out.substr(0, report.out.find("\n\n") + 2),
             "Labels seen and changed, per file (lines for text files)\n"
-            "  file        labels  changed  replacements\n"
-            "  macros.wsf      11        7            13\n"
-            "  total           11        7            13\n\n");
+            "  file        labels  changed  replacements  left  state\n"
+            "  macros.wsf      11        7            13     4  partly done\n"
+            "  total           11        7            13     4  partly done\n\n");
   EXPECT_NE(report.out.find("Keywords never used\n  line  keyword\n     9  {menubranch\n\n"),
             std::string::npos)
       << report.out;
@@ -298,7 +302,8 @@ TEST(DictionaryTool, CoverageAgreesWithKeyswapOnGeneratedWorksheets) {
     EXPECT_EQ(reported(tsv.out, "").replaced, all.replaced);
     const auto unused = testing::tsv_table(tsv.out, "line\tkeyword");
     ASSERT_EQ(unused.size(), 2u);
-    EXPECT_EQ(unused[0], (std::vector<std::string>{"8", "total"}));
+    // Shown as the dictionary writes it, though it matches as "total".
+    EXPECT_EQ(unused[0], (std::vector<std::string>{"8", "Total"}));
     EXPECT_EQ(unused[1], (std::vector<std::string>{"10", "name"}));
   }
 }
@@ -321,21 +326,46 @@ TEST(DictionaryTool, CoverageAgreesWithKeyswapOnATextFile) {
   expect_same(reported(tsv.out, "-macros.txt"), keyswap);
 }
 
+// Whether text[at, end) is a number or a cell reference ("7", "b12",
+// and "B" of "$B$7").
+bool number_or_cell(const std::string& text, std::size_t at, std::size_t end) {
+  static const std::regex REFERENCE("[0-9]+|[A-Za-z]{1,3}[0-9]+");
+  static const std::regex COLUMN("[A-Za-z]{1,3}");
+  const std::string word = text.substr(at, end - at);
+  if (std::regex_match(word, REFERENCE)) return true;
+  return std::regex_match(word, COLUMN) && end + 1 < text.size() && text[end] == '$' &&
+         std::isdigit(static_cast<unsigned char>(text[end + 1])) != 0;
+}
+
 // The words of `text` as coverage counts them, most frequent first: runs
-// of letters and digits, lowercased, a very long one by its first 65,536
-// bytes and "...".
-std::vector<std::vector<std::string>> word_rows(const std::string& text) {
+// of letters and digits (with `letters`, also those of its code page
+// beyond ASCII), lowercased, a very long one by its first 65,536 bytes and
+// "...", numbers and cell references left out.
+std::vector<std::vector<std::string>> word_rows(const std::string& text,
+                                                const PageLetters* letters = nullptr) {
+  const auto in_word = [letters](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) != 0 || (letters != nullptr && letters->letter[byte]);
+  };
   std::map<std::string, std::size_t> counts;
   for (std::size_t at = 0; at < text.size();) {
-    if (!std::isalnum(static_cast<unsigned char>(text[at]))) {
+    if (!in_word(text[at])) {
       ++at;
       continue;
     }
     std::size_t end = at;
-    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && in_word(text[end])) ++end;
     std::string word = text.substr(at, std::min<std::size_t>(end - at, 1 << 16));
     if (end - at > word.size()) word += "...";
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (number_or_cell(text, at, end)) {
+      at = end;
+      continue;
+    }
+    if (letters != nullptr) {
+      word = counted_form(*letters, word);
+    } else {
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     ++counts[word];
     at = end;
   }
@@ -419,16 +449,22 @@ TEST(DictionaryTool, UncoveredWordsOfWorksheetsAreTheWordsKeyswapLeaves) {
     CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "sheet.wsf"});
     ASSERT_EQ(tsv.status, 0) << tsv.err;
     ASSERT_EQ(tool.keyswap({"sheet.wsf", "out.wsf", "from.dic", "to.dic"}).status, 0);
+    // A version-4 label's words are read in PC code page 850, whose
+    // letters beyond ASCII are letters too.
+    const bool pc850 = version == testing::VERSION_4;
     std::string left;
     for (const std::string& body :
          label_bodies(testing::read_file(tool.path("out.wsf")), label_type)) {
-      left += body.substr(5, body.find('\0', 5) - 5) + "\n";
+      std::string text = body.substr(5, body.find('\0', 5) - 5);
+      if (pc850) translate_text(sheet_to_pc, std::string(text), text);
+      left += text + "\n";
     }
+    const PageLetters letters = page_letters(CodePage::cp850);
     auto words = testing::tsv_table(tsv.out, "word\tcount");
     std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
       return std::stoul(a[1]) > std::stoul(b[1]);
     });
-    const auto expected = word_rows(left);
+    const auto expected = word_rows(left, pc850 ? &letters : nullptr);
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(words.size(), expected.size());
     EXPECT_TRUE(words == expected) << "the word tables differ";
@@ -453,17 +489,17 @@ TEST(DictionaryTool, CoverageCountsUncoveredWordsAndLongLabels) {
   CommandResult tsv = tool.dict({"coverage", "--tsv", "from.dic", "to.dic", "v4.wsf", "v16.wsf"});
   ASSERT_EQ(tsv.status, 0) << tsv.err;
   using Rows = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(testing::tsv_table(tsv.out, "word\tcount"),
-            (Rows{{"copy", "2"}, {"a1", "1"}, {"z", "1"}}));
+  EXPECT_EQ(testing::tsv_table(tsv.out, "word\tcount"), (Rows{{"copy", "2"}, {"z", "1"}}));
   // Record 3 of v4.wsf grows from 232 to 251 characters; record 4 stays
   // below the limit; an untranslated label already too long is listed too.
   EXPECT_EQ(testing::tsv_table(tsv.out, "file\trecord\tcell\tlength\tlimit"),
             (Rows{{"v4.wsf", "4", "B3", "251", "239"},
                   {"v16.wsf", "2", "B3", "521", "511"},
                   {"v16.wsf", "3", "B3", "600", "511"}}));
-  EXPECT_EQ(
-      testing::tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
-      (Rows{{"v4.wsf", "3", "2", "2"}, {"v16.wsf", "2", "1", "1"}, {"total", "5", "3", "3"}}));
+  EXPECT_EQ(testing::tsv_table(tsv.out, "file\tlabels\tchanged\treplacements"),
+            (Rows{{"v4.wsf", "3", "2", "2", "2", "partly done"},
+                  {"v16.wsf", "2", "1", "1", "0", "nothing left"},
+                  {"total", "5", "3", "3", "2", "partly done"}}));
 }
 
 TEST(DictionaryTool, PreviewOfTheBundledExample) {
@@ -500,9 +536,9 @@ TEST(DictionaryTool, PreviewOfTheBundledExample) {
   EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
 }
 
-TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheListingsCodePage) {
-  // The worksheet's 0xE9 is the PC code page's 0x82; the inserted
-  // replacement comes back the same way.
+TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheReadersLetters) {
+  // The worksheet's 0xE9 is the PC code page's 0x82, shown as the é it
+  // is; the inserted replacement comes back the same way.
   ToolRun tool;
   tool.file("from.dic", "caf\x82\n");
   tool.file("to.dic", "th\x82\n");
@@ -511,10 +547,10 @@ TEST(DictionaryTool, PreviewShowsVersion4LabelsInTheListingsCodePage) {
                           testing::end_record());
   CommandResult preview = tool.dict({"preview", "from.dic", "to.dic", "v4.wsf"});
   EXPECT_EQ(preview.status, 0) << preview.err;
-  EXPECT_EQ(
-      preview.out,
-      "record 2, cell B3\n- un caf\x82\n+ un [caf\x82\xE2\x86\x92th\x82]\n1 of 1 labels would "
-      "change\n");
+  EXPECT_EQ(preview.out,
+            "record 2, cell B3\n- un caf\xC3\xA9\n+ un [caf\xC3\xA9\xE2\x86\x92th\xC3\xA9]\n1 of 1 "
+            "labels "
+            "would change\n");
 }
 
 TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
@@ -539,7 +575,6 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   EXPECT_EQ(report.err,
             "keyswap-dict: cut.wsf: is not a complete worksheet: record 6 (at byte 90) declares "
             "13 body bytes, but the file ends 6 bytes into them\n"
-            "keyswap-dict: sub: is a directory\n"
             "keyswap-dict: noend.wsf: is not a complete worksheet: it ends after record 16 "
             "without an end record\n"
             "keyswap-dict: v6.wsf: is a version-6 worksheet, which cannot be translated\n"
@@ -547,9 +582,11 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
             "770 body bytes, but the file ends 252 bytes into them\n"
             "keyswap-dict: missing: No such file or directory\n"
             "keyswap-dict: missing.txt: No such file or directory\n");
-  EXPECT_NE(report.out.find("  macros.wsf       11        7            13\n"), std::string::npos)
+  EXPECT_NE(report.out.find("  macros.wsf       11        7            13     4  partly done\n"),
+            std::string::npos)
       << report.out;
-  EXPECT_NE(report.out.find("  -german.dic      13        0             1\n"), std::string::npos)
+  EXPECT_NE(report.out.find("  -german.dic      13        0             1    12  partly done\n"),
+            std::string::npos)
       << report.out;
   EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
 
@@ -681,9 +718,11 @@ TEST(DictionaryTool, ALabelThatWouldOutgrowARecordStopsOnlyItsFile) {
   EXPECT_EQ(report.err,
             "keyswap-dict: huge.wsf: the translation of record 3 is longer than a record can be "
             "(65535 bytes), and keyswap stops there with \"Label too long\"\n");
-  EXPECT_NE(report.out.find("  huge.wsf         1        1             1\n"), std::string::npos)
+  EXPECT_NE(report.out.find("  huge.wsf         1        1             1     0  nothing left\n"),
+            std::string::npos)
       << report.out;
-  EXPECT_NE(report.out.find("  macros.wsf      11        1             1\n"), std::string::npos)
+  EXPECT_NE(report.out.find("  macros.wsf      11        1             1    11  partly done\n"),
+            std::string::npos)
       << report.out;
 }
 
@@ -699,16 +738,16 @@ TEST(DictionaryTool, AUsageErrorIsOneLineAndAPointerToHelp) {
       {{"translate"}, "unknown command 'translate'"},
       {{"--tsv", "coverage"}, "unrecognized option '--tsv'"},
       {{"check", "english.dic"}, "check takes a FROM and a TO dictionary"},
-      {{"check", "english.dic", "english.dic", "--charset=1252"},
-       "unknown character set '1252' (850 is the one there is)"},
+      {{"check", "english.dic", "english.dic", "--charset=1251"},
+       "unknown character set '1251' (850, 437, 1252 or none)"},
       {{"check", "english.dic", "-x", "english.dic"}, "invalid option -- 'x'"},
       {{"coverage", "english.dic", "english.dic"},
-       "coverage takes a FROM and a TO dictionary and at least one FILE"},
+       "coverage takes a FROM and a TO dictionary and at least one PATH"},
       {{"coverage", "english.dic", "english.dic", "x", "--csv"}, "unrecognized option '--csv'"},
       {{"coverage", "--tsv=yes", "english.dic", "english.dic", "x"},
        "option '--tsv' doesn't allow an argument"},
       {{"preview", "english.dic", "english.dic"},
-       "preview takes a FROM and a TO dictionary and one WORKSHEET"},
+       "preview takes a FROM and a TO dictionary and at least one PATH"},
       {{"preview", "--color=sometimes", "english.dic", "english.dic", "x"},
        "--color takes auto, always or never, not 'sometimes'"},
   };
@@ -724,7 +763,7 @@ TEST(DictionaryTool, AUsageErrorIsOneLineAndAPointerToHelp) {
            {"--help"}, {"-h"}, {"check", "a", "--help"}, {"coverage", "--help"}}) {
     CommandResult help = tool.dict(args);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=850] FROM TO\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: keyswap-dict check [-q] [--charset=CP] FROM TO\n", 0), 0u);
   }
   CommandResult version = tool.dict({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -767,7 +806,8 @@ TEST(DictionaryTool, OptionsStandAnywhereAndDashNamesStayTextFiles) {
   CommandResult before =
       tool.dict({"coverage", "--tsv", "english.dic", "german.dic", "-notes.txt", "macros.wsf"});
   ASSERT_EQ(before.status, 0) << before.err;
-  EXPECT_NE(before.out.find("\n-notes.txt\t1\t1\t2\n"), std::string::npos) << before.out;
+  EXPECT_NE(before.out.find("\n-notes.txt\t1\t1\t2\t0\tnothing left\n"), std::string::npos)
+      << before.out;
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"coverage", "english.dic", "german.dic", "-notes.txt", "--tsv", "macros.wsf"},
            {"coverage", "english.dic", "german.dic", "--tsv", "--", "-notes.txt", "macros.wsf"},

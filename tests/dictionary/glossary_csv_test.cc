@@ -1,25 +1,54 @@
 // The glossary reader: RFC 4180 quoting, the separator a glossary's first
-// record shows, and the file positions its faults are reported at.
-#include "dictionary_tool/glossary_csv.h"
-
+// record shows, the file positions its faults are reported at, and the
+// quoting export writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "dictionary_tool/glossary_csv.h"
+#include "dictionary_tool/glossary_reader.h"
+#include "support/files.h"
 
 namespace keyswap {
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
 
-Records fields_of(const CsvTable& table) {
+// What the reader makes of `bytes`: each record's first two columns, the
+// separator, and the fault that ended it, if one did.
+struct Read {
   Records records;
-  for (const CsvRecord& record : table.records) {
+  char separator = ',';
+  bool fault = false;
+  GlossaryPlace fault_at;
+  std::vector<GlossaryRecord> kept;
+};
+
+Read read_glossary(const std::string& bytes) {
+  Read read;
+  std::FILE* file = testing::stream_of(bytes);
+  GlossaryReader reader;
+  reader.file = file;
+  GlossaryRecord record;
+  std::string reason;
+  for (RecordStep step;
+       (step = next_glossary_record(reader, record, read.fault_at, reason)) != RecordStep::end;) {
+    if (step != RecordStep::record) {
+      read.fault = true;
+      break;
+    }
     std::vector<std::string> fields;
-    for (const CsvField& field : record.fields) fields.push_back(field.text);
-    records.push_back(fields);
+    for (const KeptField* field : {&record.from, &record.to}) {
+      if (field->present) fields.push_back(field->text);
+    }
+    read.records.push_back(fields);
+    read.kept.push_back(record);
   }
-  return records;
+  read.separator = reader.separator;
+  std::fclose(file);
+  return read;
 }
 
 TEST(GlossaryCsv, ReadsQuotedFieldsLineEndsAndSeparators) {
@@ -42,48 +71,48 @@ TEST(GlossaryCsv, ReadsQuotedFieldsLineEndsAndSeparators) {
       {"a\tb;c,d\n", ',', {{"a\tb;c", "d"}}},
       {"5\" disk,x\"y\n\"\",\n", ',', {{"5\" disk", "x\"y"}, {"", ""}}},
       {"lone\rcr,b\n", ',', {{"lone\rcr", "b"}}},
+      {"only\n", ',', {{"only"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    CsvTable table;
-    EXPECT_FALSE(read_csv(c.bytes, table).has_value());
-    EXPECT_EQ(table.separator, c.separator);
-    EXPECT_EQ(fields_of(table), c.records);
+    const Read read = read_glossary(c.bytes);
+    EXPECT_FALSE(read.fault);
+    EXPECT_EQ(read.separator, c.separator);
+    EXPECT_EQ(read.records, c.records);
   }
 }
 
 TEST(GlossaryCsv, EveryByteKeepsItsPlaceInTheFile) {
-  const std::string bytes = "\xEF\xBB\xBFk,\"a\"\"b\nc\"\n";
-  CsvTable table;
-  ASSERT_FALSE(read_csv(bytes, table).has_value());
-  ASSERT_EQ(table.records.size(), 1u);
-  const CsvField& quoted = table.records[0].fields[1];
+  // The byte order mark is no column; a column counts characters, not
+  // bytes; a doubled quote takes two.
+  const Read read = read_glossary("\xEF\xBB\xBFk,\"a\"\"b\nc\"\n\xC3\xA9\xE2\x82\xAC,x\n");
+  ASSERT_EQ(read.kept.size(), 2u);
+  const KeptField& quoted = read.kept[0].to;
   EXPECT_EQ(quoted.text, "a\"b\nc");
-  EXPECT_EQ(quoted.start, 5u);
-  EXPECT_EQ(quoted.origin, (std::vector<std::size_t>{6, 7, 9, 10, 11}));
-  // The byte order mark is no column; a column counts characters, not bytes.
-  const std::string text =
-      "\xEF\xBB\xBF"
-      "ab\n\xC3\xA9\xE2\x82\xAC"
-      "x";
-  EXPECT_EQ(position_of(text, 3).line, 1u);
-  EXPECT_EQ(position_of(text, 3).column, 1u);
-  EXPECT_EQ(position_of(text, 6).line, 2u);
-  EXPECT_EQ(position_of(text, 11).column, 3u);
+  EXPECT_EQ(quoted.start.offset, 5u);
+  EXPECT_EQ(quoted.start.column, 3u);
+  const std::vector<std::uint64_t> offsets = {6, 7, 9, 10, 11};
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    EXPECT_EQ(place_in_field(quoted, i).offset, offsets[i]) << i;
+  }
+  EXPECT_EQ(place_in_field(quoted, 4).line, 2u);
+  EXPECT_EQ(place_in_field(quoted, 4).column, 1u);
+  const KeptField& second = read.kept[1].to;
+  EXPECT_EQ(second.start.line, 3u);
+  EXPECT_EQ(second.start.column, 4u);
 }
 
 TEST(GlossaryCsv, ReportsBrokenQuotingWhereItIs) {
   struct Case {
     std::string bytes;
-    std::size_t at;
+    std::uint64_t at;
   };
   const std::vector<Case> cases = {{"a,b\nc,\"open\n", 6}, {"a,\"b\"c\n", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    CsvTable table;
-    const auto fault = read_csv(c.bytes, table);
-    ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(fault->at, c.at);
+    const Read read = read_glossary(c.bytes);
+    ASSERT_TRUE(read.fault);
+    EXPECT_EQ(read.fault_at.offset, c.at);
   }
 }
 
@@ -106,9 +135,9 @@ TEST(GlossaryCsv, QuotesAFieldOnlyWhereReadingItBackNeedsIt) {
     std::string line;
     append_csv_field(line, field);
     EXPECT_EQ(line, written);
-    CsvTable table;
-    ASSERT_FALSE(read_csv(line + ",x\n", table).has_value());
-    EXPECT_EQ(table.records.at(0).fields.at(0).text, field);
+    const Read read = read_glossary(line + ",x\n");
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0].at(0), field);
   }
 }
 

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "dictionary_tool/glossary_csv.h"
 #include "dictionary_tool/glossary_export.h"
 #include "dictionary_tool/glossary_import.h"
 
 namespace keyswap {
 namespace {
 
-CsvRecord first_record(const std::string& bytes) {
-  CsvTable table;
-  EXPECT_FALSE(read_csv(bytes, table).has_value());
-  return table.records.empty() ? CsvRecord{} : table.records[0];
+// Whether a first line is taken as the header, with the columns picked.
+bool header_of(const std::string& line, std::size_t from_column = 1, std::size_t to_column = 2) {
+  ImportOptions options;
+  options.from_column = from_column;
+  options.to_column = to_column;
+  return import_glossary(line + "\n", options).header;
 }
 
 TEST(GlossaryImport, TakesAFirstLineThatNamesBothColumnsAsTheHeader) {
@@ -23,15 +24,15 @@ TEST(GlossaryImport, TakesAFirstLineThatNamesBothColumnsAsTheHeader) {
       {"source,target", true}, {"From,To", true},         {" en , de ", true},
       {"en-US,de_CH", true},   {"Source term,fr", true},  {"keyword,replacement", true},
       {"if,wenn", false},      {"total,summe", false},    {"en,Summe", false},
-      {"e,de", false},         {"english,german", false}, {"en-,de", false},
-      {"source", false},
+      {"e,de", false},         {"english,german", true},  {"en-,de", false},
+      {"source", false},       {"Deutsch,English", true}, {"Englisch,Deutsch", false},
   };
   for (const auto& [line, header] : cases) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(names_columns(first_record(line + "\n"), 1, 2), header);
+    EXPECT_EQ(header_of(line), header);
   }
-  EXPECT_TRUE(names_columns(first_record("number,en,note,de\n"), 2, 4));
-  EXPECT_FALSE(names_columns(first_record("number,en,note,de\n"), 1, 2));
+  EXPECT_TRUE(header_of("number,en,note,de", 2, 4));
+  EXPECT_FALSE(header_of("number,en,note,de", 1, 2));
 }
 
 TEST(GlossaryImport, ConvertsEachTermToTheCodePage) {
@@ -73,6 +74,14 @@ TEST(GlossaryImport, ConvertsEachTermToTheCodePage) {
     EXPECT_EQ(imported.from, "Total\ncopy, all\nfee\nsize\n");
     EXPECT_EQ(imported.to, "Summe\nalles \"kopieren\"\n" + c.gebuehr + "\n" + c.groesse + "\n");
   }
+}
+
+TEST(GlossaryImport, ATermThatDoesNotConvertLeavesTheNextOnesConverting) {
+  const ImportedGlossary imported =
+      import_glossary("a,\xE2\x82\xAC\nb,\xC3\xA4\nc,\xC3\xB6\n", ImportOptions{});
+  ASSERT_EQ(imported.faults.size(), 1u);
+  EXPECT_EQ(imported.faults[0].line, 1u);
+  EXPECT_EQ(imported.to, "\x84\n\x94\n");
 }
 
 TEST(GlossaryImport, ColumnsAndHeaderAsAsked) {
@@ -121,9 +130,8 @@ TEST(GlossaryImport, ReportsEveryTermNoDictionaryLineCanHold) {
   ASSERT_EQ(imported.faults.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].reason);
-    const TextPosition position = position_of(glossary, imported.faults[i].at);
-    EXPECT_EQ(position.line, expected[i].line);
-    EXPECT_EQ(position.column, expected[i].column);
+    EXPECT_EQ(imported.faults[i].line, expected[i].line);
+    EXPECT_EQ(imported.faults[i].column, expected[i].column);
     EXPECT_EQ(imported.faults[i].reason.rfind(expected[i].reason, 0), 0u)
         << imported.faults[i].reason;
   }

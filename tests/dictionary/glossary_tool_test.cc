@@ -110,7 +110,9 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
       {{"import", "--columns=2", "g.csv", "f", "t"}, "--columns takes two column numbers"},
       {{"import", "g.csv", "f"}, "import takes a GLOSSARY and the FROM and TO dictionaries"},
       {{"import", "--charset"}, "import: option '--charset' needs a value"},
-      {{"export", "--header", "f.dic", "f.dic", "x.csv"}, "export has no option '--header'"},
+      {{"export", "--columns=1,2", "f.dic", "f.dic", "x.csv"}, "export has no option '--columns"},
+      {{"export", "--header=source", "f.dic", "f.dic", "x.csv"},
+       "--header takes the names of the two columns"},
       {{"import", "missing.csv", "f", "t"}, "missing.csv: "},
   };
   for (const Case& c : cases) {
@@ -125,9 +127,92 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
   CommandResult help = tool.dict({"--help"});
   for (const char* shown :
        {"keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]",
-        "keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY", "--html=PAGE"}) {
+        "keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]", "--html=PAGE"}) {
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
   }
+}
+
+TEST(GlossaryTool, LanguageNamesHeadTheColumnsAndAPairThatLooksLikeAHeaderIsNoted) {
+  DictToolRun tool;
+  struct Case {
+    std::string first_line;
+    std::string from;  // the from dictionary written
+    std::string err;
+  };
+  const std::string header_taken =
+      "keyswap-dict: g.csv:1: taken as the header line (say --no-header if it is a term pair)\n";
+  const std::vector<Case> cases = {
+      {"English,Deutsch", "Total\r\n", header_taken},
+      {"Fran\xC3\xA7"
+       "ais,ESPA\xC3\x91OL",
+       "Total\r\n", header_taken},
+      {"\xC4\x8C"
+       "e\xC5\xA1tina,Polski",
+       "Total\r\n", header_taken},
+      {"Word,Wort", "Word\r\nTotal\r\n",
+       "keyswap-dict: g.csv:1: note: taken as a term pair; say --header if it names the "
+       "columns\n"},
+      {"Total2,Summe2", "Total2\r\nTotal\r\n", ""},
+      {"if,wenn", "if\r\nTotal\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    tool.file("g.csv", c.first_line + "\nTotal,Summe\n");
+    const CommandResult result = tool.dict({"import", "g.csv", "f.dic", "t.dic"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(tool.read("f.dic"), c.from);
+  }
+}
+
+TEST(GlossaryTool, CheckNotesAPairOfLanguageNames) {
+  // The header of a glossary imported with --no-header, as it was before
+  // language names were known.
+  DictToolRun tool;
+  tool.file("g.csv", "English,Deutsch\nTotal,Summe\n");
+  ASSERT_EQ(tool.dict({"import", "--no-header", "g.csv", "f.dic", "t.dic"}).status, 0);
+  const CommandResult check = tool.dict({"check", "f.dic", "t.dic"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out,
+            "f.dic:1: note: the keyword 'English' and its replacement 'Deutsch' are names of "
+            "languages: a glossary's header taken as a term pair?\n");
+}
+
+TEST(GlossaryTool, AGlossaryWithoutATermPairWritesNothing) {
+  DictToolRun tool;
+  for (const std::string& glossary :
+       {std::string(), std::string("source,target\n"), std::string("\xEF\xBB\xBF\n\n,\n")}) {
+    SCOPED_TRACE(glossary);
+    tool.file("g.csv", glossary);
+    const auto before = testing::snapshot_dir(tool.dir.root);
+    const CommandResult result = tool.dict({"import", "g.csv", "f.dic", "t.dic"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "keyswap-dict: g.csv: error: holds no term pair\n"
+              "keyswap-dict: g.csv: nothing written\n");
+    EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
+  }
+}
+
+TEST(GlossaryTool, ImportAndExportAnswerHelpAndExportNamesTheColumns) {
+  DictToolRun tool;
+  for (const char* command : {"import", "export"}) {
+    const CommandResult help = tool.dict({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind(std::string("usage: keyswap-dict ") + command, 0), 0u) << help.out;
+  }
+  tool.file("f.dic", "total\r\n");
+  tool.file("t.dic", "Summe\r\n");
+  const CommandResult exported =
+      tool.dict({"export", "--header=English,Deutsch, Schweiz", "f.dic", "t.dic", "g.csv"});
+  EXPECT_EQ(exported.status, 2);
+  ASSERT_EQ(tool.dict({"export", "--header=English,Deutsch", "f.dic", "t.dic", "g.csv"}).status, 0);
+  EXPECT_EQ(tool.read("g.csv"), "English,Deutsch\r\ntotal,Summe\r\n");
+  // The named columns are taken as the header on the way back.
+  const CommandResult imported = tool.dict({"import", "g.csv", "f2.dic", "t2.dic"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(tool.read("f2.dic"), "total\r\n");
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ bool step(FileInStep& file, std::vector<Finding>& cut) {
 }  // namespace
 
 CheckReport run_check(DictionarySource& from_source, DictionarySource& to_source,
-                      DictionaryCharset charset, bool quiet, std::FILE* out) {
+                      DictionaryCharset charset, bool quiet, std::FILE* out,
+                      const ShownText& shown) {
   CheckOutput output{out, quiet, from_source.name, to_source.name, {}};
   FileInStep from = start_file(from_source, DictionaryRole::from);
   FileInStep to = start_file(to_source, DictionaryRole::to);
@@ -94,10 +95,10 @@ CheckReport run_check(DictionarySource& from_source, DictionarySource& to_source
     if (!has_from && !has_to) break;
     found.clear();
     if (has_from) {
-      check_line(DictionaryRole::from, line, from.line, charset, found);
+      check_line(DictionaryRole::from, line, from.line, charset, shown, found);
       if (pairs && !to.failed) {
         const std::string_view to_line = to.line;
-        check_pair(history, line, from.line, has_to ? &to_line : nullptr, found);
+        check_pair(history, line, from.line, has_to ? &to_line : nullptr, shown, found);
       }
       if (pairs && !has_to && !to.failed) from_waits = true;
     }
@@ -110,7 +111,7 @@ CheckReport run_check(DictionarySource& from_source, DictionarySource& to_source
     }
     if (has_to) {
       found.clear();
-      check_line(DictionaryRole::to, line, to.line, charset, found);
+      check_line(DictionaryRole::to, line, to.line, charset, shown, found);
       for (Finding& finding : found) hold(output, to_held, std::move(finding));
     }
   }

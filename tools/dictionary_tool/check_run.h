@@ -9,6 +9,7 @@
 
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/shown_text.h"
 
 namespace keyswap {
 
@@ -21,9 +22,10 @@ struct CheckReport {
 // Checks the lines of each source that opened (its fault empty), and the
 // pairs when both did, and writes the findings to `out` as
 // "NAME:LINE: error: ..." sorted by file (the from dictionary first) and
-// line; with `quiet`, writes nothing and only counts them. A source that
-// fails on the way (a read fails, it passes the size limit) keeps its fault.
+// line; with `quiet`, writes nothing and only counts them. Entries are
+// quoted as `shown` shows them. A source that fails on the way (a read
+// fails, it passes the size limit) keeps its fault.
 CheckReport run_check(DictionarySource& from, DictionarySource& to, DictionaryCharset charset,
-                      bool quiet, std::FILE* out);
+                      bool quiet, std::FILE* out, const ShownText& shown);
 
 }  // namespace keyswap

@@ -12,9 +12,6 @@ namespace keyswap {
 
 namespace {
 
-struct IconvCloser {
-  void operator()(void* handle) const { ::iconv_close(static_cast<iconv_t>(handle)); }
-};
 using IconvPtr = std::unique_ptr<void, IconvCloser>;
 
 IconvPtr open_iconv(const char* to, const char* from) {
@@ -40,17 +37,6 @@ std::string hex_byte(unsigned char byte) {
   return text.data();
 }
 
-// The first byte of `text` from `at` on that does not start a valid UTF-8
-// sequence, or npos.
-std::size_t first_invalid_utf8(std::string_view text, std::size_t at = 0) {
-  while (at < text.size()) {
-    const std::size_t length = utf8_sequence_length(text, at);
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::string_view::npos;
-}
-
 // Runs the conversion; returns the offset of the input where it failed
 // (EILSEQ or EINVAL), or npos when it converted everything.
 std::size_t run_iconv(IconvPtr& handle, std::string_view text, std::string& out) {
@@ -63,7 +49,11 @@ std::size_t run_iconv(IconvPtr& handle, std::string_view text, std::string& out)
   std::size_t to_left = room.size();
   const std::size_t done =
       ::iconv(static_cast<iconv_t>(handle.get()), &in, &in_left, &to, &to_left);
-  if (done == static_cast<std::size_t>(-1)) return static_cast<std::size_t>(in - text.data());
+  if (done == static_cast<std::size_t>(-1)) {
+    // The handle serves the next text from its initial state.
+    ::iconv(static_cast<iconv_t>(handle.get()), nullptr, nullptr, nullptr, nullptr);
+    return static_cast<std::size_t>(in - text.data());
+  }
   out.assign(room.data(), room.size() - to_left);
   return std::string_view::npos;
 }
@@ -86,6 +76,15 @@ std::string code_page_title(CodePage page) {
     case CodePage::none: break;
   }
   return "UTF-8";
+}
+
+std::size_t first_invalid_utf8(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    const std::size_t length = utf8_sequence_length(text, at);
+    if (length == 0) return at;
+    at += length;
+  }
+  return std::string_view::npos;
 }
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -132,7 +131,23 @@ std::string character_name(std::string_view text, std::size_t at) {
   return name;
 }
 
+void IconvCloser::operator()(void* handle) const { ::iconv_close(static_cast<iconv_t>(handle)); }
+
+CodePageEncoder code_page_encoder(CodePage page) {
+  CodePageEncoder encoder;
+  encoder.page = page;
+  if (page != CodePage::none) encoder.handle = open_iconv(iconv_name(page), "UTF-8");
+  return encoder;
+}
+
 std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, std::string& out) {
+  CodePageEncoder encoder = code_page_encoder(page);
+  return from_utf8(encoder, text, out);
+}
+
+std::optional<ConversionFault> from_utf8(CodePageEncoder& encoder, std::string_view text,
+                                         std::string& out) {
+  const CodePage page = encoder.page;
   const std::size_t invalid = first_invalid_utf8(text);
   if (invalid != std::string_view::npos) {
     return ConversionFault{invalid, character_name(text, invalid) + " is not UTF-8"};
@@ -141,7 +156,7 @@ std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, s
     out.assign(text);
     return std::nullopt;
   }
-  IconvPtr handle = open_iconv(iconv_name(page), "UTF-8");
+  IconvPtr& handle = encoder.handle;
   if (!handle)
     return ConversionFault{0, "the C library cannot convert to " + code_page_title(page)};
   const std::size_t failed = run_iconv(handle, text, out);
@@ -167,6 +182,11 @@ std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std
   if (failed == std::string_view::npos) return std::nullopt;
   return ConversionFault{failed, "the byte " + hex_byte(static_cast<unsigned char>(text[failed])) +
                                      " is not a character of " + code_page_title(page)};
+}
+
+bool utf8_to_charset(std::string_view charset, std::string_view text, std::string& out) {
+  IconvPtr handle = open_iconv(std::string(charset).c_str(), "UTF-8");
+  return handle && run_iconv(handle, text, out) == std::string_view::npos;
 }
 
 }  // namespace keyswap

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,32 @@ struct ConversionFault {
 // unspecified state.
 std::optional<ConversionFault> from_utf8(CodePage page, std::string_view text, std::string& out);
 
+// A conversion from UTF-8 to one code page, opened once for many texts.
+struct IconvCloser {
+  void operator()(void* handle) const;
+};
+struct CodePageEncoder {
+  CodePage page = CodePage::none;
+  std::unique_ptr<void, IconvCloser> handle;  // null for none, or when iconv lacks the page
+};
+CodePageEncoder code_page_encoder(CodePage page);
+
+// As from_utf8, through an encoder opened before.
+std::optional<ConversionFault> from_utf8(CodePageEncoder& encoder, std::string_view text,
+                                         std::string& out);
+
 // Converts `text` in `page` to UTF-8; the fault names a byte the code page
 // does not define (or, for none, a byte that is not UTF-8).
 std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std::string& out);
+
+// `text` (UTF-8) converted to the character set `charset` as iconv names
+// it; false when the set lacks one of its characters or iconv knows no
+// such set.
+bool utf8_to_charset(std::string_view charset, std::string_view text, std::string& out);
+
+// The first byte of `text` from `at` on that does not start a valid UTF-8
+// sequence, or npos.
+std::size_t first_invalid_utf8(std::string_view text, std::size_t at = 0);
 
 // The length of the UTF-8 sequence starting at `at`, or 0 when none valid
 // starts there.

@@ -10,7 +10,9 @@
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
+#include "dictionary_tool/shown_text.h"
 #include "dictionary_tool/word_counts.h"
+#include "dictionary_tool/word_letters.h"
 #include "search/translation_rules.h"
 
 namespace keyswap {
@@ -20,8 +22,19 @@ struct FileCoverage {
   std::uint64_t texts = 0;    // labels, or lines of a text file
   std::uint64_t changed = 0;  // of them, those the translation rewrites
   std::uint64_t replacements = 0;
-  std::string fault;  // why the file could not be walked (whole or in part)
+  // Texts that hold a word no keyword covered (numbers and cell
+  // references aside): what is left to translate.
+  std::uint64_t left = 0;
+  bool pc850 = false;  // a version-4 worksheet: its text is in PC code page 850
+  std::string fault;   // why the file could not be walked (whole or in part)
 };
+
+// How far a file's translation has come: no replacement yet, some texts
+// still holding untranslated words, or none.
+enum class FileState { not_started, partly_done, nothing_left };
+FileState file_state(const FileCoverage& file);
+// "not started", "partly done", "nothing left".
+const char* file_state_text(FileState state);
 
 struct LongLabel {
   std::size_t file = 0;     // index in Coverage::files
@@ -43,7 +56,25 @@ struct CarriedWord {
   bool covered = false;  // a replacement covered part of it
 };
 
+// The code pages coverage reads its texts in: a version-4 worksheet's in PC
+// code page 850, other files' and the dictionaries' in the one --charset
+// names (UTF-8, taken as it is, when it names none).
+struct CoveragePages {
+  CodePage other = CodePage::none;
+  bool given = false;  // --charset named `other`
+};
+
 struct Coverage {
+  CoveragePages pages;
+  PageLetters worksheet_letters;  // PC code page 850's
+  PageLetters other_letters;
+  // The file being walked: its letters, and whether its text is in the
+  // worksheet set, matched (and its words read) in PC code page 850.
+  const PageLetters* letters = nullptr;
+  bool sheet_text = false;
+  std::string converted;   // a version-4 label in PC code page 850, to find its words in
+  bool high_text = false;  // the text being counted has bytes 0x80-0xFF
+  std::string form;        // a word with letters beyond ASCII, as it is counted
   std::vector<FileCoverage> files;
   std::vector<std::uint64_t> replaced;  // per entry of the dictionary, in list order
   WordCounts uncovered;                 // words of texts outside every replacement
@@ -53,7 +84,12 @@ struct Coverage {
 };
 
 // An empty report for the entries of `numbered`.
-Coverage start_coverage(const NumberedDictionary& numbered);
+Coverage start_coverage(const NumberedDictionary& numbered, CoveragePages pages = {});
+
+// The code page of the dictionaries as the report shows them: the one
+// --charset names, else PC code page 850 when a version-4 worksheet was
+// covered, else UTF-8.
+CodePage dictionary_page(const Coverage& coverage);
 
 // Walks the input named by `argument`, translated under `rules`, and adds
 // what it finds to `coverage`; a file that cannot be walked gets its fault
@@ -61,19 +97,22 @@ Coverage start_coverage(const NumberedDictionary& numbered);
 void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::string& argument,
                  const TranslationRules& rules = TranslationRules{});
 
-// Adds one translated text's words outside its replacements. A keyword
-// without a replacement line leaves its occurrence as it stands, so its
-// words stay uncovered. A word that a piece of a line ends with is held
-// until the next piece shows whether it goes on.
-void count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
+// Adds one translated text's words outside its replacements, numbers and
+// cell references aside; true when there was one. A keyword without a
+// replacement line leaves its occurrence as it stands, so its words stay
+// uncovered. A word that a piece of a line ends with is held until the
+// next piece shows whether it goes on. Words with letters beyond ASCII are
+// counted small, in UTF-8.
+bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text);
 
 // The entries of `numbered` in dictionary-line order.
 std::vector<std::size_t> entries_in_line_order(const NumberedDictionary& numbered);
 
-// Writes the report: as aligned tables, or as tab-separated tables (each
-// with a header line, separated by an empty line).
+// Writes the report: as aligned tables, its text in the reader's set and
+// its figures grouped as the reader groups them, or as tab-separated
+// tables in UTF-8 (each with a header line, separated by an empty line).
 void write_coverage(std::FILE* out, Coverage& coverage, const NumberedDictionary& numbered,
-                    bool tsv);
+                    bool tsv, const Reader& reader = Reader{});
 
 }  // namespace keyswap

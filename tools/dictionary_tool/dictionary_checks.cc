@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dictionary/ascii.h"
+#include "dictionary_tool/language_names.h"
 
 namespace keyswap {
 
@@ -61,6 +62,7 @@ HighBytes high_bytes_in(std::string_view text) {
 struct LineChecker {
   DictionaryRole role;
   DictionaryCharset charset;
+  const ShownText& shown;
   std::vector<Finding>& findings;
 
   const char* what() const { return role == DictionaryRole::from ? "keyword" : "replacement"; }
@@ -76,8 +78,8 @@ void check_blanks(const LineChecker& checker, std::size_t line, std::string_view
   const bool trailing = is_blank(entry.back());
   if (!leading && !trailing) return;
   const char* where = leading && trailing ? "begins and ends" : leading ? "begins" : "ends";
-  std::string text = std::string(checker.what()) + " " + quoted(entry) + " " + where +
-                     " with a blank, which is part of it: ";
+  std::string text = std::string(checker.what()) + " " + quoted(entry, checker.shown) + " " +
+                     where + " with a blank, which is part of it: ";
   if (checker.role == DictionaryRole::to) {
     text += "the blank is inserted with it";
   } else {
@@ -88,7 +90,7 @@ void check_blanks(const LineChecker& checker, std::size_t line, std::string_view
 
 void check_charset(const LineChecker& checker, std::size_t line, std::string_view entry) {
   const HighBytes high = high_bytes_in(entry);
-  const std::string subject = std::string(checker.what()) + " " + quoted(entry);
+  const std::string subject = std::string(checker.what()) + " " + quoted(entry, checker.shown);
   if (checker.role == DictionaryRole::to) {
     if (high.utf8 && checker.charset == DictionaryCharset::pc850) {
       checker.add(line, false,
@@ -135,14 +137,14 @@ void check_one_line(const LineChecker& checker, std::size_t line, std::string_vi
   if (nul != std::string_view::npos) {
     checker.add(line, true,
                 std::string("a NUL byte ends the ") + checker.what() + " " +
-                    quoted(entry.substr(0, nul)) + " here: the rest of the line, " +
-                    quoted(entry.substr(nul + 1)) + ", is dropped");
+                    quoted(entry.substr(0, nul), checker.shown) + " here: the rest of the line, " +
+                    quoted(entry.substr(nul + 1), checker.shown) + ", is dropped");
     entry = entry.substr(0, nul);
   }
   if (entry.find('\r') != std::string_view::npos) {
     checker.add(line, false,
                 std::string("a CR that does not end the line is part of the ") + checker.what() +
-                    " " + quoted(entry));
+                    " " + quoted(entry, checker.shown));
   }
   check_blanks(checker, line, entry);
   check_charset(checker, line, entry);
@@ -158,14 +160,16 @@ std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.f
 // earlier keyword (ASCII case aside, as a translation back would match it):
 // a translation back would take both to the earlier keyword.
 void check_shared_replacement(PairHistory& history, std::size_t line, const KeywordPair& entry,
-                              bool empty_to_line, std::vector<Finding>& findings) {
+                              bool empty_to_line, const ShownText& shown,
+                              std::vector<Finding>& findings) {
   const Sighting first = see_text(history.replacements, entry.to_word, line);
   if (first.first) return;
   std::string text = empty_to_line ? "the empty to-line stands for the keyword itself, " +
-                                         quoted(entry.to_word) + ", which"
-                                   : quoted(entry.to_word);
+                                         quoted(entry.to_word, shown) + ", which"
+                                   : quoted(entry.to_word, shown);
   text += " is also the replacement of line " + std::to_string(first.line);
-  if (first.as_first != entry.to_word) text += ", " + quoted(first.as_first) + ", case aside";
+  if (first.as_first != entry.to_word)
+    text += ", " + quoted(first.as_first, shown) + ", case aside";
   findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
                              text + ": a translation back cannot tell them apart"});
 }
@@ -173,8 +177,8 @@ void check_shared_replacement(PairHistory& history, std::size_t line, const Keyw
 }  // namespace
 
 void check_line(DictionaryRole role, std::size_t line, std::string_view text,
-                DictionaryCharset charset, std::vector<Finding>& findings) {
-  check_one_line(LineChecker{role, charset, findings}, line, text);
+                DictionaryCharset charset, const ShownText& shown, std::vector<Finding>& findings) {
+  check_one_line(LineChecker{role, charset, shown, findings}, line, text);
 }
 
 KeywordPair entry_of_lines(std::string_view from, const std::string_view* to) {
@@ -191,13 +195,14 @@ KeywordPair entry_of_lines(std::string_view from, const std::string_view* to) {
 }
 
 void check_pair(PairHistory& history, std::size_t line, std::string_view from,
-                const std::string_view* to, std::vector<Finding>& findings) {
+                const std::string_view* to, const ShownText& shown,
+                std::vector<Finding>& findings) {
   const KeywordPair entry = entry_of_lines(from, to);
   const bool has_to_line = to != nullptr && !to->empty();
   if (entry.from_word.empty()) {
     std::string text = "empty keyword: it never matches";
     if (has_to_line) {
-      text += ", and the replacement " + quoted(*to) + " on its line is never used";
+      text += ", and the replacement " + quoted(*to, shown) + " on its line is never used";
     }
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning, std::move(text)});
     return;
@@ -206,19 +211,29 @@ void check_pair(PairHistory& history, std::size_t line, std::string_view from,
   const bool added = earlier.first;
   if (!added) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               "keyword " + quoted(entry.from_word) + " is the same as on line " +
-                                   std::to_string(earlier.line) +
+                               "keyword " + quoted(entry.from_word, shown) +
+                                   " is the same as on line " + std::to_string(earlier.line) +
                                    " (ASCII case aside), which always wins: this line is "
                                    "never used"});
   }
   if (has_to_line && from == *to) {
     findings.push_back(Finding{DictionaryRole::from, line, Severity::warning,
-                               "the replacement is the keyword itself, " + quoted(entry.to_word) +
+                               "the replacement is the keyword itself, " +
+                                   quoted(entry.to_word, shown) +
                                    ": the pair changes nothing but the case of what it matches"});
+  }
+  // A glossary's header of language names imported as a pair rewrites
+  // every label word that names the first language.
+  if (has_to_line && is_language_name(up_to_nul(from)) && is_language_name(up_to_nul(*to))) {
+    findings.push_back(Finding{DictionaryRole::from, line, Severity::note,
+                               "the keyword " + quoted(up_to_nul(from), shown) +
+                                   " and its replacement " + quoted(up_to_nul(*to), shown) +
+                                   " are names of languages: a glossary's header taken as a term "
+                                   "pair?"});
   }
   // Only a replacement a translation inserts can be mistaken on the way back.
   if (added && !entry.keeps_occurrence) {
-    check_shared_replacement(history, line, entry, up_to_nul(*to).empty(), findings);
+    check_shared_replacement(history, line, entry, up_to_nul(*to).empty(), shown, findings);
   }
 }
 
@@ -246,21 +261,9 @@ Finding cut_finding(DictionaryRole role, std::size_t line, std::uint64_t line_en
                      std::to_string(line_ends) + " more line ends) is never read"};
 }
 
-std::string quoted(std::string_view bytes) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
+std::string quoted(std::string_view bytes, const ShownText& shown) {
   std::string text = "'";
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else if (byte == '\\') {
-      text += "\\\\";
-    } else {
-      text += "\\x";
-      text += HEX[byte >> 4];
-      text += HEX[byte & 0xF];
-    }
-  }
+  text += shown_line(shown, bytes);
   text += '\'';
   return text;
 }

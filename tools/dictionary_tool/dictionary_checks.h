@@ -10,6 +10,7 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary_tool/first_lines.h"
+#include "dictionary_tool/shown_text.h"
 
 namespace keyswap {
 
@@ -32,9 +33,10 @@ struct Finding {
 
 // Findings within one line of a file (its bytes as keyswap's reader gives
 // them, NUL bytes kept): a byte order mark, a NUL, a lone CR, blanks at
-// either end, and bytes 0x80-0xFF that do not suit `charset`.
+// either end, and bytes 0x80-0xFF that do not suit `charset`. Entries are
+// quoted as `shown` shows them.
 void check_line(DictionaryRole role, std::size_t line, std::string_view text,
-                DictionaryCharset charset, std::vector<Finding>& findings);
+                DictionaryCharset charset, const ShownText& shown, std::vector<Finding>& findings);
 
 // The entry that a from-line and its to-line make, as read_dict_entry
 // makes it; `to` is null when the to dictionary has no line left.
@@ -53,7 +55,7 @@ struct PairHistory {
 // earlier keyword (a note). `to` is null when the to dictionary has no line
 // left.
 void check_pair(PairHistory& history, std::size_t line, std::string_view from,
-                const std::string_view* to, std::vector<Finding>& findings);
+                const std::string_view* to, const ShownText& shown, std::vector<Finding>& findings);
 
 // The error for line counts that differ, on the first line the shorter
 // file lacks.
@@ -63,7 +65,9 @@ Finding line_count_finding(std::size_t from_count, std::size_t to_count);
 // never reads; `line_ends` counts the LFs among them.
 Finding cut_finding(DictionaryRole role, std::size_t line, std::uint64_t line_ends);
 
-// `bytes` in single quotes, with bytes outside printable ASCII as \xHH.
-std::string quoted(std::string_view bytes);
+// `bytes` in single quotes, as `shown` shows them: bytes 0x80-0xFF in the
+// reader's letters where it knows their code page, controls and any other
+// byte as \xHH, a backslash doubled.
+std::string quoted(std::string_view bytes, const ShownText& shown);
 
 }  // namespace keyswap

@@ -24,10 +24,12 @@
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
+#include "dictionary_tool/input_list.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
 #include "dictionary_tool/preview.h"
 #include "dictionary_tool/roundtrip.h"
+#include "dictionary_tool/shown_text.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
 #include "fatal/run_failure.h"
@@ -49,43 +51,54 @@ constexpr int EXIT_TROUBLE = 2;
 constexpr const char* PROGRAM = "keyswap-dict";
 
 constexpr std::string_view USAGE =
-    "usage: keyswap-dict check [-q] [--charset=850] FROM TO\n"
-    "       keyswap-dict coverage [--tsv] [--html=PAGE] [RULES] FROM TO FILE...\n"
-    "       keyswap-dict preview [--color=WHEN] [RULES] FROM TO WORKSHEET\n"
+    "usage: keyswap-dict check [-q] [--charset=CP] FROM TO\n"
+    "       keyswap-dict coverage [--tsv] [--html=PAGE] [--text] [--charset=CP] [RULES]\n"
+    "                             FROM TO PATH...\n"
+    "       keyswap-dict preview [--color=WHEN] [--text] [--charset=CP] [RULES]\n"
+    "                            FROM TO PATH...\n"
     "       keyswap-dict roundtrip [--tsv] [RULES] FROM TO FILE...\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
     "                           [--header|--no-header] GLOSSARY FROM TO\n"
-    "       keyswap-dict export [--charset=850|437|1252|none] FROM TO GLOSSARY\n"
+    "       keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
+    "                           FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
     "            wrong, as FILE:LINE: warning: ... lines (exit status 1 if any),\n"
     "            and notes on keywords that share a replacement\n"
-    "  coverage  translate each FILE without writing it (a worksheet, or -NAME for\n"
-    "            the text file NAME) and report labels changed (per file and in\n"
-    "            total), replacements per keyword, keywords never used, words no\n"
+    "  coverage  translate each file without writing it (a worksheet, -NAME for\n"
+    "            the text file NAME, or a folder walked as keyswap-batch walks it)\n"
+    "            and report labels changed and left (per file, with its state, and\n"
+    "            in total), replacements per keyword, keywords never used, words no\n"
     "            keyword covers and labels longer than their worksheet allows\n"
-    "  preview   show each label of WORKSHEET (by record and cell, or each line of\n"
-    "            the text file -NAME) that a translation would change, with the\n"
-    "            replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  preview   show each label of each worksheet (by record and cell, or each\n"
+    "            line of a text file -NAME) that a translation would change, with\n"
+    "            the replaced keywords marked [old\xE2\x86\x92new]\n"
     "  roundtrip translate each FILE there and back (FROM to TO, then TO to\n"
     "            FROM, in memory) and list each label or line that does not come\n"
     "            back as it was, with the translation and the way back (exit\n"
     "            status 1 if any; letter case counts only with --keep-case)\n"
     "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
     "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
-    "            (source/target, from/to, en/de, ...) is its header; nothing is\n"
-    "            written when a term does not convert (exit status 1)\n"
+    "            (source/target, from/to, en/de, English/Deutsch, ...) is its\n"
+    "            header; nothing is written when a term does not convert or no\n"
+    "            term pair is found (exit status 1)\n"
     "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
+    "            (or what --header=FROM,TO names)\n"
     "\n"
     "  -q, --quiet     print only the number of findings\n"
-    "  --charset=850   the dictionary is meant for version-4 worksheets, whose\n"
-    "                  labels are matched in PC code page 850\n"
+    "  --charset=CP    the dictionaries' code page: 850, 437, 1252, or none for\n"
+    "                  UTF-8 as it is. check: 850 says the dictionary is meant\n"
+    "                  for version-4 worksheets, whose labels are matched in\n"
+    "                  PC code page 850. coverage and preview show text in the\n"
+    "                  reader's letters: a version-4 worksheet and the\n"
+    "                  dictionaries used with it are in 850, other files in CP\n"
+    "                  (UTF-8 without it). import and export: 850 is the default\n"
     "  --tsv           tab-separated tables with a header line each\n"
     "  --html=PAGE     coverage: also write the report as one self-contained web\n"
     "                  page\n"
-    "  --charset=CP    import/export: the dictionaries' code page, 850 (the\n"
-    "                  default), 437, 1252, or none for UTF-8 as it is\n"
+    "  --text          coverage, preview: folders give every regular file as a\n"
+    "                  text file, and every PATH is one\n"
     "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
@@ -126,6 +139,8 @@ struct Arguments {
   bool quiet = false;
   bool tsv = false;
   DictionaryCharset charset = DictionaryCharset::unknown;
+  std::optional<CodePage> page;               // --charset
+  bool text = false;                          // --text
   WhenChoice colour = WhenChoice::automatic;  // --color: which preview marks to use
   bool help = false;
   std::string html;        // coverage --html=FILE: the page to write, or empty
@@ -140,7 +155,8 @@ enum LongOnly {
   OPTION_HELP,
   OPTION_HTML,
   OPTION_KEEP_CASE,
-  OPTION_SKIP_QUOTED
+  OPTION_SKIP_QUOTED,
+  OPTION_TEXT
 };
 
 constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
@@ -148,6 +164,8 @@ constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {"help", no_argument, nullptr, OPTION_HELP},
                                     {nullptr, 0, nullptr, 0}};
 constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                       {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                       {"text", no_argument, nullptr, OPTION_TEXT},
                                        {"html", required_argument, nullptr, OPTION_HTML},
                                        {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                        {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
@@ -159,6 +177,8 @@ constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV
                                         {"help", no_argument, nullptr, OPTION_HELP},
                                         {nullptr, 0, nullptr, 0}};
 constexpr option PREVIEW_OPTIONS[] = {{"color", optional_argument, nullptr, OPTION_COLOR},
+                                      {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                      {"text", no_argument, nullptr, OPTION_TEXT},
                                       {"colour", optional_argument, nullptr, OPTION_COLOR},
                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
@@ -187,6 +207,7 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
       case OPTION_KEEP_CASE: parsed.rules.keep_case = true; break;
       case OPTION_SKIP_QUOTED: parsed.rules.skip_quoted = true; break;
       case OPTION_HELP: parsed.help = true; break;
+      case OPTION_TEXT: parsed.text = true; break;
       case OPTION_HTML:
         if (option.value.empty()) {
           usage_error("--html takes the name of the page to write");
@@ -195,11 +216,12 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
         parsed.html = option.value;
         break;
       case OPTION_CHARSET:
-        if (option.value != "850") {
-          usage_error("unknown character set '" + option.value + "' (850 is the one there is)");
+        parsed.page = code_page_named(option.value);
+        if (!parsed.page) {
+          usage_error("unknown character set '" + option.value + "' (850, 437, 1252 or none)");
           return false;
         }
-        parsed.charset = DictionaryCharset::pc850;
+        if (*parsed.page == CodePage::cp850) parsed.charset = DictionaryCharset::pc850;
         break;
       case OPTION_COLOR:
         if (!read_when(option.has_value ? option.value : "always", parsed.colour)) {
@@ -227,7 +249,11 @@ int check_command(const Arguments& arguments) {
   DictionarySource to;
   const bool from_opened = open_dictionary(arguments.operands[0], from);
   const bool to_opened = open_dictionary(arguments.operands[1], to);
-  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout);
+  // Entries are quoted in the reader's letters when the code page is
+  // known, every byte beyond ASCII escaped when it is not.
+  const ShownText shown =
+      arguments.page ? shown_text(*arguments.page, reader_of_locale().charset) : shown_ascii();
+  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout, shown);
   if (report.from_failed) say(from.name, from.fault);
   if (report.to_failed) say(to.name, to.fault);
   if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));
@@ -259,11 +285,12 @@ bool load_checked_dictionary(const std::string& from_name, const std::string& to
   }
   FilePtr from = memory_stream(from_text);
   FilePtr to = memory_stream(to_text);
-  if (!from || !to) {
+  FilePtr from_again = memory_stream(from_text);
+  if (!from || !to || !from_again) {
     say(from ? to_name : from_name, "cannot be read");
     return false;
   }
-  load_numbered_dictionary(numbered, from.get(), to.get());
+  load_numbered_dictionary(numbered, from.get(), to.get(), from_again.get());
   return true;
 }
 
@@ -274,11 +301,31 @@ bool overwrites_an_input(const std::string& output, const std::vector<std::strin
   return overwrites(output, inputs);
 }
 
+// The files the PATHs after the two dictionaries name, folders walked;
+// a folder that cannot be read is reported.
+std::vector<std::string> listed_inputs(const Arguments& arguments, int& status) {
+  const std::vector<std::string> paths(arguments.operands.begin() + 2, arguments.operands.end());
+  std::vector<std::string> inputs;
+  for (ListedInput& listed : list_inputs(paths, arguments.text)) {
+    if (listed.fault.empty()) {
+      inputs.push_back(std::move(listed.argument));
+    } else {
+      say(listed.argument, listed.fault);
+      status = EXIT_TROUBLE;
+    }
+  }
+  return inputs;
+}
+
 int coverage_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
-    return usage_error("coverage takes a FROM and a TO dictionary and at least one FILE");
+    return usage_error("coverage takes a FROM and a TO dictionary and at least one PATH");
   }
-  if (!arguments.html.empty() && overwrites_an_input(arguments.html, arguments.operands)) {
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  std::vector<std::string> read = {arguments.operands[0], arguments.operands[1]};
+  read.insert(read.end(), inputs.begin(), inputs.end());
+  if (!arguments.html.empty() && overwrites_an_input(arguments.html, read)) {
     say(arguments.html, "is a file the report reads; it is not overwritten");
     return EXIT_TROUBLE;
   }
@@ -286,50 +333,76 @@ int coverage_command(const Arguments& arguments) {
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
     return EXIT_TROUBLE;
   }
-  Coverage coverage = start_coverage(numbered);
-  int status = 0;
-  for (std::size_t i = 2; i < arguments.operands.size(); ++i) {
-    cover_input(coverage, numbered, arguments.operands[i], arguments.rules);
+  Coverage coverage = start_coverage(
+      numbered, CoveragePages{arguments.page.value_or(CodePage::none), arguments.page.has_value()});
+  for (const std::string& input : inputs) {
+    cover_input(coverage, numbered, input, arguments.rules);
     const FileCoverage& file = coverage.files.back();
     if (!file.fault.empty()) {
       say(input_file_name(file.name), file.fault);
       status = EXIT_TROUBLE;
     }
   }
-  write_coverage(stdout, coverage, numbered, arguments.tsv);
+  const Reader reader = reader_of_locale();
+  write_coverage(stdout, coverage, numbered, arguments.tsv, reader);
   if (!arguments.html.empty() &&
-      !write_files({{arguments.html, coverage_html(coverage, numbered), false}})) {
+      !write_files({{arguments.html, coverage_html(coverage, numbered, reader), false}})) {
     status = EXIT_TROUBLE;
   }
   return finish_output(status);
 }
 
 int preview_command(const Arguments& arguments) {
-  if (arguments.operands.size() != 3) {
-    return usage_error("preview takes a FROM and a TO dictionary and one WORKSHEET");
+  if (arguments.operands.size() < 3) {
+    return usage_error("preview takes a FROM and a TO dictionary and at least one PATH");
   }
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
   NumberedDictionary numbered;
   if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
     return EXIT_TROUBLE;
   }
-  InputWalk walk;
-  walk.rules = arguments.rules;
-  std::string fault = open_input_walk(arguments.operands[2], walk);
-  if (fault.empty()) {
-    PreviewStyle style =
-        arguments.colour == WhenChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
-    if (arguments.colour == WhenChoice::automatic) {
-      style =
-          preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+  PreviewStyle style =
+      arguments.colour == WhenChoice::always ? PreviewStyle::colour : PreviewStyle::plain;
+  if (arguments.colour == WhenChoice::automatic) {
+    style =
+        preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+  }
+  const Reader reader = reader_of_locale();
+  // A preview shows a label's backslashes as they are: macros are full of
+  // them.
+  ShownText shown = shown_text(arguments.page.value_or(CodePage::none), reader.charset);
+  ShownText worksheet = shown_text(CodePage::cp850, reader.charset);
+  shown.double_backslash = false;
+  worksheet.double_backslash = false;
+  const ShownText names = shown_text(CodePage::none, reader.charset);
+  // Several files are told apart by the name before each place.
+  const bool named = inputs.size() != 1;
+  std::uint64_t changed = 0;
+  std::uint64_t texts = 0;
+  bool text_file = false;
+  for (const std::string& input : inputs) {
+    InputWalk walk;
+    walk.rules = arguments.rules;
+    std::string fault = open_input_walk(input, walk);
+    if (fault.empty()) {
+      const PreviewView view{style, shown, worksheet,
+                             named ? shown_line(names, walk.name) + ": " : std::string()};
+      changed += write_preview(stdout, walk, numbered.search, view);
+      texts += walk.texts;
+      text_file = walk.text_file;
+      fault = walk.fault;
     }
-    write_preview(stdout, walk, numbered.search, style);
-    fault = walk.fault;
+    if (!fault.empty()) {
+      say(walk.name, fault);
+      status = EXIT_TROUBLE;
+    }
   }
-  if (!fault.empty()) {
-    say(walk.name, fault);
-    return finish_output(EXIT_TROUBLE);
+  if (status == 0 || named) {
+    const std::string total = preview_total(changed, texts, inputs.size(), text_file, reader);
+    std::fwrite(total.data(), 1, total.size(), stdout);
   }
-  return finish_output(0);
+  return finish_output(status);
 }
 
 int roundtrip_command(const Arguments& arguments) {
@@ -342,7 +415,14 @@ int roundtrip_command(const Arguments& arguments) {
       !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
     return EXIT_TROUBLE;
   }
-  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv};
+  // Labels are shown as preview shows them: decoded, controls escaped,
+  // backslashes as they are.
+  const std::string charset = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
+  ShownText text = shown_text(CodePage::none, charset);
+  ShownText worksheet = shown_text(CodePage::cp850, charset);
+  text.double_backslash = false;
+  worksheet.double_backslash = false;
+  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
   const RoundtripCounts counts = write_roundtrip(
       stdout, run,
       std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));

@@ -1,6 +1,7 @@
 #include "dictionary_tool/glossary_command.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/glossary_csv.h"
 #include "dictionary_tool/glossary_export.h"
 #include "dictionary_tool/glossary_import.h"
 #include "dictionary_tool/input_files.h"
@@ -40,13 +42,33 @@ int usage_error(std::string_view complaint) {
   return EXIT_TROUBLE;
 }
 
+constexpr std::string_view IMPORT_USAGE =
+    "usage: keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
+    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "Writes the dictionaries FROM and TO (CR LF, in the code page, 850 unless\n"
+    "--charset says otherwise) from the UTF-8 CSV or TSV GLOSSARY. A first line\n"
+    "naming the columns (source/target, from/to, en/de, English/Deutsch, ...) is\n"
+    "its header; nothing is written when a term does not convert or the glossary\n"
+    "holds no term pair (exit status 1).\n"
+    "  --columns=N,M   the keyword and replacement columns (1,2)\n"
+    "  --header, --no-header  the first line is, or is not, the header\n";
+
+constexpr std::string_view EXPORT_USAGE =
+    "usage: keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
+    "                           FROM TO GLOSSARY\n"
+    "Writes the dictionaries FROM and TO (in the code page, 850 unless --charset\n"
+    "says otherwise) as the UTF-8 CSV GLOSSARY.\n"
+    "  --header=FROM,TO  the names of its two columns (from,to)\n";
+
 struct GlossaryArguments {
   ImportOptions options;
+  std::string header = "from,to";  // export: the glossary's header line
+  bool help = false;
   std::vector<std::string> operands;
   std::string error;  // a usage error, or empty
 };
 
-enum Option { CHARSET = 1, COLUMNS, HEADER, NO_HEADER };
+enum Option { CHARSET = 1, COLUMNS, HEADER, NO_HEADER, HELP };
 
 // "N,M": two column numbers from 1.
 bool parse_columns(const char* text, ImportOptions& options) {
@@ -63,13 +85,32 @@ bool parse_columns(const char* text, ImportOptions& options) {
   return true;
 }
 
-constexpr std::array<option, 5> IMPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
+constexpr std::array<option, 6> IMPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
                                                    {"columns", required_argument, nullptr, COLUMNS},
                                                    {"header", no_argument, nullptr, HEADER},
                                                    {"no-header", no_argument, nullptr, NO_HEADER},
+                                                   {"help", no_argument, nullptr, HELP},
                                                    {nullptr, 0, nullptr, 0}}};
-constexpr std::array<option, 2> EXPORT_OPTIONS = {
-    {{"charset", required_argument, nullptr, CHARSET}, {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 4> EXPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
+                                                   {"header", required_argument, nullptr, HEADER},
+                                                   {"help", no_argument, nullptr, HELP},
+                                                   {nullptr, 0, nullptr, 0}}};
+
+// "FROM,TO": the names of an exported glossary's two columns, as its
+// header line writes them.
+bool parse_header(const char* text, std::string& header) {
+  const std::string_view names = text;
+  const std::size_t comma = names.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 == names.size() ||
+      names.find(',', comma + 1) != std::string_view::npos) {
+    return false;
+  }
+  header.clear();
+  append_csv_field(header, names.substr(0, comma));
+  header += ',';
+  append_csv_field(header, names.substr(comma + 1));
+  return true;
+}
 
 // The options of `import` (all of them) or `export` (--charset only), then
 // the operands; options may stand anywhere before a "--".
@@ -95,6 +136,13 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
         parsed.error = "--columns takes two column numbers from 1, as 1,2";
         return parsed;
       }
+    } else if (choice == HELP) {
+      parsed.help = true;
+    } else if (choice == HEADER && !importing) {
+      if (!parse_header(optarg, parsed.header)) {
+        parsed.error = "--header takes the names of the two columns, as source,target";
+        return parsed;
+      }
     } else if (choice == HEADER || choice == NO_HEADER) {
       parsed.options.header = choice == HEADER ? HeaderChoice::header : HeaderChoice::none;
     } else {
@@ -109,27 +157,20 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
   return parsed;
 }
 
-std::string position_text(const std::string& name, std::string_view bytes, std::size_t at) {
-  const TextPosition position = position_of(bytes, at);
-  return name + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
+std::string position_text(const std::string& name, const GlossaryFault& fault) {
+  return name + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column);
 }
 
-// Reads the whole glossary, refusing one larger than a dictionary may be:
-// its terms become the dictionaries' lines, so nothing larger could load,
-// and an endless file (a device, a pipe) costs no more than that.
-std::string read_glossary_file(const std::string& name, std::string& bytes) {
-  bytes.clear();
-  FilePtr file = open_input_file(name.c_str());
-  if (!file) return open_failure_reason(errno);
-  std::string block(std::size_t{1} << 16, '\0');
-  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
-    if (bytes.size() + got > DICTIONARY_SIZE_LIMIT) {
-      return "is larger than the 64 MiB a glossary may have";
-    }
-    bytes.append(block, 0, got);
-  }
-  if (std::ferror(file.get()) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-  return "";
+int write_usage(std::string_view usage) {
+  std::fwrite(usage.data(), 1, usage.size(), stdout);
+  return 0;
+}
+
+// The size of the open file when it is a regular one, else 0.
+std::uint64_t regular_size(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 bool read_dictionary_lines_of(const std::string& name, DictionaryLines& lines) {
@@ -153,6 +194,7 @@ bool read_dictionary_lines_of(const std::string& name, DictionaryLines& lines) {
 int import_command(int argc, char** argv) {
   const GlossaryArguments arguments = parse_glossary_arguments(argc, argv, true);
   if (!arguments.error.empty()) return usage_error(arguments.error);
+  if (arguments.help) return write_usage(IMPORT_USAGE);
   if (arguments.operands.size() != 3) {
     return usage_error("import takes a GLOSSARY and the FROM and TO dictionaries to write");
   }
@@ -167,31 +209,48 @@ int import_command(int argc, char** argv) {
     say(to_name, "is named as both dictionaries");
     return EXIT_TROUBLE;
   }
-  std::string bytes;
-  const std::string fault = read_glossary_file(glossary_name, bytes);
-  if (!fault.empty()) {
-    say(glossary_name, fault);
+  FilePtr file = open_input_file(glossary_name.c_str());
+  if (!file) {
+    say(glossary_name, open_failure_reason(errno));
     return EXIT_TROUBLE;
   }
-  const ImportedGlossary glossary = import_glossary(bytes, arguments.options);
-  for (const GlossaryFault& found : glossary.faults) {
-    say(position_text(glossary_name, bytes, found.at), "error: " + found.reason);
+  ImportedGlossary glossary =
+      import_glossary(file.get(), arguments.options, regular_size(file.get()));
+  if (glossary.read_failed) {
+    say(glossary_name, std::string("cannot be read: ") + std::strerror(glossary.read_error));
+    return EXIT_TROUBLE;
   }
-  if (!glossary.faults.empty()) {
+  for (const GlossaryFault& found : glossary.faults) {
+    say(position_text(glossary_name, found), "error: " + found.reason);
+  }
+  if (glossary.faults_left_out > 0) {
+    say(glossary_name, std::to_string(glossary.faults_left_out) + " more errors not shown");
+  }
+  if (glossary.faults.empty() && glossary.pairs == 0) {
+    say(glossary_name, "error: holds no term pair");
+  }
+  if (!glossary.faults.empty() || glossary.pairs == 0) {
     say(glossary_name, "nothing written");
     return EXIT_FOUND;
   }
   if (glossary.header && arguments.options.header == HeaderChoice::automatic) {
     say(glossary_name + ":1", "taken as the header line (say --no-header if it is a term pair)");
   }
-  return write_files({{from_name, glossary.from, true}, {to_name, glossary.to, true}})
-             ? 0
-             : EXIT_TROUBLE;
+  if (glossary.header_like) {
+    say(glossary_name + ":1", "note: taken as a term pair; say --header if it names the columns");
+  }
+  // The texts move into the files written: they are the largest thing the
+  // import holds.
+  std::vector<WrittenFile> files;
+  files.push_back(WrittenFile{from_name, std::move(glossary.from), true});
+  files.push_back(WrittenFile{to_name, std::move(glossary.to), true});
+  return write_files(files) ? 0 : EXIT_TROUBLE;
 }
 
 int export_command(int argc, char** argv) {
   const GlossaryArguments arguments = parse_glossary_arguments(argc, argv, false);
   if (!arguments.error.empty()) return usage_error(arguments.error);
+  if (arguments.help) return write_usage(EXPORT_USAGE);
   if (arguments.operands.size() != 3) {
     return usage_error("export takes the FROM and TO dictionaries and a GLOSSARY to write");
   }
@@ -207,7 +266,8 @@ int export_command(int argc, char** argv) {
   const bool from_read = read_dictionary_lines_of(from_name, from);
   const bool to_read = read_dictionary_lines_of(to_name, to);
   if (!from_read || !to_read) return EXIT_TROUBLE;
-  const ExportedGlossary glossary = export_glossary(from, to, arguments.options.page);
+  const ExportedGlossary glossary =
+      export_glossary(from, to, arguments.options.page, arguments.header);
   for (const ExportFault& found : glossary.faults) {
     say((found.file == DictionaryRole::from ? from_name : to_name) + ":" +
             std::to_string(found.line),

@@ -26,9 +26,9 @@ void add_term(ExportedGlossary& glossary, DictionaryRole file, std::size_t line,
 }  // namespace
 
 ExportedGlossary export_glossary(const DictionaryLines& from, const DictionaryLines& to,
-                                 CodePage page) {
+                                 CodePage page, std::string_view header) {
   ExportedGlossary glossary;
-  glossary.csv = "from,to\r\n";
+  glossary.csv.assign(header).append("\r\n");
   for (std::size_t i = 0; i < from.lines.size(); ++i) {
     std::string record;
     add_term(glossary, DictionaryRole::from, i + 1, from.lines[i], page, record);

@@ -1,10 +1,11 @@
 // A dictionary pair written back as a UTF-8 glossary: a header line
-// "from,to", then one record per line of the from dictionary, its term and
-// the to dictionary's line of the same number, CR LF after each record.
+// naming the columns ("from,to" unless told otherwise), then one record per line of the from
+// dictionary, its term and the to dictionary's line of the same number, CR LF after each record.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary_tool/code_page.h"
@@ -35,7 +36,8 @@ struct ExportedGlossary {
 // A from line with no to line gets an empty target, which keyswap reads as
 // the keyword left as it stands. A NUL byte is a fault: keyswap reads a
 // line only up to it.
+// `header` is the header line without its line end, as CSV.
 ExportedGlossary export_glossary(const DictionaryLines& from, const DictionaryLines& to,
-                                 CodePage page);
+                                 CodePage page, std::string_view header = "from,to");
 
 }  // namespace keyswap

@@ -1,7 +1,13 @@
 #include "dictionary_tool/glossary_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
+
+#include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/input_files.h"
+#include "dictionary_tool/language_names.h"
+#include "platform/file.h"
 
 namespace keyswap {
 
@@ -44,91 +50,184 @@ bool is_column_name(std::string_view field) {
       COLUMN_NAMES.find("|" + name + "|") != std::string_view::npos) {
     return true;
   }
-  return looks_like_language_tag(name);
+  return looks_like_language_tag(name) || is_language_name(field);
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// One word with a capital first letter and no digit, as a column's name
+// is often written.
+bool looks_like_a_name(std::string_view field) {
+  const std::string_view word = trimmed(field);
+  if (word.empty() || word.find_first_of(" \t0123456789") != std::string_view::npos) return false;
+  const std::size_t first = std::max<std::size_t>(utf8_sequence_length(word, 0), 1);
+  const std::string_view letter = word.substr(0, first);
+  return small_letters(letter) != letter;
+}
+
+GlossaryFault fault_at(const GlossaryPlace& place, std::string reason) {
+  return GlossaryFault{static_cast<std::size_t>(place.offset), place.line, place.column,
+                       std::move(reason)};
+}
+
+std::string too_long(std::size_t bytes, CodePage page) {
+  return "the term is " + std::to_string(bytes) + " bytes in " + code_page_title(page) +
+         "; a dictionary line holds at most " + std::to_string(LONGEST_DICTIONARY_LINE);
 }
 
 // Checks one term and appends its converted bytes and a LF to `out`.
 // Returns the fault of the term, if it has one.
-std::optional<GlossaryFault> add_term(const CsvField& field, CodePage page, std::string& out) {
+std::optional<GlossaryFault> add_term(const KeptField& field, CodePageEncoder& encoder,
+                                      std::string& out) {
+  const CodePage page = encoder.page;
   const std::string& text = field.text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n' || c == '\r') {
-      return GlossaryFault{field.origin[i],
-                           "a line end inside a term, which a dictionary line "
-                           "cannot hold"};
+      return fault_at(place_in_field(field, i),
+                      "a line end inside a term, which a dictionary line cannot hold");
     }
     if (c == '\0') {
-      return GlossaryFault{field.origin[i], "a NUL byte inside a term ends its dictionary line"};
+      return fault_at(place_in_field(field, i),
+                      "a NUL byte inside a term ends its dictionary line");
     }
     if (c == '\x1A') {
-      return GlossaryFault{field.origin[i],
-                           "U+001A inside a term ends a dictionary file where it stands"};
+      return fault_at(place_in_field(field, i),
+                      "U+001A inside a term ends a dictionary file where it stands");
     }
   }
+  // A term too long to keep is only told of: by the first byte no line
+  // holds, else by its length (its characters, in a single-byte page).
+  if (field.cut) {
+    if (field.control) {
+      return fault_at(field.control_place,
+                      field.control_byte == '\0'
+                          ? "a NUL byte inside a term ends its dictionary line"
+                      : field.control_byte == '\x1A'
+                          ? "U+001A inside a term ends a dictionary file where it stands"
+                          : "a line end inside a term, which a dictionary line cannot hold");
+    }
+    return fault_at(field.start,
+                    too_long(page == CodePage::none ? field.length : field.characters, page));
+  }
+  // ASCII is the same in every code page here, and most terms are ASCII:
+  // they need no conversion.
+  const bool ascii = std::all_of(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
   std::string converted;
-  if (std::optional<ConversionFault> fault = from_utf8(page, text, converted)) {
-    const std::size_t at = fault->at < field.origin.size() ? field.origin[fault->at] : field.start;
-    return GlossaryFault{at, fault->reason};
+  if (ascii) {
+    converted = text;
+  } else if (std::optional<ConversionFault> fault = from_utf8(encoder, text, converted)) {
+    return fault_at(place_in_field(field, fault->at), fault->reason);
   }
   if (converted.find('\x1A') != std::string::npos) {
-    return GlossaryFault{field.start, "the term holds a character that " + code_page_title(page) +
-                                          " stores as the byte 0x1A, which ends a dictionary file"};
+    return fault_at(field.start, "the term holds a character that " + code_page_title(page) +
+                                     " stores as the byte 0x1A, which ends a dictionary file");
   }
   if (converted.size() > LONGEST_DICTIONARY_LINE) {
-    return GlossaryFault{field.start, "the term is " + std::to_string(converted.size()) +
-                                          " bytes in " + code_page_title(page) +
-                                          "; a dictionary line holds at most " +
-                                          std::to_string(LONGEST_DICTIONARY_LINE)};
+    return fault_at(field.start, too_long(converted.size(), page));
   }
   out += converted;
   out += '\n';
   return std::nullopt;
 }
 
+void add_fault(ImportedGlossary& glossary, GlossaryFault fault) {
+  if (glossary.faults.size() < FAULTS_KEPT) {
+    glossary.faults.push_back(std::move(fault));
+  } else {
+    ++glossary.faults_left_out;
+  }
+}
+
+// Adds the record's two terms; false when the dictionaries would pass what
+// keyswap loads, which ends the import.
+bool add_record(ImportedGlossary& glossary, const GlossaryRecord& record,
+                const ImportOptions& options, CodePageEncoder& encoder) {
+  const std::size_t widest = std::max(options.from_column, options.to_column);
+  if (record.fields < widest) {
+    add_fault(glossary, fault_at(record.start, "the record has " + std::to_string(record.fields) +
+                                                   " column" + (record.fields == 1 ? "" : "s") +
+                                                   ", none numbered " + std::to_string(widest)));
+    return true;
+  }
+  if (record.from.text.empty() && record.to.text.empty()) return true;
+  bool added = true;
+  for (const KeptField* term : {&record.from, &record.to}) {
+    std::string& out = term == &record.from ? glossary.from : glossary.to;
+    if (std::optional<GlossaryFault> fault = add_term(*term, encoder, out)) {
+      add_fault(glossary, std::move(*fault));
+      added = false;
+    }
+  }
+  if (added) ++glossary.pairs;
+  // Each line is stored with CR LF.
+  const std::uint64_t written = std::max(glossary.from.size(), glossary.to.size()) + glossary.pairs;
+  if (written <= DICTIONARY_SIZE_LIMIT) return true;
+  add_fault(glossary, fault_at(record.start, "the dictionaries would be larger than the " +
+                                                 std::to_string(DICTIONARY_SIZE_LIMIT >> 20) +
+                                                 " MiB keyswap loads from here on"));
+  return false;
+}
+
 }  // namespace
 
-bool names_columns(const CsvRecord& record, std::size_t from_column, std::size_t to_column) {
-  if (from_column > record.fields.size() || to_column > record.fields.size()) return false;
-  return is_column_name(record.fields[from_column - 1].text) &&
-         is_column_name(record.fields[to_column - 1].text);
+bool names_columns(std::string_view from, std::string_view to) {
+  return is_column_name(from) && is_column_name(to);
+}
+
+bool looks_like_header(std::string_view from, std::string_view to) {
+  return looks_like_a_name(from) && looks_like_a_name(to);
+}
+
+ImportedGlossary import_glossary(std::FILE* file, const ImportOptions& options,
+                                 std::uint64_t expected_size) {
+  ImportedGlossary glossary;
+  // The terms take no more than the glossary; room set aside and not
+  // touched costs no memory, and the texts never move as they grow.
+  const auto room = static_cast<std::size_t>(std::min(expected_size, DICTIONARY_SIZE_LIMIT));
+  glossary.from.reserve(room);
+  glossary.to.reserve(room);
+  GlossaryReader reader;
+  reader.file = file;
+  reader.from_column = options.from_column;
+  reader.to_column = options.to_column;
+  GlossaryRecord record;
+  GlossaryPlace place;
+  std::string reason;
+  CodePageEncoder encoder = code_page_encoder(options.page);
+  for (bool first = true;; first = false) {
+    const RecordStep step = next_glossary_record(reader, record, place, reason);
+    if (step == RecordStep::end) break;
+    if (step == RecordStep::read_error) {
+      glossary.read_failed = true;
+      glossary.read_error = reader.error;
+      break;
+    }
+    if (step == RecordStep::fault) {
+      add_fault(glossary, fault_at(place, reason));
+      break;
+    }
+    if (first && options.header != HeaderChoice::none) {
+      const bool names = names_columns(record.from.text, record.to.text);
+      glossary.header = options.header == HeaderChoice::header || names;
+      if (glossary.header) continue;
+      glossary.header_like = looks_like_header(record.from.text, record.to.text);
+    }
+    if (!add_record(glossary, record, options, encoder)) break;
+  }
+  return glossary;
 }
 
 ImportedGlossary import_glossary(std::string_view bytes, const ImportOptions& options) {
-  ImportedGlossary glossary;
-  CsvTable table;
-  if (std::optional<CsvFault> fault = read_csv(bytes, table)) {
-    glossary.faults.push_back(GlossaryFault{fault->at, fault->reason});
-    return glossary;
-  }
-  std::size_t first = 0;
-  if (!table.records.empty()) {
-    glossary.header = options.header == HeaderChoice::header ||
-                      (options.header == HeaderChoice::automatic &&
-                       names_columns(table.records[0], options.from_column, options.to_column));
-    if (glossary.header) first = 1;
-  }
-  for (std::size_t r = first; r < table.records.size(); ++r) {
-    const CsvRecord& record = table.records[r];
-    const std::size_t widest = std::max(options.from_column, options.to_column);
-    if (record.fields.size() < widest) {
-      glossary.faults.push_back(
-          GlossaryFault{record.start, "the record has " + std::to_string(record.fields.size()) +
-                                          " column" + (record.fields.size() == 1 ? "" : "s") +
-                                          ", none numbered " + std::to_string(widest)});
-      continue;
-    }
-    const CsvField& from = record.fields[options.from_column - 1];
-    const CsvField& to = record.fields[options.to_column - 1];
-    if (from.text.empty() && to.text.empty()) continue;
-    for (const CsvField* term : {&from, &to}) {
-      std::string& out = term == &from ? glossary.from : glossary.to;
-      if (std::optional<GlossaryFault> fault = add_term(*term, options.page, out)) {
-        glossary.faults.push_back(std::move(*fault));
-      }
-    }
-  }
-  return glossary;
+  std::string copy(bytes);
+  FilePtr file = memory_stream(copy);
+  if (!file) return ImportedGlossary{};
+  return import_glossary(file.get(), options, bytes.size());
 }
 
 }  // namespace keyswap

@@ -1,5 +1,6 @@
 // keyswap-dict's entry point: the program's name for its diagnostics, and the
 // run layer's last word on a failure.
+#include <clocale>
 #include <new>
 
 #include "dictionary_tool/dictionary_tool.h"
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv) {
   keyswap::set_diagnostic_program("keyswap-dict");
+  // Views are shown in the reader's character set and figures grouped as
+  // the locale groups them.
+  std::setlocale(LC_ALL, "");
   // A failure of the shared libraries (a worksheet that cannot be read
   // further, say) ends the run as it says.
   try {

@@ -9,7 +9,31 @@
 
 namespace keyswap {
 
-void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std::FILE* to) {
+namespace {
+
+// The first `count` lines of the from dictionary, read as the keywords were
+// read but not lowercased.
+std::vector<std::string> written_lines(std::FILE* from_again, std::size_t count) {
+  TextReader reader = make_text_reader(from_again);
+  std::vector<std::string> lines;
+  lines.reserve(count);
+  std::string line;
+  while (lines.size() < count && read_text_line_to_nul(reader, line) == LineRead::line) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string_view keyword_as_written(const NumberedDictionary& numbered, std::size_t entry) {
+  const std::size_t line = numbered.line_of_entry[entry];
+  if (line - 1 < numbered.written_keywords.size()) return numbered.written_keywords[line - 1];
+  return numbered.dictionary.entries[entry].from_word;
+}
+
+void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std::FILE* to,
+                              std::FILE* from_again) {
   TextReader from_reader = make_text_reader(from);
   TextReader to_reader = make_text_reader(to);
   std::vector<KeywordPair> entries;
@@ -27,6 +51,7 @@ void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std
   if (built.failure) raise_failure(std::move(*built.failure));
   numbered.search = std::move(built.search);
   numbered.line_of_entry = std::move(lines);
+  if (from_again != nullptr) numbered.written_keywords = written_lines(from_again, entries.size());
 }
 
 }  // namespace keyswap

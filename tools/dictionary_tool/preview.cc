@@ -26,16 +26,20 @@ struct Marker {
   const Dictionary& dictionary;
   const InputWalk& walk;
   PreviewStyle style;
+  const ShownText& text;  // the code page of the walk's texts, for the reader
+  std::string arrow;      // in the reader's set
+  const std::string& place_prefix;
 };
 
-// Bytes as shown: version-4 labels in the PC code page, without a text
-// file's line end.
+// Bytes as shown to the reader: version-4 labels through the PC code page,
+// control bytes escaped.
 std::string shown(const Marker& marker, std::string_view bytes) {
-  std::string text(bytes);
   if (!marker.walk.text_file && marker.walk.settings.convert_charset) {
+    std::string text(bytes);
     translate_text(sheet_to_pc, bytes, text);
+    return shown_line(marker.text, text);
   }
-  return text;
+  return shown_line(marker.text, bytes);
 }
 
 std::string_view without_line_end(std::string_view line) {
@@ -71,7 +75,7 @@ ChangedText mark(const Marker& marker, const TranslatedText& text) {
       changed.after.append(GREEN).append(new_word).append(NORMAL);
     } else {
       changed.before.append(old_word);
-      changed.after.append("[").append(old_word).append(ARROW).append(new_word).append("]");
+      changed.after.append("[").append(old_word).append(marker.arrow).append(new_word).append("]");
     }
   }
   std::string_view rest_bytes = text.before.substr(copied);
@@ -149,8 +153,8 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
     if (!text.complete) return;
     if (line_changed) {
       ++changed;
-      write_changed(out, "line " + std::to_string(text.number + 1), before.finished(),
-                    after.finished());
+      write_changed(out, marker.place_prefix + "line " + std::to_string(text.number + 1),
+                    before.finished(), after.finished());
     }
     before = ShownSide{};
     after = ShownSide{};
@@ -176,22 +180,33 @@ std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& 
     places = label_places(walk.in.get(), walk.settings.label_record_type, ordinals);
   }
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    write_changed(out, label_place_text(i < places.size() ? places[i] : LabelPlace{}),
-                  changed[i].before, changed[i].after);
+    write_changed(
+        out, marker.place_prefix + label_place_text(i < places.size() ? places[i] : LabelPlace{}),
+        changed[i].before, changed[i].after);
   }
   return changed.size();
 }
 
 }  // namespace
 
-void write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
-                   PreviewStyle style) {
-  const Marker marker{*search.dictionary, walk, style};
+std::size_t write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
+                          const PreviewView& view) {
+  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset;
+  const ShownText& text = worksheet_v4 ? view.worksheet : view.shown;
+  const Marker marker{*search.dictionary, walk, view.style, text, in_reader_set(text, ARROW, "->"),
+                      view.place_prefix};
   const std::size_t changed = walk.text_file ? preview_lines(out, walk, search, marker)
                                              : preview_labels(out, walk, search, marker);
-  if (!walk.fault.empty()) return;
-  std::fprintf(out, "%zu of %llu %s would change\n", changed,
-               static_cast<unsigned long long>(walk.texts), walk.text_file ? "lines" : "labels");
+  return walk.fault.empty() ? changed : 0;
+}
+
+std::string preview_total(std::uint64_t changed, std::uint64_t texts, std::size_t files,
+                          bool text_file, const Reader& reader) {
+  std::string line = grouped(changed, reader) + " of " + grouped(texts, reader);
+  line += files == 1 && text_file ? " lines" : " labels";
+  line += " would change";
+  if (files != 1) line += " in " + grouped(files, reader) + " files";
+  return line + "\n";
 }
 
 }  // namespace keyswap

@@ -103,10 +103,17 @@ void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file
   std::fwrite(lines.data(), 1, lines.size(), out);
 }
 
+// A text as shown, decoded for the reader when the run says how.
+std::string shown(const RoundtripWalk& trip, std::string_view bytes) {
+  std::string text = shown(trip.walk, bytes);
+  const bool worksheet_v4 = !trip.walk.text_file && trip.walk.settings.convert_charset;
+  const ShownText* reader = worksheet_v4 ? trip.run.worksheet : trip.run.text;
+  return reader != nullptr ? shown_line(*reader, text) : text;
+}
+
 LostText lost_text(RoundtripWalk& trip, std::uint64_t number, std::string_view original,
                    std::string_view translation, std::string_view back) {
-  return LostText{number, shown(trip.walk, original), shown(trip.walk, translation),
-                  shown(trip.walk, back)};
+  return LostText{number, shown(trip, original), shown(trip, translation), shown(trip, back)};
 }
 
 // A text file's lines, gathered whole from the walk's pieces, each written

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary_tool/numbered_dictionary.h"
+#include "dictionary_tool/shown_text.h"
 #include "search/translation_rules.h"
 
 namespace keyswap {
@@ -21,6 +22,10 @@ struct RoundtripRun {
   const NumberedDictionary* backward = nullptr;  // TO to FROM
   TranslationRules rules{};
   bool tsv = false;  // a header line, then one tab-separated row per text
+  // When set, texts are shown decoded for the reader (shown_text), a
+  // version-4 worksheet's through `worksheet`, others' through `text`.
+  const ShownText* text = nullptr;
+  const ShownText* worksheet = nullptr;
 };
 
 struct RoundtripCounts {

@@ -93,6 +93,14 @@ std::uint64_t little_endian_at(const char* bytes) {
   return number;
 }
 
+// The bit 0x20 of each ASCII byte of `bytes`: a word's bytes beyond ASCII
+// (UTF-8, already small) are left as they are.
+constexpr std::uint64_t ascii_lowering(std::uint64_t bytes) {
+  constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
+  return LOWER & ~((bytes >> 2) & LOWER);
+}
+static_assert(ascii_lowering(0xC341) == 0x2020202020200020ULL);
+
 // Lowercases the head of a word, read from the WORD_HEAD_SIZE bytes at
 // `head`, and counts the word: a short one is queued, its slot asked for
 // from memory now, and added once WORDS_IN_FLIGHT more have been queued; a
@@ -101,16 +109,19 @@ std::uint64_t little_endian_at(const char* bytes) {
 // setting it lowercases them.
 void queue_word(WordCounts& counts, const char* head, std::string_view rest, std::size_t length) {
   if (counts.slots.empty()) grow(counts);
-  constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
   const WordHead& mask = HEAD_MASKS[std::min(length, WORD_HEAD_SIZE)];
   PendingWord word;
   word.length = static_cast<std::uint32_t>(length);
-  word.head = WordHead{(little_endian_at(head) | LOWER) & mask.low,
-                       (little_endian_at(head + 8) | LOWER) & mask.high};
+  const std::uint64_t low = little_endian_at(head);
+  const std::uint64_t high = little_endian_at(head + 8);
+  word.head =
+      WordHead{(low | ascii_lowering(low)) & mask.low, (high | ascii_lowering(high)) & mask.high};
   if (!rest.empty()) {
     flush_words(counts);
     counts.lowered.clear();
-    for (char c : rest) counts.lowered += static_cast<char>(c | 0x20);
+    for (char c : rest) {
+      counts.lowered += (c & 0x80) != 0 ? c : static_cast<char>(c | 0x20);
+    }
     word.hash = hash_of(word.head, counts.lowered, word.length);
     add_word(counts, word, counts.lowered);
     return;

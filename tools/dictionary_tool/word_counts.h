@@ -1,5 +1,6 @@
-// Counts of words, a word being a maximal run of ASCII letters and digits
-// counted after ASCII lowercasing. Built for the tens of millions of words
+// Counts of words, a word being a maximal run of letters and digits
+// counted after ASCII lowercasing (bytes beyond ASCII are taken as they
+// are: UTF-8, lowercased by the caller). Built for the tens of millions of words
 // of a large worksheet: one open-addressing table and one arena for the
 // rest of long words, no allocation per word.
 #pragma once
@@ -57,7 +58,8 @@ struct WordCounts {
   std::string lowered;     // the bytes after the head of a longer word, lowercased
 };
 
-// Adds one occurrence of `word` (ASCII letters and digits only, any case).
+// Adds one occurrence of `word` (ASCII letters and digits in any case, and
+// UTF-8 in small letters).
 // Short words are added WORDS_IN_FLIGHT words later.
 void count_word(WordCounts& counts, std::string_view word);
 

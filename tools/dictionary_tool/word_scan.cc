@@ -43,11 +43,30 @@ std::uint64_t eight_bytes_at(const char* at) {
   return bytes;
 }
 
+// The bits of the bytes 0x80-0xFF among the eight at `at` that are
+// letters.
+std::uint64_t high_letter_bits(const char* at, std::uint64_t bytes,
+                               const std::array<bool, 256>& letters) {
+  std::uint64_t bits = 0;
+  for (std::uint64_t high = bytes & HIGH_BITS; high != 0; high &= high - 1) {
+    const auto i = static_cast<unsigned>(std::countr_zero(high)) / 8;
+    if (letters[static_cast<unsigned char>(at[i])]) bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+}
+
 // The window from `base` on, without the bytes past the end of the text.
-std::uint64_t window_bits(std::string_view text, std::size_t base) {
+std::uint64_t window_bits(std::string_view text, std::size_t base,
+                          const std::array<bool, 256>* high_letters) {
   std::uint64_t bits = 0;
   for (std::size_t chunk = 0; chunk < WINDOW / 8; ++chunk) {
-    bits |= word_bits(eight_bytes_at(text.data() + base + 8 * chunk)) << (8 * chunk);
+    const char* at = text.data() + base + 8 * chunk;
+    const std::uint64_t bytes = eight_bytes_at(at);
+    std::uint64_t chunk_bits = word_bits(bytes);
+    if (high_letters != nullptr && (bytes & HIGH_BITS) != 0) {
+      chunk_bits |= high_letter_bits(at, bytes, *high_letters);
+    }
+    bits |= chunk_bits << (8 * chunk);
   }
   const std::size_t left = text.size() - base;
   return left >= WINDOW ? bits : bits & ((std::uint64_t{1} << left) - 1);
@@ -59,19 +78,21 @@ void next_word_window(WordScan& scan) {
   // A word that runs on from the window before does not start in this one.
   const std::uint64_t runs_on = scan.in_word >> (WINDOW - 1);
   scan.base += WINDOW;
-  scan.in_word = window_bits(scan.text, scan.base);
+  scan.in_word = window_bits(scan.text, scan.base, scan.high_letters);
   scan.starts = scan.in_word & ~((scan.in_word << 1) | runs_on);
 }
 
-WordScan start_word_scan(std::string& copy, std::string_view text, std::size_t readable) {
+WordScan start_word_scan(std::string& copy, std::string_view text, std::size_t readable,
+                         const std::array<bool, 256>* high_letters) {
   WordScan scan;
   scan.text = text;
+  scan.high_letters = high_letters;
   if (readable < WORD_SCAN_PADDING) {
     copy.assign(text);
     copy.append(WORD_SCAN_PADDING, '\0');
     scan.text = std::string_view(copy).substr(0, text.size());
   }
-  scan.in_word = window_bits(scan.text, 0);
+  scan.in_word = window_bits(scan.text, 0, scan.high_letters);
   scan.starts = scan.in_word & ~(scan.in_word << 1);
   return scan;
 }

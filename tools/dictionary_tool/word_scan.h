@@ -1,11 +1,13 @@
-// Finding the words of a text (maximal runs of ASCII letters and digits)
-// eight bytes at a time: each window of 64 bytes becomes one mask of the
+// Finding the words of a text (maximal runs of ASCII letters and digits,
+// and of the code page's letters beyond ASCII when it is given) eight
+// bytes at a time: each window of 64 bytes becomes one mask of the
 // bytes that are letters or digits, and the words are read off its bits,
 // so that no branch is taken per byte. Every load reads eight bytes whole,
 // so the scan needs WORD_SCAN_PADDING bytes that may be read after the
 // text; a text without them is scanned in a copy.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +23,15 @@ struct WordScan {
   std::size_t base = 0;       // the window's first byte in `text`
   std::uint64_t in_word = 0;  // bit i: text[base + i] is a letter or digit of the text
   std::uint64_t starts = 0;   // words starting in the window, not handed out yet
+  // The bytes 0x80-0xFF that are letters too; null: none is. Eight bytes
+  // without such a byte cost no more than without the table.
+  const std::array<bool, 256>* high_letters = nullptr;
 };
 
 // Starts a scan of `text`, which `readable` bytes after it may be read;
 // with fewer than WORD_SCAN_PADDING the text is scanned in `copy`.
-WordScan start_word_scan(std::string& copy, std::string_view text, std::size_t readable);
+WordScan start_word_scan(std::string& copy, std::string_view text, std::size_t readable,
+                         const std::array<bool, 256>* high_letters = nullptr);
 
 // Moves the scan to its next window.
 void next_word_window(WordScan& scan);
