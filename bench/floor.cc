@@ -6,7 +6,9 @@
 // replaced, a word cut by a block's end counts as two and a word longer
 // than 16 bytes is not looked up. So whatever keyswap does, it cannot be
 // faster than this on the same machine; bench/run reports both against
-// `cat` and `cp`.
+// `cat` and `cp`. A worksheet (a file that begins with two NUL bytes) is
+// walked record by record as keyswap walks it, and only the words of its
+// labels' texts are looked up.
 //
 //   keyswap_bench_floor FROM IN OUT
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "search/simd.h"
+#include "worksheet/record_format.h"
 
 namespace {
 
@@ -152,15 +155,18 @@ std::uint64_t found(const Table& table, simd::Bytes key) {
   return simd::mask8(same) != 0 ? 1 : 0;
 }
 
-// Every word of block[0, size) looked up; the bytes from `size` on are
-// zero, so no word runs into them.
+// Every word that begins in block[0, size) looked up; the bytes from
+// `size` on may be read, up to 80 of them, and a word running into them
+// counts them.
 std::uint64_t look_up_words(const Table& table, const unsigned char* block, std::size_t size) {
   std::uint64_t hits = 0;
   std::uint64_t carry = 0;
   std::uint64_t words = chunk_bits(block);
   for (std::size_t chunk = 0; chunk < size; chunk += 64) {
     const std::uint64_t next = chunk_bits(block + chunk + 64);
-    for (std::uint64_t starts = words & ~((words << 1) | carry); starts != 0;
+    const std::uint64_t inside =
+        size - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size - chunk)) - 1;
+    for (std::uint64_t starts = words & ~((words << 1) | carry) & inside; starts != 0;
          starts &= starts - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(starts));
       const auto length =
@@ -169,6 +175,53 @@ std::uint64_t look_up_words(const Table& table, const unsigned char* block, std:
     }
     carry = words >> 63;
     words = next;
+  }
+  return hits;
+}
+
+std::size_t u16_at(const unsigned char* at) {
+  return static_cast<std::size_t>(at[0]) | (static_cast<std::size_t>(at[1]) << 8);
+}
+
+// The records that lie whole in block[0, size), each label's text looked up
+// word by word; returns where the first record not whole begins.
+std::size_t walk_records(const Table& table, const unsigned char* block, std::size_t size,
+                         std::uint64_t& hits) {
+  using namespace keyswap;
+  std::size_t at = 0;
+  while (size - at >= RECORD_HEADER_SIZE) {
+    const std::size_t type = u16_at(block + at + RECORD_TYPE_OFFSET);
+    const std::size_t length = u16_at(block + at + RECORD_LENGTH_OFFSET);
+    if (size - at - RECORD_HEADER_SIZE < length) break;
+    const bool label = type == LABEL_RECORD_TYPE_V4 || type == LABEL_RECORD_TYPE_OTHER;
+    if (label && length > LABEL_TEXT_OFFSET) {
+      hits += look_up_words(table, block + at + RECORD_HEADER_SIZE + LABEL_TEXT_OFFSET,
+                            length - LABEL_TEXT_OFFSET);
+    }
+    at += RECORD_HEADER_SIZE + length;
+  }
+  return at;
+}
+
+// Copies a worksheet `in` to `out` a block at a time, its records walked.
+std::uint64_t copy_worksheet(const Table& table, int in, int out, const char* in_name,
+                             const char* out_name) {
+  const Bytes block = page_aligned(BLOCK + SLACK);
+  const Bytes output = page_aligned(BLOCK);
+  std::uint64_t hits = 0;
+  std::size_t kept = 0;  // bytes of a record not yet whole, at the block's start
+  for (;;) {
+    const ssize_t got = ::read(in, block.get() + kept, BLOCK - kept);
+    if (got < 0) die("cannot read", in_name);
+    const std::size_t size = kept + static_cast<std::size_t>(got);
+    std::memset(block.get() + size, 0, SLACK);
+    const std::size_t whole = got == 0 ? size : walk_records(table, block.get(), size, hits);
+    std::memcpy(output.get(), block.get(), whole);
+    if (::write(out, output.get(), whole) != static_cast<ssize_t>(whole))
+      die("cannot write", out_name);
+    if (got == 0) break;
+    kept = size - whole;
+    std::memmove(block.get(), block.get() + whole, kept);
   }
   return hits;
 }
@@ -185,6 +238,15 @@ int main(int argc, char** argv) {
   if (in < 0) die("cannot open", argv[2]);
   const int out = ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0) die("cannot create", argv[3]);
+  unsigned char first[2] = {1, 1};
+  const bool worksheet = ::pread(in, first, 2, 0) == 2 && first[0] == 0 && first[1] == 0;
+  if (worksheet) {
+    const std::uint64_t hits = copy_worksheet(table, in, out, argv[2], argv[3]);
+    if (::close(out) != 0) die("cannot write", argv[3]);
+    std::fprintf(stderr, "%llu words of labels may begin keywords\n",
+                 static_cast<unsigned long long>(hits));
+    return 0;
+  }
   const Bytes block = page_aligned(BLOCK + SLACK);
   const Bytes output = page_aligned(BLOCK);
   std::uint64_t hits = 0;

@@ -45,8 +45,11 @@ namespace {
 
 using keyswap::bench::Random;
 
-constexpr std::size_t MAX_KEYWORDS = 100000;  // the largest dictionary
-constexpr std::size_t VOCABULARY = 30000;     // words that are never keywords
+// The keywords every text and worksheet is made with; a larger dictionary
+// goes on with fresh keywords made the same way, its first MAX_KEYWORDS
+// lines those of every smaller one.
+constexpr std::size_t MAX_KEYWORDS = 100000;
+constexpr std::size_t VOCABULARY = 30000;  // words that are never keywords
 // Keywords the texts use: those of the 10,000-pair dictionary.
 constexpr std::array<std::uint32_t, 3> KEYWORD_TIERS = {100, 1000, 10000};
 
@@ -132,7 +135,7 @@ void reshape(Shape shape, std::size_t index, std::string& keyword, std::string& 
   replacement.insert(0, 1, starter);
 }
 
-Words make_words(Shape shape) {
+Words make_words(Shape shape, std::size_t keyword_count = MAX_KEYWORDS) {
   Random random{20240501};
   Words words;
   std::unordered_set<std::string> used;
@@ -147,7 +150,7 @@ Words make_words(Shape shape) {
     words.keywords.emplace_back(SAMPLE_KEYWORDS[i]);
     words.replacements.emplace_back(SAMPLE_REPLACEMENTS[i]);
   }
-  while (words.keywords.size() < MAX_KEYWORDS) {
+  while (words.keywords.size() < std::max(keyword_count, MAX_KEYWORDS)) {
     std::size_t n = words.keywords.size();
     std::string keyword = fresh_word(random, used);
     if (n % 10 == 3) {
@@ -303,7 +306,7 @@ void write_text(std::uint64_t size, const char* name, std::uint32_t keywords, Sh
 }
 
 void write_dictionary(std::size_t count, const char* from_name, const char* to_name, Shape shape) {
-  Words words = make_words(shape);
+  Words words = make_words(shape, count);
   Output from{open_or_die(from_name), {}, 0};
   Output to{open_or_die(to_name), {}, 0};
   for (std::size_t i = 0; i < count && i < words.keywords.size(); ++i) {

@@ -117,6 +117,30 @@ void worksheet_seeds(const fs::path& dir, const fs::path& examples) {
   for (const auto& [name, bytes] : seeds) write_seed(dir, name, bytes);
 }
 
+void translator_file_seeds(const fs::path& dir) {
+  const std::map<std::string, std::string> seeds = {
+      {"tbx_2008",
+       "<?xml version=\"1.0\"?>\n<martif type=\"TBX\"><text><body><termEntry>"
+       "<langSet xml:lang=\"en\"><tig><term>Total</term></tig></langSet>"
+       "<langSet xml:lang=\"de\"><tig><term>Summe</term><termNote "
+       "type=\"administrativeStatus\">preferredTerm-admn-sts</termNote></tig></langSet>"
+       "</termEntry></body></text></martif>\n"},
+      {"tbx_2019",
+       "<tbx><text><body><conceptEntry><descrip type=\"translate\">no</descrip>"
+       "<langSec xml:lang=\"en\"><termSec><term>ACME</term></termSec></langSec>"
+       "<langSec xml:lang=\"de\"><termSec><term>x</term></termSec></langSec>"
+       "</conceptEntry></body></text></tbx>"},
+      {"xliff",
+       "<xliff version=\"1.2\"><file><body><trans-unit id=\"1\"><source>total</source>"
+       "<target state=\"needs-translation\">Summe</target></trans-unit></body></file></xliff>"},
+      {"po",
+       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+       "#, fuzzy\nmsgid \"total\"\nmsgstr \"Sum\"\n\"me\\n\"\n#~ msgid \"x\"\n"},
+      {"entity", "<!DOCTYPE martif [<!ENTITY a \"b\">]><martif>&a;</martif>"},
+  };
+  for (const auto& [name, bytes] : seeds) write_seed(dir, name, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,5 +153,6 @@ int main(int argc, char** argv) {
   catalogue_seeds(corpus / "fuzz_catalogue");
   substitute_seeds(corpus / "fuzz_substitute", examples);
   worksheet_seeds(corpus / "fuzz_worksheet", examples);
+  translator_file_seeds(corpus / "fuzz_translator_files");
   return 0;
 }

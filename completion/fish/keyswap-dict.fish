@@ -1,6 +1,6 @@
 # fish completion for keyswap-dict.
 
-set -l __keyswap_dict_commands check coverage preview roundtrip import export
+set -l __keyswap_dict_commands check coverage preview roundtrip extract import export
 
 function __keyswap_dict_files
     set -l words (commandline -opc)
@@ -37,6 +37,7 @@ complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_com
 complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -a coverage -d 'Measure how the dictionaries cover files'
 complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -a preview -d 'Show each label a translation would change'
 complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -a roundtrip -d 'List labels that do not come back'
+complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -a extract -d 'Write the untranslated words as XLIFF or PO'
 complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -a import -d 'Write a dictionary pair from a glossary'
 complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -a export -d 'Write a dictionary pair as a glossary'
 complete -c keyswap-dict -n "__fish_seen_subcommand_from $__keyswap_dict_commands" -a '(__keyswap_dict_files)'
@@ -51,5 +52,9 @@ complete -c keyswap-dict -n '__fish_seen_subcommand_from import export' -l chars
 complete -c keyswap-dict -n '__fish_seen_subcommand_from import' -l columns -x -d 'The keyword and replacement columns (N,M)'
 complete -c keyswap-dict -n '__fish_seen_subcommand_from import' -l header -d 'The first line is the header'
 complete -c keyswap-dict -n '__fish_seen_subcommand_from import' -l no-header -d 'The first line is no header'
+complete -c keyswap-dict -n '__fish_seen_subcommand_from extract' -l format -x -a 'xliff po' -d 'The document written'
+complete -c keyswap-dict -n '__fish_seen_subcommand_from extract' -l output -r -F -d 'The file to write'
+complete -c keyswap-dict -n '__fish_seen_subcommand_from coverage' -l fail-under -x -d 'Exit status 1 under this percentage'
+complete -c keyswap-dict -n '__fish_seen_subcommand_from coverage' -l fail-if-untranslated -d 'Exit status 1 when a word is left'
 complete -c keyswap-dict -l help -d 'Show the help'
 complete -c keyswap-dict -n "not __fish_seen_subcommand_from $__keyswap_dict_commands" -l version -d 'Show the version'

@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace keyswap {
 
@@ -21,6 +24,16 @@ void prefer_huge_pages(void* data, std::size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void keep_large_blocks_apart() {
+#if defined(__GLIBC__)
+  // Above the buffers a worksheet's translation keeps (its 1 MiB block and
+  // what grows with it); setting the bounds stops their growth.
+  constexpr int LARGE_BLOCK = 4 * 1024 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK);
+  ::mallopt(M_TRIM_THRESHOLD, LARGE_BLOCK);
 #endif
 }
 

@@ -11,4 +11,14 @@ namespace keyswap {
 // where it is not available.
 void prefer_huge_pages(void* data, std::size_t bytes);
 
+// From here on, every block of more than a few megabytes is mapped apart
+// and given back when it is freed, and each heap is trimmed once that much
+// lies free at its top. The C library otherwise raises both bounds to the
+// largest block freed so far: once a large dictionary's build has freed its
+// lists, each thread's heap then keeps what its files' buffers no longer
+// need, and every thread a megabyte more than it uses. Below the bound, a
+// thread's buffers for one file are made again from its heap for the next,
+// with no fresh pages. Called once threads are to start.
+void keep_large_blocks_apart();
+
 }  // namespace keyswap

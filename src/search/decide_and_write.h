@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "search/search_engine.h"
+#include "search/simd.h"
 #include "search/substitute.h"
 
 namespace keyswap::decide {
@@ -42,6 +43,10 @@ struct Pass {
   const std::uint32_t* entry_length;  // per entry, its keyword's length
   const ToWordSpan* to_spans;         // per entry, its replacement in to_text
   const char* to_text;
+  // The map replacements are inserted through (null: as they stand), and
+  // whether it keeps printable ASCII bytes as they are.
+  const ByteMap* replacement_map;
+  bool map_keeps_ascii;
   std::size_t pending = NONE;  // earliest start noted and not yet decided
   // First source byte not yet replaced or passed over: no keyword may start
   // before it.
@@ -230,11 +235,37 @@ inline std::size_t replacement_length(const Pass& pass, std::uint32_t entry, std
   return to.offset == ToWordSpan::KEEPS_OCCURRENCE ? length : to.length;
 }
 
+// Whether the `count` bytes from `bytes` are all printable ASCII (0x20 to
+// 0x7F), sixteen at a time: most replacements take one load. `bytes` may
+// be read up to 15 bytes beyond `count`, as a stored replacement's room
+// allows.
+inline bool printable_only(const char* bytes, std::size_t count) {
+  const simd::Bytes first_printable = simd::splat8(0x20);
+  for (std::size_t at = 0; at < count; at += 16) {
+    // Compared as signed bytes, 0x80 to 0xFF fall below 0x20 too.
+    unsigned other = simd::mask8(simd::less8(simd::load(bytes + at), first_printable));
+    if (count - at < 16) other &= (1U << (count - at)) - 1;
+    if (other != 0) return false;
+  }
+  return true;
+}
+
+// Converts the `count` bytes of a replacement stored at `into` through the
+// pass's map. Through a map that keeps printable ASCII, as code pages do,
+// most replacements are left as they were copied after one look at their
+// bytes.
+inline void map_replacement(const Pass& pass, char* into, std::size_t count) {
+  if (pass.map_keeps_ascii && printable_only(into, count)) return;
+  const ByteMap& map = *pass.replacement_map;
+  for (std::size_t i = 0; i < count; ++i) {
+    into[i] = static_cast<char>(map[static_cast<unsigned char>(into[i])]);
+  }
+}
+
 // Stores the replacement of `entry` for the keyword at source[start,
 // start + length) at `into`, which has room for COPY_BLOCK bytes more: its
-// to-word (as the pass's table has it, converted already when the text
-// asks for it, and in the occurrence's case when the text asks for that),
-// or the keyword as it stands.
+// to-word (converted when the text asks for it, and in the occurrence's
+// case when the text asks for that), or the keyword as it stands.
 inline void store_replacement(const Pass& pass, char* into, std::size_t start, std::uint32_t entry,
                               std::size_t length) {
   const ToWordSpan to = pass.to_spans[entry];
@@ -242,6 +273,7 @@ inline void store_replacement(const Pass& pass, char* into, std::size_t start, s
     store_source(pass, into, start, length);
   } else {
     copy_blocks(into, pass.to_text + to.offset, to.length);
+    if (pass.replacement_map != nullptr) map_replacement(pass, into, to.length);
     if (pass.text.case_rule != nullptr) [[unlikely]] {
       apply_case(*pass.text.case_rule, pass.text.source.substr(start, length), into, to.length);
     }

@@ -21,9 +21,6 @@ constexpr std::size_t MIN_BYTE_TABLE = std::size_t{32} << 10;
 // The same where most keywords begin with a byte outside words: the token
 // automaton then takes a step off the root at each of them in the text.
 constexpr std::size_t MIN_BYTE_TABLE_AFTER_STARTERS = std::size_t{256} << 10;
-// Beyond this many keyword bytes the byte automaton's trie, which needs the
-// least memory per keyword byte, serves.
-constexpr std::size_t MAX_KEYWORD_BYTES = std::size_t{4} << 20;
 // The token automaton costs up to about this much per token of the keywords
 // while it is built (measured on one keyword of a token every other byte,
 // where no state is shared); it may take this much per keyword byte beyond
@@ -80,12 +77,14 @@ KeywordShape shape_of(std::span<const DictEntry> keywords) {
 // token automaton serves unless
 // - the byte table would be small (MIN_BYTE_TABLE, or
 //   MIN_BYTE_TABLE_AFTER_STARTERS for keywords mostly after such bytes);
-// - the keywords pass MAX_KEYWORD_BYTES, where the byte automaton's trie
-//   needs the least memory per keyword byte;
 // - the keywords hold so many tokens that the token automaton would pass
 //   BYTES_PER_KEYWORD_BYTE per keyword byte beyond MEMORY_ALLOWANCE (one
 //   long keyword of short words), so that memory stays a small multiple of
 //   the dictionary's size whichever engine is built.
+// However many keywords there are, the token automaton's scan costs about
+// the same per token, while the byte automaton's trie alone takes a failure
+// walk at most bytes: at 370,000 pairs it ran ten times slower on the same
+// worksheet, so size alone never hands the keywords to the trie.
 // Which bytes outside words begin keywords does not matter: the token
 // automaton's pass at the root finds them sixteen bytes at a time, however
 // many there are.
@@ -95,8 +94,10 @@ EngineKind engine_for(const KeywordShape& shape) {
                     MEMORY_ALLOWANCE + shape.bytes * BYTES_PER_KEYWORD_BYTE;
   const std::size_t min_table =
       2 * shape.after_starters > shape.count ? MIN_BYTE_TABLE_AFTER_STARTERS : MIN_BYTE_TABLE;
-  const bool tokens =
-      shape.bytes * shape.classes * 2 > min_table && shape.bytes <= MAX_KEYWORD_BYTES && fits;
+  // A state per symbol at most, and states must stay below the mark that
+  // tells an entry from a state in the word tables.
+  const bool numbered = shape.tokens.symbols + 1 < TokenAutomaton::LEAF;
+  const bool tokens = shape.bytes * shape.classes * 2 > min_table && fits && numbered;
   return tokens ? EngineKind::tokens : EngineKind::byte_table;
 }
 
@@ -172,6 +173,7 @@ void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
     text.mapped_by = nullptr;
     text.mapped_to_text.clear();
     text.to_text_mapped_by = nullptr;
+    text.replacements_mapped_by = nullptr;
   }
   scratch.prepared_for = search.build;
 }

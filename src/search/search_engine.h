@@ -90,11 +90,20 @@ struct TextScratch {
   MatchAlphabet plain;   // bytes as they are
   MatchAlphabet mapped;  // bytes read through `mapped_by`
   const std::array<unsigned char, 256>* mapped_by = nullptr;
-  // Dictionary::to_text as `to_text_mapped_by` converts it, made once for
-  // each map in a row, so that replacements inserted through a map are
-  // copied whole rather than converted byte by byte each time.
+  // Replacements inserted through a map: where the to dictionary's text is
+  // at most MAPPED_COPY_LIMIT bytes, that text as `to_text_mapped_by`
+  // converts it, made once for each map in a row, so that they are copied
+  // whole. A larger one would cost every scratch its size again: its
+  // replacements are converted as they are stored, those of printable
+  // ASCII only (which a code page keeps) after one look at their bytes. So a
+  // scratch costs at most the limit more whatever the dictionary's size.
+  static constexpr std::size_t MAPPED_COPY_LIMIT = std::size_t{256} << 10;
   std::string mapped_to_text;
   const std::array<unsigned char, 256>* to_text_mapped_by = nullptr;
+  // Whether the map replacements were last converted through as they were
+  // stored keeps printable ASCII, worked out once for each map in a row.
+  const std::array<unsigned char, 256>* replacements_mapped_by = nullptr;
+  bool replacement_map_keeps_ascii = false;
   // The replacements decided and not yet written out.
   std::array<DecidedReplacement, 128> decided{};
 };

@@ -12,11 +12,25 @@ using namespace decide;
 
 namespace {
 
-// The replacements as a pass through `map` inserts them: the dictionary's
-// own, or (with a map) converted once for each map in a row. Conversion
-// keeps every byte in its place, so the spans hold for both.
-const char* to_text_for(const Dictionary& dictionary, TextScratch& scratch, const ByteMap* map) {
-  if (map == nullptr) return dictionary.to_text.data();
+// Whether replacements inserted through `map` keep their printable ASCII
+// bytes (0x20 to 0x7F), worked out once for each map in a row.
+bool map_keeps_ascii(TextScratch& scratch, const ByteMap* map) {
+  if (map == nullptr) return true;
+  if (scratch.replacements_mapped_by != map) {
+    bool keeps = true;
+    for (unsigned byte = 0x20; byte < 0x80; ++byte) keeps = keeps && (*map)[byte] == byte;
+    scratch.replacement_map_keeps_ascii = keeps;
+    scratch.replacements_mapped_by = map;
+  }
+  return scratch.replacement_map_keeps_ascii;
+}
+
+// The to dictionary's text converted through `map`, made once for each map
+// in a row, where it is small enough to copy (see TextScratch); null where
+// the replacements are converted as they are stored.
+const char* converted_to_text(const Dictionary& dictionary, TextScratch& scratch,
+                              const ByteMap* map) {
+  if (dictionary.to_text.size() > TextScratch::MAPPED_COPY_LIMIT) return nullptr;
   if (scratch.to_text_mapped_by != map) {
     scratch.mapped_to_text.resize(dictionary.to_text.size());
     for (std::size_t i = 0; i < dictionary.to_text.size(); ++i) {
@@ -30,6 +44,9 @@ const char* to_text_for(const Dictionary& dictionary, TextScratch& scratch, cons
 
 Pass start_pass(const SearchEngine& search, TextScratch& scratch, const SubstitutionJob& job) {
   const Dictionary& dictionary = *search.dictionary;
+  const ByteMap* map = job.text.replacement_map;
+  const char* converted = map != nullptr ? converted_to_text(dictionary, scratch, map) : nullptr;
+  if (converted != nullptr) map = nullptr;
   Pass pass{search,
             scratch,
             job.text,
@@ -41,7 +58,9 @@ Pass start_pass(const SearchEngine& search, TextScratch& scratch, const Substitu
             search.longest,
             search.entry_length,
             dictionary.to_spans.data(),
-            to_text_for(dictionary, scratch, job.text.replacement_map)};
+            converted != nullptr ? converted : dictionary.to_text.data(),
+            map,
+            map_keeps_ascii(scratch, map)};
   pass.copied = job.begin;
   pass.written = job.out.size();
   pass.stored = job.out.size();

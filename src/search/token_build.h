@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory_hints.h"
 #include "search/token_automaton.h"
 #include "search/token_words.h"
 
@@ -46,6 +47,15 @@ inline std::uint64_t word_hash(std::string_view word) {
   });
 }
 
+// Room for `count` elements in `list`, which is empty, on huge pages where
+// the system offers them: a large dictionary's lists span many pages, and
+// each fresh page costs a fault and its clearing.
+template <typename T>
+void reserve_huge(std::vector<T>& list, std::size_t count) {
+  list.reserve(count);
+  prefer_huge_pages(list.data(), count * sizeof(T));
+}
+
 // Gives a list's memory back (assigning it no elements keeps its room).
 template <typename T>
 void release(std::vector<T>& list) {
@@ -73,9 +83,13 @@ struct NumberedWord {
   std::string_view word() const { return {data, length}; }
 };
 struct WordNumbers {
-  std::vector<NumberedWord> words;   // by number
-  std::vector<std::uint32_t> slots;  // number + 1; 0: empty
+  std::vector<NumberedWord> words;  // by number
+  // Per slot, number + 1 in the bits of number_mask, the top bits of the
+  // word's tag above them (telling most other words apart without a look at
+  // the word list); 0: empty.
+  std::vector<std::uint32_t> slots;
   std::size_t mask = 0;
+  std::uint32_t number_mask = 0;
 };
 
 // A word as the word table files it: its first SHORT_WORD bytes, and its
@@ -98,9 +112,16 @@ inline WordKey key_of(std::string_view word) {
 // whenever it is half full.
 WordNumbers start_word_numbers(std::size_t keywords, std::size_t words);
 
+// Fetches the slot of the keyword's first word, if it holds one, into
+// the cache, and returns that word's hash (0 where it holds none): the
+// keywords' words go to random places in a table larger than the cache, so
+// the build asks for each slot a few keywords ahead.
+std::uint64_t fetch_first_word(const WordNumbers& numbers, std::string_view keyword);
+
 // The symbols of a keyword: one per word, one per other byte, which also
-// gets its symbol in `byte_symbol`.
-void keyword_symbols(std::string_view keyword, WordNumbers& numbers,
+// gets its symbol in `byte_symbol`. `first_hash` is the hash of its first
+// word, as fetch_first_word gave it.
+void keyword_symbols(std::string_view keyword, std::uint64_t first_hash, WordNumbers& numbers,
                      std::vector<std::uint32_t>& symbols,
                      std::array<std::uint8_t, 256>& byte_symbol);
 

@@ -59,6 +59,7 @@ struct KeywordOrder {
 template <typename Sequence>
 KeywordOrder order_keywords(std::size_t keywords, std::size_t symbol_count, Sequence sequence) {
   KeywordOrder order;
+  reserve_huge(order.keys, keywords);
   order.keys.resize(keywords);
   const auto by_symbols = [&](std::uint64_t a, std::uint64_t b) {
     const auto x = sequence(a & order.keyword_mask);
@@ -106,14 +107,14 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
   // At most a state per symbol, and the root.
   std::vector<std::uint32_t> parent;
   std::vector<std::uint32_t> in_symbol;
-  parent.reserve(symbols.size() + 1);
-  in_symbol.reserve(symbols.size() + 1);
+  reserve_huge(parent, symbols.size() + 1);
+  reserve_huge(in_symbol, symbols.size() + 1);
   parent.push_back(0);
   in_symbol.push_back(0);
   std::vector<std::uint32_t> path{0};  // the states along the last keyword
   std::span<const std::uint32_t> last;
-  index.entry.reserve(symbols.size() + 1);
-  index.depth.reserve(symbols.size() + 1);
+  reserve_huge(index.entry, symbols.size() + 1);
+  reserve_huge(index.depth, symbols.size() + 1);
   index.entry.assign(1, TokenAutomaton::NO_ENTRY);
   index.depth.assign(1, 0);
   for (const std::uint64_t key : order.keys) {
@@ -138,10 +139,13 @@ void build_trie(TokenAutomaton& index, const std::vector<std::uint32_t>& symbols
     last = word;
   }
   const std::size_t states = parent.size();
+  reserve_huge(index.root_next, symbol_count);
   index.root_next.assign(symbol_count, 0);
+  reserve_huge(index.edge_begin, states + 1);
   index.edge_begin.assign(states + 1, 0);
   for (std::size_t s = 1; s < states; ++s) ++index.edge_begin[parent[s] + 1];
   std::partial_sum(index.edge_begin.begin(), index.edge_begin.end(), index.edge_begin.begin());
+  reserve_huge(index.edges, states - 1);
   index.edges.resize(states - 1);
   // Each state's edge_begin serves as the place of its next edge, and ends
   // at the begin of the next state's: moved up by one, they are the begins.

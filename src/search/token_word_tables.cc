@@ -144,10 +144,12 @@ void start_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   }
   // Two to four words a bucket of eight.
   const std::size_t buckets = std::max<std::size_t>(1, power_of_two_above(count + 1) / 4);
+  reserve_huge(index.root_print, TokenAutomaton::ROOT_SLOTS * buckets);
   index.root_print.assign(TokenAutomaton::ROOT_SLOTS * buckets, 0);
+  reserve_huge(index.root_word, TokenAutomaton::ROOT_SLOTS * buckets);
   index.root_word.assign(TokenAutomaton::ROOT_SLOTS * buckets, 0);
-  index.root_key.reserve(count);
-  index.root_state.reserve(count);
+  reserve_huge(index.root_key, count);
+  reserve_huge(index.root_state, count);
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
   index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
@@ -166,9 +168,9 @@ void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
   for (const NumberedWord& word : words)
     long_count += word.length > TokenAutomaton::SHORT_WORD ? 1 : 0;
   const std::size_t buckets = power_of_two_above(words.size() - long_count + 1);
-  index.heads.reserve(2 * buckets);
-  prefer_huge_pages(index.heads.data(), 2 * buckets * sizeof(TokenAutomaton::WordHead));
+  reserve_huge(index.heads, 2 * buckets);
   index.heads.assign(2 * buckets, TokenAutomaton::WordHead{});
+  reserve_huge(index.word_symbol, 2 * buckets);
   index.word_symbol.assign(2 * buckets, 0);
   index.bucket_mask = buckets - 1;
   const std::size_t long_slots = power_of_two_above(2 * long_count + 1);
@@ -182,12 +184,24 @@ void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
     const std::size_t bucket = key.hash & index.bucket_mask;
     __builtin_prefetch(index.heads.data() + 2 * bucket, 1);
     __builtin_prefetch(index.word_symbol.data() + 2 * bucket, 1);
+    // A word that begins keywords goes to the root table too.
+    if (index.root_next[TokenAutomaton::FIRST_WORD + number] != 0) {
+      const std::size_t root_slot = TokenAutomaton::ROOT_SLOTS * (key.hash & index.root_mask);
+      __builtin_prefetch(index.root_print.data() + root_slot, 1);
+      __builtin_prefetch(index.root_word.data() + root_slot, 1);
+    }
   };
   for (std::size_t number = 0; number < std::min(FETCH_AHEAD, words.size()); ++number) {
     fetch(number);
   }
   for (std::size_t number = 0; number < words.size(); ++number) {
     const WordKey key = keys[number % FETCH_AHEAD];
+    // The words were numbered as the keywords, longest first, hold them, so
+    // their bytes lie all over the dictionary's text: fetched further ahead
+    // still, as making the key needs them.
+    if (number + 2 * FETCH_AHEAD < words.size()) {
+      __builtin_prefetch(words[number + 2 * FETCH_AHEAD].data);
+    }
     if (number + FETCH_AHEAD < words.size()) fetch(number + FETCH_AHEAD);
     const std::string_view word = words[number].word();
     const auto symbol = static_cast<std::uint32_t>(TokenAutomaton::FIRST_WORD + number);

@@ -135,19 +135,14 @@ void mask_quotes(LabelBatch& batch) {
   }
 }
 
-// Per entry, how much longer a replacement of its keyword makes a text
-// (a keyword replaced is always as long as the keyword itself), worked out
-// once so that reading the replacements touches no entry.
-void fill_growth(const SearchEngine& search, std::vector<std::ptrdiff_t>& growth) {
-  const Dictionary& dictionary = *search.dictionary;
-  const std::uint32_t* lengths = keyword_lengths(search);
-  growth.resize(dictionary.entries.size());
-  for (std::size_t i = 0; i < growth.size(); ++i) {
-    const DictEntry& entry = dictionary.entries[i];
-    growth[i] = entry.keeps_occurrence ? 0
-                                       : static_cast<std::ptrdiff_t>(entry.to_word.size()) -
-                                             static_cast<std::ptrdiff_t>(lengths[i]);
-  }
+// How much longer a replacement makes a text: its to-word's length less
+// the keyword's, or nothing where the occurrence stays as it stands. Read
+// from the dictionary's replacement spans, which every job shares, so that
+// a job holds nothing per entry.
+std::ptrdiff_t growth_of(const ToWordSpan* to_spans, const Replacement& replacement) {
+  const ToWordSpan to = to_spans[replacement.entry];
+  if (to.offset == ToWordSpan::KEEPS_OCCURRENCE) return 0;
+  return static_cast<std::ptrdiff_t>(to.length) - static_cast<std::ptrdiff_t>(replacement.length);
 }
 
 // The replacements' starts are compared with a text's end this many at a
@@ -167,7 +162,7 @@ void index_replacements(LabelBatch& batch) {
   for (std::size_t k = 0; k < replacements.size(); ++k) {
     batch.starts[k] = static_cast<std::int32_t>(replacements[k].start);
     batch.grown_before[k] = grown;
-    grown += batch.growth[replacements[k].entry];
+    grown += growth_of(batch.to_spans, replacements[k]);
   }
   batch.grown_before[replacements.size()] = grown;
   std::fill_n(batch.starts.end() - LANES, LANES, NO_START);
@@ -371,6 +366,7 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
 void start_label_batch(LabelBatch& batch, const RecordWalk& walk, const SearchEngine& search,
                        const WorksheetSettings& settings, SearchScratch& scratch) {
   batch.scratch = &scratch;
+  batch.to_spans = search.dictionary->to_spans.data();
   batch.settings = settings;
   batch.counts = LabelCounts{};
   try {
@@ -383,10 +379,6 @@ void start_label_batch(LabelBatch& batch, const RecordWalk& walk, const SearchEn
     if (batch.masked.size() < walk.block.size()) batch.masked.resize(walk.block.size());
     if (batch.nuls.size() < walk.block.size() / SPAN + 2) {
       batch.nuls.resize(walk.block.size() / SPAN + 2);
-    }
-    if (batch.growth_for != &search) {
-      fill_growth(search, batch.growth);
-      batch.growth_for = &search;
     }
   } catch (const std::bad_alloc&) {
     raise_failure(OUT_OF_MEMORY);

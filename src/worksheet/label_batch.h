@@ -62,8 +62,9 @@ struct LabelBatch {
   // replacements made in it.
   std::string second_half;
   std::vector<Replacement> second_replacements;
-  std::vector<std::ptrdiff_t> growth;        // per dictionary entry
-  const SearchEngine* growth_for = nullptr;  // the search `growth` was filled for
+  // The search's dictionary's replacement spans, which tell how much each
+  // replacement grows its text.
+  const ToWordSpan* to_spans = nullptr;
   // The replacements laid out for counting them per text.
   std::vector<std::int32_t> starts;
   std::vector<std::ptrdiff_t> grown_before;
@@ -81,8 +82,7 @@ struct LabelBatch {
 
 // What a thread that translates worksheet after worksheet with one search
 // keeps from one to the next: the walk's buffers and the batch, whose
-// buffers only grow, and whose growth table is filled once for the search.
-// It serves that one search through its life.
+// buffers only grow. It serves that one search through its life.
 struct WorksheetWork {
   WalkBuffers walk;
   LabelBatch batch;

@@ -641,3 +641,66 @@ TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionar
 
 }  // namespace
 }  // namespace keyswap
+
+namespace keyswap {
+namespace {
+
+// Past 4 MiB of keywords, where the trie alone once served: the measured
+// choice is the token automaton, whose word tables and states then run far
+// beyond what the dictionaries above reach, and it makes the same
+// replacements as the trie, itself checked against the straightforward
+// search above.
+TEST(SubstituteDifferential, TokenSearchAgreesPastFourMebibytesOfKeywords) {
+  std::mt19937 rng(370000);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::uniform_int_distribution<int> length(3, 12);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto word = [&] {
+    std::string w(length(rng), ' ');
+    for (char& c : w) c = static_cast<char>(letter(rng));
+    return w;
+  };
+  constexpr std::string_view STARTERS = "{@#$.";
+  std::vector<KeywordPair> entries(500000);
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string keyword = percent(rng) < 10 ? word() + " " + word() : word();
+    if (i % 2 == 1) keyword.insert(0, 1, STARTERS[i % STARTERS.size()]);
+    bytes += keyword.size();
+    entries[i] = KeywordPair{keyword, "R" + keyword, percent(rng) < 5};
+  }
+  ASSERT_GT(bytes, std::size_t{4} << 20);
+  std::string text;
+  std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+  constexpr std::string_view SEPARATORS[] = {" ", " ", ", ", "\n", ". ", "{", "\xE9 "};
+  std::uniform_int_distribution<std::size_t> separator(0, std::size(SEPARATORS) - 1);
+  while (text.size() < 200000) {
+    std::string next = percent(rng) < 30 ? entries[pick(rng)].from_word : word();
+    if (percent(rng) < 5) next[next.size() - 1] = static_cast<char>(std::toupper(next.back()));
+    text += next;
+    text += SEPARATORS[separator(rng)];
+  }
+  testing::SearchedDictionary d = testing::dictionary_from(entries);
+  ASSERT_EQ(d.search.kind, EngineKind::tokens);
+  std::vector<Replacement> by_tokens;
+  SubstitutionText whole{text, text, nullptr};
+  whole.replacements = &by_tokens;
+  std::string out;
+  substitute_span(d.search, d.scratch, whole, 0, false, out);
+  ASSERT_EQ(apply_replacements(d, text, by_tokens), out);
+  ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 4096), out);
+
+  testing::rebuild_search(d, EngineChoice::bytes_trie);
+  std::vector<Replacement> by_bytes;
+  whole.replacements = &by_bytes;
+  std::string trie_out;
+  substitute_span(d.search, d.scratch, whole, 0, false, trie_out);
+  ASSERT_EQ(trie_out, out);
+  ASSERT_TRUE(std::equal(by_tokens.begin(), by_tokens.end(), by_bytes.begin(), by_bytes.end(),
+                         [](const Replacement& a, const Replacement& b) {
+                           return a.start == b.start && a.length == b.length && a.entry == b.entry;
+                         }));
+}
+
+}  // namespace
+}  // namespace keyswap

@@ -133,6 +133,51 @@ TEST(SubstituteSpan, MatchesOnOneTextAndCopiesAnother) {
   EXPECT_EQ(out, "bAr x\x80");
 }
 
+// Replacements inserted through a map that keeps printable ASCII, as a code
+// page does, are converted wherever they hold a byte the map changes: a
+// control byte or a high one, at either end of a run of sixteen bytes, in
+// replacements shorter and longer than one run, one beside the other; both
+// where the to dictionary is converted whole once and where it is too large
+// for that and each replacement is converted as it is stored.
+TEST(SubstituteSpan, ConvertsReplacementsThroughACodePageAtEveryPlace) {
+  ByteMap page{};
+  for (int i = 0; i < 256; ++i)
+    page[i] = static_cast<unsigned char>(i >= 0x20 && i < 0x80 ? i : i ^ 0x55);
+  const std::string run(15, 'r');
+  const std::string replacements[] = {
+      "plain",
+      "\x84",
+      run + "\x84",
+      run + "\x01",
+      run + "r\x84",
+      "\x84" + run,
+      run + "r" + run + "\x9A",
+      run + "r" + run + "rr",
+      "\x1F" + run + "r" + run + "r\x1F",
+  };
+  // Pairs enough to pass the limit, whose keywords the text does not hold.
+  std::string filler_from;
+  std::string filler_to;
+  for (int n = 0; filler_to.size() <= 2 * TextScratch::MAPPED_COPY_LIMIT; ++n) {
+    const std::string number = std::to_string(n);
+    filler_from.append("w").append(number).append("\n");
+    filler_to.append("filler \x84 ").append(number).append("\n");
+  }
+  for (const bool large : {false, true}) {
+    for (const std::string& to : replacements) {
+      testing::SearchedDictionary d =
+          testing::dictionary_of("one\ntwo\n" + (large ? filler_from : ""),
+                                 to + "\nx" + to + "\n" + (large ? filler_to : ""));
+      ASSERT_EQ(d.dictionary->to_text.size() > TextScratch::MAPPED_COPY_LIMIT, large);
+      const std::string text = "one two, one.two one";
+      std::string out;
+      substitute_span(d.search, d.scratch, SubstitutionText{text, text, &page}, 0, false, out);
+      EXPECT_EQ(out, testing::reference_substitute(d.dictionary->entries, text, text, &page))
+          << ::testing::PrintToString(to) << (large ? ", large" : "");
+    }
+  }
+}
+
 // Feeding a text in pieces, as the text mode does, must give exactly what
 // the whole text gives, wherever the pieces are cut.
 TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {

@@ -26,6 +26,7 @@
 #include "fatal/run_failure.h"
 #include "main/command_line.h"
 #include "main/translation_files.h"
+#include "platform/memory_hints.h"
 #include "platform/pending_removal.h"
 #include "platform/replaced_output.h"
 #include "search/search_engine.h"
@@ -159,6 +160,7 @@ int run_keyswap_batch(int argc, char** argv) {
   // limit is a failed write like any other, not a signal that ends the batch.
   install_end_cleanup();
   remember_file_mode_mask();
+  keep_large_blocks_apart();
   std::signal(SIGXFSZ, SIG_IGN);
   UpdateRule update;
   if (options.update && !read_update_rule(options.from, options.to, update)) {

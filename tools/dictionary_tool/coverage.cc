@@ -249,6 +249,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   std::uint64_t changed = 0;
   std::uint64_t replacements = 0;
   std::uint64_t left = 0;
+  std::uint64_t to_translate = 0;
   bool line_left = false;
   // A line handed out in pieces changed when one of them did. (Only
   // replacements that rebuild, across a cut, the very bytes they replaced
@@ -260,6 +261,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     if (text.complete) {
       if (line_changed) ++changed;
       if (line_left) ++left;
+      if (line_changed || line_left) ++to_translate;
       line_changed = false;
       line_left = false;
     }
@@ -267,11 +269,13 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   });
   if (coverage.carried.held && count_carried_word(coverage)) line_left = true;
   if (line_left) ++left;
+  if (line_left) ++to_translate;
   FileCoverage& file = coverage.files.back();
   file.texts = walk.texts;
   file.changed = changed;
   file.replacements = replacements;
   file.left = left;
+  file.to_translate = to_translate;
   file.fault = walk.fault;
   if (walk.fault.empty() && !walk.text_file) number_long_labels(coverage, walk);
 }

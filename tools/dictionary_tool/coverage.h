@@ -25,6 +25,8 @@ struct FileCoverage {
   // Texts that hold a word no keyword covered (numbers and cell
   // references aside): what is left to translate.
   std::uint64_t left = 0;
+  // Texts with anything to translate: changed, left, or both.
+  std::uint64_t to_translate = 0;
   bool pc850 = false;  // a version-4 worksheet: its text is in PC code page 850
   std::string fault;   // why the file could not be walked (whole or in part)
 };

@@ -19,9 +19,11 @@
 
 #include "dictionary_tool/check_run.h"
 #include "dictionary_tool/coverage.h"
+#include "dictionary_tool/coverage_gate.h"
 #include "dictionary_tool/coverage_html.h"
 #include "dictionary_tool/dictionary_checks.h"
 #include "dictionary_tool/dictionary_source.h"
+#include "dictionary_tool/extract_command.h"
 #include "dictionary_tool/glossary_command.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_list.h"
@@ -53,14 +55,19 @@ constexpr const char* PROGRAM = "keyswap-dict";
 constexpr std::string_view USAGE =
     "usage: keyswap-dict check [-q] [--charset=CP] FROM TO\n"
     "       keyswap-dict coverage [--tsv] [--html=PAGE] [--text] [--charset=CP] [RULES]\n"
+    "                             [--fail-under=PERCENT] [--fail-if-untranslated]\n"
     "                             FROM TO PATH...\n"
+    "       keyswap-dict extract --format=xliff|po [--output=FILE] [--from-lang=LANG]\n"
+    "                            [--to-lang=LANG] [--text] [--charset=CP] [RULES]\n"
+    "                            FROM TO PATH...\n"
     "       keyswap-dict preview [--color=WHEN] [--text] [--charset=CP] [RULES]\n"
     "                            FROM TO PATH...\n"
     "       keyswap-dict roundtrip [--tsv] [RULES] FROM TO FILE...\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
-    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "                           [--header|--no-header] [--from-lang=LANG]\n"
+    "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
     "       keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
-    "                           FROM TO GLOSSARY\n"
+    "                           [--format=csv|tbx] FROM TO GLOSSARY\n"
     "       keyswap-dict --help | --version\n"
     "\n"
     "  check     report what in the dictionaries FROM and TO makes a translation go\n"
@@ -74,17 +81,24 @@ constexpr std::string_view USAGE =
     "  preview   show each label of each worksheet (by record and cell, or each\n"
     "            line of a text file -NAME) that a translation would change, with\n"
     "            the replaced keywords marked [old\xE2\x86\x92new]\n"
+    "  extract   write the words coverage finds untranslated, each once with its\n"
+    "            count and up to three labels it stands in, as an XLIFF 1.2\n"
+    "            document or a PO template for a translator (standard output\n"
+    "            unless --output names a file)\n"
     "  roundtrip translate each FILE there and back (FROM to TO, then TO to\n"
     "            FROM, in memory) and list each label or line that does not come\n"
     "            back as it was, with the translation and the way back (exit\n"
     "            status 1 if any; letter case counts only with --keep-case)\n"
     "  import    write the dictionaries FROM and TO (CR LF, in the code page) from\n"
-    "            a UTF-8 CSV or TSV GLOSSARY; a first line naming the columns\n"
-    "            (source/target, from/to, en/de, English/Deutsch, ...) is its\n"
-    "            header; nothing is written when a term does not convert or no\n"
-    "            term pair is found (exit status 1)\n"
+    "            a UTF-8 CSV or TSV GLOSSARY or a TBX one (.tbx, or XML); a first\n"
+    "            line naming the columns (source/target, from/to, en/de,\n"
+    "            English/Deutsch, ...) is a CSV's header; nothing is written when a\n"
+    "            term does not convert or no term pair is found (exit status 1).\n"
+    "            A PO or XLIFF file (.po, .xlf, or XML with the root xliff), an\n"
+    "            extract filled in, adds its translated words to FROM and TO\n"
     "  export    write FROM and TO as a UTF-8 CSV GLOSSARY with the header from,to\n"
-    "            (or what --header=FROM,TO names)\n"
+    "            (or what --header=FROM,TO names), or with --format=tbx as a\n"
+    "            TBX-Basic one\n"
     "\n"
     "  -q, --quiet     print only the number of findings\n"
     "  --charset=CP    the dictionaries' code page: 850, 437, 1252, or none for\n"
@@ -99,6 +113,19 @@ constexpr std::string_view USAGE =
     "                  page\n"
     "  --text          coverage, preview: folders give every regular file as a\n"
     "                  text file, and every PATH is one\n"
+    "  --fail-under=PERCENT  coverage: exit status 1 when fewer labels than\n"
+    "                  this of those with anything to translate are changed\n"
+    "  --fail-if-untranslated  coverage: exit status 1 when a label holds an\n"
+    "                  untranslated word\n"
+    "  --format=F      extract: xliff or po; export: csv (the default) or tbx\n"
+    "  --output=FILE   extract: the file to write\n"
+    "  --from-lang=LANG, --to-lang=LANG  the languages of the keywords and the\n"
+    "                  replacements: a TBX import's (the first two the glossary\n"
+    "                  holds unless given), a TBX export's and an extract's (en\n"
+    "                  and de unless given)\n"
+    "  --replace       import of a PO or XLIFF file: a translated word that is a\n"
+    "                  keyword already takes the new replacement (else nothing is\n"
+    "                  written and the conflict is reported)\n"
     "  --columns=N,M   import: the keyword and replacement columns (1,2)\n"
     "  --header, --no-header  import: the first line is, or is not, the header\n"
     "  --color=WHEN    mark the keywords in colour: auto (on a terminal), always,\n"
@@ -108,9 +135,10 @@ constexpr std::string_view USAGE =
     "                  capitals for TOTAL, a capital first letter for Total\n"
     "  --skip-quoted   text between a pair of double quotes stays as it stands\n"
     "Options may stand anywhere after the command; \"--\" ends them. An argument\n"
-    "-NAME of coverage, preview and roundtrip always names the text file NAME;\n"
-    "give a worksheet whose name begins with '-' as ./-NAME. A dictionary may\n"
-    "have at most 64 MiB. Only import, export and --html write files.\n";
+    "-NAME of coverage, preview, roundtrip and extract always names the text\n"
+    "file NAME; give a worksheet whose name begins with '-' as ./-NAME. A\n"
+    "dictionary may have at most 64 MiB. Only import, export, extract --output\n"
+    "and --html write files.\n";
 
 void say(std::string_view subject, std::string_view reason) {
   if (subject.empty()) {
@@ -145,6 +173,8 @@ struct Arguments {
   bool help = false;
   std::string html;        // coverage --html=FILE: the page to write, or empty
   TranslationRules rules;  // coverage and preview: --keep-case, --skip-quoted
+  CoverageGate gate;       // coverage: --fail-under, --fail-if-untranslated
+  ExtractOptions extract;  // extract: --format, --output, the languages
   std::vector<std::string> operands;
 };
 
@@ -156,21 +186,40 @@ enum LongOnly {
   OPTION_HTML,
   OPTION_KEEP_CASE,
   OPTION_SKIP_QUOTED,
-  OPTION_TEXT
+  OPTION_TEXT,
+  OPTION_FAIL_UNDER,
+  OPTION_FAIL_IF_UNTRANSLATED,
+  OPTION_FORMAT,
+  OPTION_OUTPUT,
+  OPTION_FROM_LANG,
+  OPTION_TO_LANG
 };
 
 constexpr option CHECK_OPTIONS[] = {{"quiet", no_argument, nullptr, 'q'},
                                     {"charset", required_argument, nullptr, OPTION_CHARSET},
                                     {"help", no_argument, nullptr, OPTION_HELP},
                                     {nullptr, 0, nullptr, 0}};
-constexpr option COVERAGE_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
-                                       {"charset", required_argument, nullptr, OPTION_CHARSET},
-                                       {"text", no_argument, nullptr, OPTION_TEXT},
-                                       {"html", required_argument, nullptr, OPTION_HTML},
-                                       {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
-                                       {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
-                                       {"help", no_argument, nullptr, OPTION_HELP},
-                                       {nullptr, 0, nullptr, 0}};
+constexpr option COVERAGE_OPTIONS[] = {
+    {"tsv", no_argument, nullptr, OPTION_TSV},
+    {"charset", required_argument, nullptr, OPTION_CHARSET},
+    {"text", no_argument, nullptr, OPTION_TEXT},
+    {"html", required_argument, nullptr, OPTION_HTML},
+    {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+    {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+    {"fail-under", required_argument, nullptr, OPTION_FAIL_UNDER},
+    {"fail-if-untranslated", no_argument, nullptr, OPTION_FAIL_IF_UNTRANSLATED},
+    {"help", no_argument, nullptr, OPTION_HELP},
+    {nullptr, 0, nullptr, 0}};
+constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPTION_FORMAT},
+                                      {"output", required_argument, nullptr, OPTION_OUTPUT},
+                                      {"from-lang", required_argument, nullptr, OPTION_FROM_LANG},
+                                      {"to-lang", required_argument, nullptr, OPTION_TO_LANG},
+                                      {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                      {"text", no_argument, nullptr, OPTION_TEXT},
+                                      {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
+                                      {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
+                                      {"help", no_argument, nullptr, OPTION_HELP},
+                                      {nullptr, 0, nullptr, 0}};
 constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
                                         {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                         {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
@@ -192,6 +241,7 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
   const bool check = command == "check";
   const option* options = check                    ? CHECK_OPTIONS
                           : command == "coverage"  ? COVERAGE_OPTIONS
+                          : command == "extract"   ? EXTRACT_OPTIONS
                           : command == "roundtrip" ? ROUNDTRIP_OPTIONS
                                                    : PREVIEW_OPTIONS;
   const ToolArguments given = read_tool_arguments(
@@ -208,6 +258,23 @@ bool parse_arguments(std::string_view command, int argc, char** argv, Arguments&
       case OPTION_SKIP_QUOTED: parsed.rules.skip_quoted = true; break;
       case OPTION_HELP: parsed.help = true; break;
       case OPTION_TEXT: parsed.text = true; break;
+      case OPTION_FAIL_IF_UNTRANSLATED: parsed.gate.fail_if_untranslated = true; break;
+      case OPTION_FAIL_UNDER:
+        parsed.gate.fail_under = percentage_named(option.value);
+        if (!parsed.gate.fail_under) {
+          usage_error("--fail-under takes a percentage from 0 to 100, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      case OPTION_FORMAT:
+        if (!extract_format_named(option.value, parsed.extract)) {
+          usage_error("--format takes xliff or po, not '" + option.value + "'");
+          return false;
+        }
+        break;
+      case OPTION_OUTPUT: parsed.extract.output = option.value; break;
+      case OPTION_FROM_LANG: parsed.extract.languages.from = option.value; break;
+      case OPTION_TO_LANG: parsed.extract.languages.to = option.value; break;
       case OPTION_HTML:
         if (option.value.empty()) {
           usage_error("--html takes the name of the page to write");
@@ -349,6 +416,44 @@ int coverage_command(const Arguments& arguments) {
       !write_files({{arguments.html, coverage_html(coverage, numbered, reader), false}})) {
     status = EXIT_TROUBLE;
   }
+  // The gate is told after the report, which is printed whatever it says.
+  const std::string shut = gate_failure(arguments.gate, coverage.files);
+  if (!shut.empty()) {
+    std::fflush(stdout);
+    say("", shut);
+    if (status == 0) status = EXIT_FOUND;
+  }
+  return finish_output(status);
+}
+
+int extract_command(const Arguments& arguments) {
+  if (arguments.operands.size() < 3) {
+    return usage_error("extract takes a FROM and a TO dictionary and at least one PATH");
+  }
+  if (arguments.extract.format == ExtractFormat::none) {
+    return usage_error("extract takes --format=xliff or --format=po");
+  }
+  if (!arguments.extract.output.empty() &&
+      overwrites_an_input(arguments.extract.output, arguments.operands)) {
+    say(arguments.extract.output, "is a file the extract reads; it is not overwritten");
+    return EXIT_TROUBLE;
+  }
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  NumberedDictionary numbered;
+  if (!load_checked_dictionary(arguments.operands[0], arguments.operands[1], numbered)) {
+    return EXIT_TROUBLE;
+  }
+  const CoveragePages pages{arguments.page.value_or(CodePage::none), arguments.page.has_value()};
+  const UntranslatedWords words = untranslated_words(numbered, inputs, arguments.rules, pages);
+  for (const std::string& fault : words.faults) say("", fault);
+  if (!words.faults.empty()) status = EXIT_TROUBLE;
+  const std::string document = extract_document(words, arguments.extract, arguments.operands);
+  if (arguments.extract.output.empty()) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+  } else if (!write_files({{arguments.extract.output, document, false}})) {
+    status = EXIT_TROUBLE;
+  }
   return finish_output(status);
 }
 
@@ -448,7 +553,7 @@ int run_keyswap_dict(int argc, char** argv) {
   if (command == "import") return finish_output(import_command(argc - 1, argv + 1));
   if (command == "export") return finish_output(export_command(argc - 1, argv + 1));
   if (command != "check" && command != "coverage" && command != "preview" &&
-      command != "roundtrip") {
+      command != "roundtrip" && command != "extract") {
     if (command.starts_with("-")) {
       return usage_error("unrecognized option '" + std::string(command) + "'");
     }
@@ -459,6 +564,7 @@ int run_keyswap_dict(int argc, char** argv) {
   if (arguments.help) return write_help();
   if (command == "check") return check_command(arguments);
   if (command == "coverage") return coverage_command(arguments);
+  if (command == "extract") return extract_command(arguments);
   if (command == "roundtrip") return roundtrip_command(arguments);
   return preview_command(arguments);
 }

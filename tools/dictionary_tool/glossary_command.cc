@@ -18,6 +18,7 @@
 #include "dictionary_tool/glossary_import.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/numbered_dictionary.h"
+#include "dictionary_tool/translation_import.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
 #include "platform/file.h"
@@ -44,31 +45,45 @@ int usage_error(std::string_view complaint) {
 
 constexpr std::string_view IMPORT_USAGE =
     "usage: keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
-    "                           [--header|--no-header] GLOSSARY FROM TO\n"
+    "                           [--header|--no-header] [--from-lang=LANG]\n"
+    "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
     "Writes the dictionaries FROM and TO (CR LF, in the code page, 850 unless\n"
     "--charset says otherwise) from the UTF-8 CSV or TSV GLOSSARY. A first line\n"
     "naming the columns (source/target, from/to, en/de, English/Deutsch, ...) is\n"
     "its header; nothing is written when a term does not convert or the glossary\n"
     "holds no term pair (exit status 1).\n"
     "  --columns=N,M   the keyword and replacement columns (1,2)\n"
-    "  --header, --no-header  the first line is, or is not, the header\n";
+    "  --header, --no-header  the first line is, or is not, the header\n"
+    "A TBX glossary (.tbx, or XML) is read too: of each entry, the term in\n"
+    "--from-lang and the one in --to-lang (the first two languages it holds\n"
+    "unless given) make a pair; forbidden and deprecated terms are left out.\n"
+    "A PO or XLIFF file (.po, .xlf, or XML with the root xliff), an extract\n"
+    "filled in, adds each translated word to FROM and TO; words without a\n"
+    "translation or marked fuzzy are left out; a word that is a keyword with\n"
+    "another replacement is a conflict, and nothing is written unless\n"
+    "  --replace       the new replacement is taken\n";
 
 constexpr std::string_view EXPORT_USAGE =
     "usage: keyswap-dict export [--charset=850|437|1252|none] [--header=FROM,TO]\n"
-    "                           FROM TO GLOSSARY\n"
+    "                           [--format=csv|tbx] [--from-lang=LANG]\n"
+    "                           [--to-lang=LANG] FROM TO GLOSSARY\n"
     "Writes the dictionaries FROM and TO (in the code page, 850 unless --charset\n"
     "says otherwise) as the UTF-8 CSV GLOSSARY.\n"
-    "  --header=FROM,TO  the names of its two columns (from,to)\n";
+    "  --header=FROM,TO  the names of its two columns (from,to)\n"
+    "  --format=tbx    write a TBX-Basic glossary instead, its languages\n"
+    "                  --from-lang and --to-lang (en and de unless given)\n";
 
 struct GlossaryArguments {
   ImportOptions options;
   std::string header = "from,to";  // export: the glossary's header line
+  FormatOptions formats;           // TBX, PO and XLIFF: languages, --replace
+  bool tbx = false;                // export --format=tbx
   bool help = false;
   std::vector<std::string> operands;
   std::string error;  // a usage error, or empty
 };
 
-enum Option { CHARSET = 1, COLUMNS, HEADER, NO_HEADER, HELP };
+enum Option { CHARSET = 1, COLUMNS, HEADER, NO_HEADER, HELP, FROM_LANG, TO_LANG, REPLACE, FORMAT };
 
 // "N,M": two column numbers from 1.
 bool parse_columns(const char* text, ImportOptions& options) {
@@ -85,16 +100,24 @@ bool parse_columns(const char* text, ImportOptions& options) {
   return true;
 }
 
-constexpr std::array<option, 6> IMPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
-                                                   {"columns", required_argument, nullptr, COLUMNS},
-                                                   {"header", no_argument, nullptr, HEADER},
-                                                   {"no-header", no_argument, nullptr, NO_HEADER},
-                                                   {"help", no_argument, nullptr, HELP},
-                                                   {nullptr, 0, nullptr, 0}}};
-constexpr std::array<option, 4> EXPORT_OPTIONS = {{{"charset", required_argument, nullptr, CHARSET},
-                                                   {"header", required_argument, nullptr, HEADER},
-                                                   {"help", no_argument, nullptr, HELP},
-                                                   {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 9> IMPORT_OPTIONS = {
+    {{"charset", required_argument, nullptr, CHARSET},
+     {"columns", required_argument, nullptr, COLUMNS},
+     {"header", no_argument, nullptr, HEADER},
+     {"no-header", no_argument, nullptr, NO_HEADER},
+     {"help", no_argument, nullptr, HELP},
+     {"from-lang", required_argument, nullptr, FROM_LANG},
+     {"to-lang", required_argument, nullptr, TO_LANG},
+     {"replace", no_argument, nullptr, REPLACE},
+     {nullptr, 0, nullptr, 0}}};
+constexpr std::array<option, 7> EXPORT_OPTIONS = {
+    {{"charset", required_argument, nullptr, CHARSET},
+     {"header", required_argument, nullptr, HEADER},
+     {"help", no_argument, nullptr, HELP},
+     {"format", required_argument, nullptr, FORMAT},
+     {"from-lang", required_argument, nullptr, FROM_LANG},
+     {"to-lang", required_argument, nullptr, TO_LANG},
+     {nullptr, 0, nullptr, 0}}};
 
 // "FROM,TO": the names of an exported glossary's two columns, as its
 // header line writes them.
@@ -138,6 +161,17 @@ GlossaryArguments parse_glossary_arguments(int argc, char** argv, bool importing
       }
     } else if (choice == HELP) {
       parsed.help = true;
+    } else if (choice == FROM_LANG || choice == TO_LANG) {
+      (choice == FROM_LANG ? parsed.formats.languages.from : parsed.formats.languages.to) = optarg;
+    } else if (choice == REPLACE) {
+      parsed.formats.replace = true;
+    } else if (choice == FORMAT) {
+      const std::string_view format = optarg;
+      if (format != "csv" && format != "tbx") {
+        parsed.error = "--format takes csv or tbx, not '" + std::string(format) + "'";
+        return parsed;
+      }
+      parsed.tbx = format == "tbx";
     } else if (choice == HEADER && !importing) {
       if (!parse_header(optarg, parsed.header)) {
         parsed.error = "--header takes the names of the two columns, as source,target";
@@ -189,6 +223,39 @@ bool read_dictionary_lines_of(const std::string& name, DictionaryLines& lines) {
   return true;
 }
 
+// The first bytes of a regular file, for its format; none of a pipe or a
+// device, which is read once only.
+std::string first_bytes_of(const std::string& name) {
+  FilePtr file = open_input_file(name.c_str());
+  if (!file || regular_size(file.get()) == 0) return "";
+  std::string bytes(4096, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  return bytes;
+}
+
+int export_tbx_command(const GlossaryArguments& arguments, const DictionaryLines& from,
+                       const DictionaryLines& to, const std::string& glossary_name) {
+  TbxLanguages languages = arguments.formats.languages;
+  if (languages.from.empty()) languages.from = "en";
+  if (languages.to.empty()) languages.to = "de";
+  const TbxExport glossary = export_tbx(from, to, arguments.options.page, languages);
+  for (const ExportFault& found : glossary.faults) {
+    say((found.file == DictionaryRole::from ? arguments.operands[0] : arguments.operands[1]) + ":" +
+            std::to_string(found.line),
+        "error: " + found.reason);
+  }
+  if (!glossary.faults.empty()) {
+    say(glossary_name, "nothing written");
+    return EXIT_FOUND;
+  }
+  if (to.lines.size() > from.lines.size()) {
+    say(arguments.operands[1], std::to_string(to.lines.size() - from.lines.size()) +
+                                   " lines after the last keyword's are used by no keyword and "
+                                   "left out");
+  }
+  return write_files({{glossary_name, glossary.xml, false}}) ? 0 : EXIT_TROUBLE;
+}
+
 }  // namespace
 
 int import_command(int argc, char** argv) {
@@ -208,6 +275,13 @@ int import_command(int argc, char** argv) {
   if (overwrites(to_name, {from_name})) {
     say(to_name, "is named as both dictionaries");
     return EXIT_TROUBLE;
+  }
+  FormatOptions formats = arguments.formats;
+  formats.page = arguments.options.page;
+  const GlossaryFormat format = glossary_format(glossary_name, first_bytes_of(glossary_name));
+  if (format == GlossaryFormat::tbx) return import_tbx(glossary_name, from_name, to_name, formats);
+  if (format != GlossaryFormat::csv) {
+    return import_translated_words(format, glossary_name, from_name, to_name, formats);
   }
   FilePtr file = open_input_file(glossary_name.c_str());
   if (!file) {
@@ -266,6 +340,7 @@ int export_command(int argc, char** argv) {
   const bool from_read = read_dictionary_lines_of(from_name, from);
   const bool to_read = read_dictionary_lines_of(to_name, to);
   if (!from_read || !to_read) return EXIT_TROUBLE;
+  if (arguments.tbx) return export_tbx_command(arguments, from, to, glossary_name);
   const ExportedGlossary glossary =
       export_glossary(from, to, arguments.options.page, arguments.header);
   for (const ExportFault& found : glossary.faults) {

@@ -191,7 +191,7 @@ std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& 
 
 std::size_t write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                           const PreviewView& view) {
-  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset == 1;
+  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset;
   const ShownText& text = worksheet_v4 ? view.worksheet : view.shown;
   const Marker marker{*search.dictionary, walk, view.style, text, in_reader_set(text, ARROW, "->"),
                       view.place_prefix};

@@ -106,7 +106,7 @@ void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file
 // A text as shown, decoded for the reader when the run says how.
 std::string shown(const RoundtripWalk& trip, std::string_view bytes) {
   std::string text = shown(trip.walk, bytes);
-  const bool worksheet_v4 = !trip.walk.text_file && trip.walk.settings.convert_charset == 1;
+  const bool worksheet_v4 = !trip.walk.text_file && trip.walk.settings.convert_charset;
   const ShownText* reader = worksheet_v4 ? trip.run.worksheet : trip.run.text;
   return reader != nullptr ? shown_line(*reader, text) : text;
 }
