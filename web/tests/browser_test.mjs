@@ -209,6 +209,8 @@ async function examplePass(browser) {
   await page.setViewport({ width: 390, height: 844 });
   await page.screenshot({ path: join(output, 'keyswap-390x844.png') });
   await axe(page, 390, 844);
+  await page.evaluate(() => document.getElementById('summary-heading').scrollIntoView());
+  await page.screenshot({ path: join(output, 'keyswap-summary-390x844.png') });
   await page.setViewport({ width: 1280, height: 900 });
   await page.click('button[data-key="label:macros.wsf:4"]');
   await page.evaluate(() => document.getElementById('summary-heading').scrollIntoView());
