@@ -324,9 +324,10 @@ void write_dictionary(std::size_t count, const char* from_name, const char* to_n
 // a label (format, column, row, an alignment prefix and the text, NUL)
 // holds prose of 2 to 12 words. So three records in four are labels, and
 // they hold nearly all the bytes. The end record closes the file.
-void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords, Shape shape) {
+// The words are made once and shared, since making them takes far longer
+// than writing a small worksheet.
+void write_sheet(const Words& words, std::uint64_t size, const char* name, std::uint32_t keywords) {
   using namespace keyswap;
-  Words words = make_words(shape);
   Prose prose{words, Random{91}, keywords, 0, {}};
   Random cells{13};
   Output out{open_or_die(name), {}, 0};
@@ -366,6 +367,27 @@ void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords, S
   append_record_header(record, END_RECORD_TYPE, 0);
   out.put(record);
   close_or_die(out);
+}
+
+void write_sheet(std::uint64_t size, const char* name, std::uint32_t keywords, Shape shape) {
+  write_sheet(make_words(shape), size, name, keywords);
+}
+
+std::uint64_t parse_size(const char* text);
+
+// One worksheet for each line "SIZE OUT" read from standard input, each the
+// bytes `sheet SIZE OUT N SHAPE` writes.
+void write_sheets(std::uint32_t keywords, Shape shape) {
+  const Words words = make_words(shape);
+  std::array<char, 4096> line{};
+  while (std::fgets(line.data(), static_cast<int>(line.size()), stdin) != nullptr) {
+    std::string text = line.data();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos) continue;
+    const std::string size = text.substr(0, space);
+    write_sheet(words, parse_size(size.c_str()), text.c_str() + space + 1, keywords);
+  }
 }
 
 // Keywords of 8 to 24 bytes up to `size` bytes of from dictionary, each
@@ -457,7 +479,8 @@ bool parse_shape(std::string_view name, Shape& shape) {
 int usage() {
   std::fputs(
       "usage: generate text SIZE OUT [N [SHAPE]] | dict N FROM TO [SHAPE] |\n"
-      "       sheet SIZE OUT [N [SHAPE]] | random-dict SIZE FROM TO any|letters |\n"
+      "       sheet SIZE OUT [N [SHAPE]] | sheets N SHAPE (lines SIZE OUT on stdin) |\n"
+      "       random-dict SIZE FROM TO any|letters |\n"
       "       nested DEPTH FROM TO | nested-text SIZE OUT WORDS\n"
       "SHAPE: brace (the default), letters, five or sixteen\n",
       stderr);
@@ -484,6 +507,8 @@ int main(int argc, char** argv) {
     write_dictionary(parse_size(argv[2]), argv[3], argv[4], shape);
   } else if (what == "sheet" && (argc == 4 || shaped(5))) {
     write_sheet(parse_size(argv[2]), argv[3], keywords(4), shape);
+  } else if (what == "sheets" && argc == 4 && parse_shape(argv[3], shape)) {
+    write_sheets(keywords(2), shape);
   } else if (what == "random-dict" && argc == 6 &&
              (argv[5] == std::string_view("any") || argv[5] == std::string_view("letters"))) {
     write_random_dictionary(parse_size(argv[2]), argv[3], argv[4],

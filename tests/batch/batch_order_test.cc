@@ -11,21 +11,23 @@
 namespace keyswap {
 namespace {
 
-std::vector<BatchFile> files_in_folders(const std::vector<std::size_t>& sizes) {
-  std::vector<BatchFile> files;
+BatchList files_in_folders(const std::vector<std::size_t>& sizes) {
+  BatchList list;
+  list.mode = BatchMode::output_dir;
+  list.output_dir = "out";
   for (std::size_t folder = 0; folder < sizes.size(); ++folder) {
+    list.folders.push_back("in/" + std::to_string(folder));
     for (std::size_t i = 0; i < sizes[folder]; ++i) {
-      BatchFile file;
-      file.input = "in/" + std::to_string(folder) + "/" + std::to_string(i) + ".wsf";
-      file.output = "out/" + file.input;
-      files.push_back(file);
+      add_listed_file(list, static_cast<std::uint32_t>(folder), std::to_string(i) + ".wsf",
+                      nullptr);
     }
   }
-  return files;
+  return list;
 }
 
-std::string folder_of_run(const std::vector<BatchFile>& files, const FileRun& run) {
-  return files[run.begin].output.substr(0, files[run.begin].output.rfind('/'));
+std::string folder_of_run(const BatchList& files, const FileRun& run) {
+  const std::string output = batch_file(files, run.begin).output;
+  return output.substr(0, output.rfind('/'));
 }
 
 TEST(BatchOrder, EveryFileOnceAndFoldersTakeTurns) {
@@ -43,9 +45,9 @@ TEST(BatchOrder, EveryFileOnceAndFoldersTakeTurns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<BatchFile> files = files_in_folders(c.sizes);
+    const BatchList files = files_in_folders(c.sizes);
     const std::vector<FileRun> runs = runs_across_folders(files, c.jobs);
-    std::vector<int> taken(files.size(), 0);
+    std::vector<int> taken(files.files.size(), 0);
     for (const FileRun& run : runs) {
       ASSERT_LT(run.begin, run.end);
       for (std::size_t i = run.begin; i < run.end; ++i) {
@@ -53,7 +55,7 @@ TEST(BatchOrder, EveryFileOnceAndFoldersTakeTurns) {
         EXPECT_EQ(folder_of_run(files, FileRun{i, i + 1}), folder_of_run(files, run));
       }
     }
-    EXPECT_EQ(taken, std::vector<int>(files.size(), 1));
+    EXPECT_EQ(taken, std::vector<int>(files.files.size(), 1));
     // As long as runs of several folders are left, the next run is from
     // another folder than the one before it.
     std::size_t folders_left = 0;
@@ -63,7 +65,7 @@ TEST(BatchOrder, EveryFileOnceAndFoldersTakeTurns) {
     }
   }
   // Many folders: the first runs, as many as jobs, all lie in different ones.
-  const std::vector<BatchFile> files = files_in_folders(std::vector<std::size_t>(100, 1000));
+  const BatchList files = files_in_folders(std::vector<std::size_t>(100, 1000));
   const std::vector<FileRun> runs = runs_across_folders(files, 15);
   std::set<std::string> first;
   for (std::size_t i = 0; i < 15; ++i) first.insert(folder_of_run(files, runs[i]));

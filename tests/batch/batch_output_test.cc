@@ -76,6 +76,8 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   BatchRun run;
   run.file("in/a.wsf", generated_worksheet(VERSION_16, 300, 3));
   run.file("in/b.txt", "not a worksheet\r\n");
+  // A row stays one line, and no byte of a name acts on a terminal.
+  run.file("in/c\033[2J\r\x9B\xC2\x9B\xC3\xA9\t.wsf", run.read("in/a.wsf"));
   const std::string translated = run.keyswap_output("in/a.wsf");
   const Files before = run.files_below("");
   const CommandResult result = run.batch({"-n", "--report=report.tsv", "en.dic", "de.dic", "in"});
@@ -88,6 +90,7 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
       "path\tstatus\tlabels\tlabels_changed\treplacements\tbytes_in\tbytes_out\terror",
       "in/a.wsf\ttranslated\t300\t",
       "in/b.txt\tpassed-over\t0\t0\t0\t0\t0\t",
+      "in/c\\x1B[2J\\x0D\\x9B\\xC2\\x9B\xC3\xA9\\t.wsf\ttranslated\t300\t",
   };
   std::size_t line = 0;
   for (const std::string& row : rows) {
@@ -99,6 +102,18 @@ TEST(BatchOutput, DryRunWritesNothingButTheReport) {
   sizes.append(std::to_string(run.read("in/a.wsf").size())).append("\t");
   sizes.append(std::to_string(translated.size())).append("\t\n");
   EXPECT_NE(report.find(sizes), std::string::npos) << report;
+  // A report that cannot be written whole leaves the old one as it was.
+  CommandOptions small_files;
+  small_files.file_size_limit = 128;  // the report's first rows; its line on standard error
+  ASSERT_GT(report.size(), 128u);
+  const CommandResult cut =
+      run.batch({"-n", "-q", "--report=report.tsv", "en.dic", "de.dic", "in"}, small_files);
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.err, "keyswap-batch: cannot write report 'report.tsv': File too large\n");
+  after = run.files_below("");
+  EXPECT_EQ(after["report.tsv"], report);
+  after.erase("report.tsv");
+  EXPECT_EQ(after, before);
 }
 
 std::string repeated(const std::string& text, std::size_t times) {

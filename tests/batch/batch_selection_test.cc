@@ -148,6 +148,7 @@ TEST(ReportJsonl, EscapesAnyBytesIntoValidJson) {
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\x1f\x7f", "\"\\u001f\\u007f\""},
       {"gr\xC3\xBC\xC3\x9F", "\"gr\xC3\xBC\xC3\x9F\""},  // UTF-8 kept
+      {"\xC2\x9B\xC2\xA0", "\"\\u009b\xC2\xA0\""},       // but no C1 control
       {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
       {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
       {"gr\xFC\xDF", "\"gr\\u00fc\\u00df\""},         // Latin-1 bytes as their characters

@@ -348,6 +348,7 @@ TEST(BatchWorkflowOptions, UsageErrorsSayWhatIsWrong) {
       {{"-n", "--report=r", "--report-format=xml"}, {}, "(tsv or jsonl)"},
       {{"-n", "--report-format=jsonl"}, {}, "--report-format needs --report"},
       {{"-n", "--exclude-from=missing"}, {}, "cannot read exclude file 'missing'"},
+      {{"-n", "--exclude-from=in"}, {}, "cannot read exclude file 'in': Is a directory"},
       {{"-n", "--include="}, {}, "the GLOB of --include is empty"},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,8 @@ std::vector<std::string> check_output(const std::string& from, const std::string
   EXPECT_EQ(open_dictionary_source(dir.path("from"), from_source), "");
   EXPECT_EQ(open_dictionary_source(dir.path("to"), to_source), "");
   std::FILE* out = std::tmpfile();
-  const CheckReport report = run_check(from_source, to_source, charset, quiet, out, shown_ascii());
+  const CheckReport report = run_check(from_source, to_source, charset, quiet, out, shown_ascii(),
+                                       shown_text(CodePage::none, "UTF-8"));
   EXPECT_FALSE(report.from_failed || report.to_failed);
   std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
   std::rewind(out);

@@ -96,6 +96,7 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
   DictToolRun tool;
   tool.file("g.csv", "a,b\n");
   tool.file("f.dic", "a\r\n");
+  tool.file("w.wsf", std::string("\0\0\x02\0\x04\x04", 6));
   const auto before = testing::snapshot_dir(tool.dir.root);
   struct Case {
     std::vector<std::string> args;
@@ -103,6 +104,13 @@ TEST(GlossaryTool, RefusesToOverwriteWhatItReadsAndBadArguments) {
   };
   const std::vector<Case> cases = {
       {{"import", "g.csv", "f.dic", "./g.csv"}, "g.csv: is the glossary read"},
+      // A worksheet where a file is to be written is names in the wrong order.
+      {{"import", "g.csv", "f.dic", "w.wsf"}, "w.wsf: exists and is a worksheet; not replaced"},
+      {{"export", "f.dic", "f.dic", "w.wsf"}, "w.wsf: exists and is a worksheet; not replaced"},
+      {{"coverage", "--html=w.wsf", "f.dic", "f.dic", "-g.csv"}, "w.wsf: exists and is a"},
+      // Names reach standard error quoted, whichever line names them.
+      {{"import", "e\033[2J.csv", "f", "t"}, "keyswap-dict: 'e'$'\\033''[2J.csv': No such"},
+      {{"import", "g.csv", "n\033o/f.dic", "t.dic"}, ": 'n'$'\\033''o/f.dic': cannot be written"},
       {{"import", "g.csv", "t.dic", "t.dic"}, "t.dic: is named as both dictionaries"},
       {{"export", "f.dic", "f.dic", "f.dic"}, "f.dic: is a dictionary read"},
       {{"import", "--charset=1253", "g.csv", "f", "t"}, "unknown character set '1253'"},

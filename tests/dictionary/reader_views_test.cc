@@ -167,6 +167,12 @@ TEST(ReaderViews, NoControlByteFromAFileReachesTheTerminal) {
     }
     EXPECT_NE(preview.out.find("- " + shown), std::string::npos) << preview.out;
   }
+  // A file's name heads check's lines as the other views show names.
+  tool.file("\x1B[2J.dic", "total\ntotal \n");
+  const CommandResult check = tool.dict({"check", "\x1B[2J.dic", "de.dic"});
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_EQ(check.out.find('\x1B'), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("\\x1B[2J.dic:2: "), std::string::npos) << check.out;
 }
 
 TEST(ReaderViews, ALabelIsLeftOnlyWhileItHoldsAnUntranslatedWord) {

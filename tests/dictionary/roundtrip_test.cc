@@ -2,6 +2,7 @@
 // translated there and back, under the rules a batch translates with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dictionary/tool_run.h"
@@ -94,6 +95,14 @@ TEST(Roundtrip, FollowsTheRulesBothWaysAndReadsTextFilesAndVersion4) {
   const testing::CommandResult v4 = run.dict({"roundtrip", "en.dic", "de.dic", "v4.wsf"});
   EXPECT_EQ(v4.status, 0) << v4.out << v4.err;
   EXPECT_EQ(v4.out, "0 of 2 labels do not come back\n");
+  // A folder gives its worksheets, as coverage and preview walk it.
+  std::filesystem::create_directories(run.path("in/sub"));
+  run.file("in/sub/a.wsf", sheet(testing::VERSION_16, testing::LABEL_V16, {"'duplicate it"}));
+  run.file("in/notes.txt", "duplicate\r\n");
+  const testing::CommandResult folder = run.dict({"roundtrip", "en.dic", "de.dic", "in"});
+  EXPECT_EQ(folder.status, 1) << folder.err;
+  EXPECT_EQ(folder.out.substr(0, folder.out.find('\n')), "in/sub/a.wsf: record 2, cell B3");
+  EXPECT_TRUE(folder.out.ends_with("1 of 1 labels do not come back\n")) << folder.out;
 }
 
 TEST(Roundtrip, UsageAndFileErrorsExitWithTwo) {

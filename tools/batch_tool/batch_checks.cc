@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "fatal/shown_name.h"
+#include "platform/output_refusal.h"
 
 namespace keyswap {
 
@@ -59,40 +64,103 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
   for (const ReadFile& read : read_files) {
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
-  for (const BatchFile& file : list.files) {
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const ListedFile& file = list.files[i];
     if (!file.exists) continue;
     const auto found = read_ids.find(file.identity);
     if (found != read_ids.end()) {
-      return "the input " + quoted(file.input) + " is " + found->second->role;
+      return "the input " + quoted(batch_input_path(list, i)) + " is " + found->second->role;
     }
   }
   return "";
+}
+
+// The files of the list that exist, by identity, each with its first place
+// in the list, sorted for lookup.
+using ListedIdentity = std::pair<FileIdentity, std::size_t>;
+
+std::vector<ListedIdentity> identities_of(const BatchList& list) {
+  std::vector<ListedIdentity> identities;
+  identities.reserve(list.files.size());
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    if (list.files[i].exists) identities.emplace_back(list.files[i].identity, i);
+  }
+  std::sort(identities.begin(), identities.end());
+  return identities;
+}
+
+const ListedIdentity* find_identity(const std::vector<ListedIdentity>& identities,
+                                    const FileIdentity& id) {
+  const auto found = std::lower_bound(identities.begin(), identities.end(), ListedIdentity{id, 0});
+  return found != identities.end() && found->first == id ? &*found : nullptr;
+}
+
+// Two files whose outputs are one path: the pair whose second comes first
+// in the list, or none (`second` SIZE_MAX). The outputs are sorted by a hash
+// of their paths, so that no path is held per file; only those of one hash
+// are made again and compared.
+struct SharedOutput {
+  std::size_t first = 0;
+  std::size_t second = SIZE_MAX;
+};
+
+SharedOutput first_shared_output(const BatchList& list) {
+  std::vector<std::pair<std::size_t, std::size_t>> hashed;  // a hash of the output, the file
+  hashed.reserve(list.files.size());
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const BatchFile file = batch_file(list, i);
+    if (file.list_error.empty()) hashed.emplace_back(std::hash<std::string>{}(file.output), i);
+  }
+  std::sort(hashed.begin(), hashed.end());
+  SharedOutput shared;
+  for (std::size_t begin = 0; begin < hashed.size();) {
+    std::size_t end = begin + 1;
+    while (end < hashed.size() && hashed[end].first == hashed[begin].first) ++end;
+    std::vector<std::string> outputs;
+    for (std::size_t i = begin; i < end && end - begin > 1; ++i) {
+      outputs.push_back(batch_file(list, hashed[i].second).output);
+    }
+    // In the list's order within the hash: the first file whose output an
+    // earlier one has.
+    bool found = false;
+    for (std::size_t j = 1; j < outputs.size() && !found; ++j) {
+      for (std::size_t k = 0; k < j && !found; ++k) {
+        if (outputs[k] != outputs[j]) continue;
+        found = true;
+        if (hashed[begin + j].second < shared.second) {
+          shared = SharedOutput{hashed[begin + k].second, hashed[begin + j].second};
+        }
+      }
+    }
+    begin = end;
+  }
+  return shared;
 }
 
 // `outputs_may_exist` is false when the output folder does not exist yet:
 // no output can then be a file read, and none is looked up.
 std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& read_files,
                             bool outputs_may_exist) {
-  std::map<FileIdentity, const BatchFile*> inputs;
-  for (const BatchFile& file : list.files) {
-    if (file.exists) inputs.emplace(file.identity, &file);
-  }
+  const SharedOutput shared = first_shared_output(list);
+  const std::vector<ListedIdentity> inputs = identities_of(list);
   std::map<FileIdentity, const ReadFile*> read_ids;
   for (const ReadFile& read : read_files) {
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
-  std::map<std::string, const BatchFile*> outputs;
-  for (const BatchFile& file : list.files) {
-    if (!file.list_error.empty()) continue;
-    const auto [at, added] = outputs.emplace(file.output, &file);
-    if (!added) {
-      return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
-             " would both go to " + quoted(file.output);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    if (i == shared.second) {
+      const BatchFile file = batch_file(list, i);
+      return "the inputs " + quoted(batch_input_path(list, shared.first)) + " and " +
+             quoted(file.input) + " would both go to " + quoted(file.output);
     }
-    const auto id = outputs_may_exist ? identity_of(file.output) : std::nullopt;
+    if (!outputs_may_exist) continue;
+    const BatchFile file = batch_file(list, i);
+    if (!file.list_error.empty()) continue;
+    const auto id = identity_of(file.output);
     if (!id) continue;
-    if (const auto input = inputs.find(*id); input != inputs.end()) {
-      return "the output " + quoted(file.output) + " is the input " + quoted(input->second->input);
+    if (const ListedIdentity* input = find_identity(inputs, *id)) {
+      return "the output " + quoted(file.output) + " is the input " +
+             quoted(batch_input_path(list, input->second));
     }
     if (const auto read = read_ids.find(*id); read != read_ids.end()) {
       return "the output " + quoted(file.output) + " is " + read->second->role;
@@ -102,15 +170,37 @@ std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& 
 }
 
 // In place, each input is its own output: two names of one file would be
-// replaced twice at once.
+// replaced twice at once. Of the files listed twice, the one whose second
+// name comes first is told.
 std::string same_input_twice(const BatchList& list) {
-  std::map<FileIdentity, const BatchFile*> inputs;
-  for (const BatchFile& file : list.files) {
-    if (!file.exists) continue;
-    const auto [at, added] = inputs.emplace(file.identity, &file);
-    if (!added) {
-      return "the inputs " + quoted(at->second->input) + " and " + quoted(file.input) +
-             " are the same file";
+  const std::vector<ListedIdentity> inputs = identities_of(list);
+  std::size_t first = 0;
+  std::size_t second = SIZE_MAX;
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    if (inputs[i].first == inputs[i - 1].first && inputs[i].second < second) {
+      second = inputs[i].second;
+      first = inputs[i - 1].second;
+    }
+  }
+  if (second == SIZE_MAX) return "";
+  return "the inputs " + quoted(batch_input_path(list, first)) + " and " +
+         quoted(batch_input_path(list, second)) + " are the same file";
+}
+
+// The report replaces the file it names: never a worksheet, a dictionary
+// or the catalogue the batch reads.
+std::string report_conflict(const BatchOptions& options, const std::vector<ReadFile>& read_files) {
+  if (options.report.empty() || options.report == "-") return "";
+  // A worksheet named as the report is most likely names in the wrong order.
+  const std::string refusal = existing_output_refusal(options.report.c_str(), OutputKind::text);
+  if (!refusal.empty()) return "the report " + quoted(options.report) + " " + refusal;
+  const auto report = identity_of(options.report);
+  if (!report) return "";
+  for (const ReadFile& read : read_files) {
+    if (read.role == REPORT_ROLE) continue;
+    const auto id = identity_of(read.name);
+    if (id && id->device == report->device && id->inode == report->inode) {
+      return "the report " + quoted(options.report) + " is " + read.role;
     }
   }
   return "";
@@ -120,7 +210,9 @@ std::string same_input_twice(const BatchList& list) {
 
 std::string batch_conflict(const BatchOptions& options, const BatchList& list,
                            const std::vector<ReadFile>& read_files) {
-  std::string conflict = read_file_conflict(list, read_files);
+  std::string conflict = report_conflict(options, read_files);
+  if (!conflict.empty()) return conflict;
+  conflict = read_file_conflict(list, read_files);
   if (!conflict.empty()) return conflict;
   if (options.mode == BatchMode::in_place) return same_input_twice(list);
   if (options.mode != BatchMode::output_dir) return "";

@@ -1,6 +1,7 @@
-// What must hold before a batch writes anything: no input is a dictionary or
-// the message catalogue, no input is an output, no two inputs go to one
-// output, and the output folder lies inside no input folder.
+// What must hold before a batch writes anything: no input, and not the
+// report, is a dictionary or the message catalogue, no input is an output,
+// no two inputs go to one output, and the output folder lies inside no
+// input folder.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ struct ReadFile {
   std::string name;
   std::string role;
 };
+
+// The role of the report among the files read: no input or output may be
+// it, and it may be none of the others.
+inline constexpr const char* REPORT_ROLE = "the report";
 
 // The first conflict found, as the line that reports it; empty when there
 // is none. Files are compared by device and inode where they exist, and by

@@ -18,40 +18,30 @@ struct Lister {
   BatchList list;
 };
 
-std::string output_for(const BatchOptions& options, const std::string& input) {
-  if (options.mode == BatchMode::in_place) return input;
-  if (options.mode == BatchMode::output_dir) return path_under_folder(options.output_dir, input);
+std::string output_for(const BatchList& list, const std::string& input) {
+  if (list.mode == BatchMode::in_place) return input;
+  if (list.mode == BatchMode::output_dir) return path_under_folder(list.output_dir, input);
   return "";
 }
 
-void add_file(Lister& lister, const std::string& path, const struct stat* status, bool named) {
-  BatchFile file;
-  file.input = path;
-  file.output = output_for(lister.options, path);
-  file.named = named;
-  if (status != nullptr) {
-    file.exists = true;
-    file.identity = FileIdentity{status->st_dev, status->st_ino};
-    file.size = static_cast<std::uint64_t>(status->st_size);
-  }
-  lister.list.files.push_back(std::move(file));
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+std::string joined(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.ends_with('/')) path += '/';
+  path += name;
+  return path;
 }
 
 // `root` is the length of the folder named, whose files are chosen by their
 // path below it.
 void walk_folder(Lister& lister, const std::string& folder, std::size_t root) {
-  lister.list.folders.push_back(folder);
+  BatchList& list = lister.list;
+  const auto index = static_cast<std::uint32_t>(list.folders.size());
+  list.folders.push_back(folder);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
-    BatchFile failed;
-    failed.input = folder;
-    failed.named = true;
-    failed.list_error = "cannot read folder: " + system_reason(errno);
-    lister.list.files.push_back(std::move(failed));
+    add_listed_file(list, NOT_IN_FOLDER, folder, nullptr);
+    list.list_errors.emplace_back(list.files.size() - 1,
+                                  "cannot read folder: " + system_reason(errno));
     return;
   }
   std::vector<std::string> names;
@@ -68,12 +58,8 @@ void walk_folder(Lister& lister, const std::string& folder, std::size_t root) {
     const bool found = ::lstat(path.c_str(), &status) == 0;
     if (found && S_ISDIR(status.st_mode)) {
       if (batch_walks_folder(lister.options, below)) walk_folder(lister, path, root);
-    } else if (!batch_takes_file(lister.options, below, true)) {
-      continue;
-    } else if (!found) {
-      add_file(lister, path, nullptr, false);
-    } else {
-      add_file(lister, path, S_ISREG(status.st_mode) ? &status : nullptr, false);
+    } else if (batch_takes_file(lister.options, below, true)) {
+      add_listed_file(list, index, name, found && S_ISREG(status.st_mode) ? &status : nullptr);
     }
   }
 }
@@ -85,12 +71,8 @@ void add_path(Lister& lister, const std::string& path) {
   const bool found = ::stat(path.c_str(), &status) == 0;
   if (found && S_ISDIR(status.st_mode)) {
     walk_folder(lister, path, path.size());
-  } else if (!batch_takes_file(lister.options, path, false)) {
-    return;
-  } else if (!found) {
-    add_file(lister, path, nullptr, true);
-  } else {
-    add_file(lister, path, &status, true);
+  } else if (batch_takes_file(lister.options, path, false)) {
+    add_listed_file(lister.list, NOT_IN_FOLDER, path, found ? &status : nullptr);
   }
 }
 
@@ -112,6 +94,8 @@ void add_names_read(Lister& lister, std::FILE* names) {
 
 BatchList list_batch_files(const BatchOptions& options, std::FILE* names) {
   Lister lister{options, {}};
+  lister.list.mode = options.mode;
+  lister.list.output_dir = options.output_dir;
   for (const std::string& path : options.paths) {
     if (path == "-") {
       add_names_read(lister, names);
@@ -120,6 +104,44 @@ BatchList list_batch_files(const BatchOptions& options, std::FILE* names) {
     }
   }
   return std::move(lister.list);
+}
+
+void add_listed_file(BatchList& list, std::uint32_t folder, std::string_view name,
+                     const struct stat* status) {
+  list.names += name;
+  ListedFile file;
+  file.name_end = list.names.size();
+  file.folder = folder;
+  if (status != nullptr) {
+    file.exists = true;
+    file.identity = FileIdentity{status->st_dev, status->st_ino};
+    file.size = static_cast<std::uint64_t>(status->st_size);
+  }
+  list.files.push_back(file);
+}
+
+std::string batch_input_path(const BatchList& list, std::size_t index) {
+  const std::uint64_t begin = index == 0 ? 0 : list.files[index - 1].name_end;
+  const ListedFile& file = list.files[index];
+  const std::string_view name = std::string_view(list.names).substr(begin, file.name_end - begin);
+  if (file.folder == NOT_IN_FOLDER) return std::string(name);
+  return joined(list.folders[file.folder], name);
+}
+
+BatchFile batch_file(const BatchList& list, std::size_t index) {
+  const ListedFile& listed = list.files[index];
+  BatchFile file;
+  file.input = batch_input_path(list, index);
+  file.output = output_for(list, file.input);
+  file.named = listed.folder == NOT_IN_FOLDER;
+  file.exists = listed.exists;
+  file.identity = listed.identity;
+  file.size = listed.size;
+  const auto error = std::lower_bound(
+      list.list_errors.begin(), list.list_errors.end(), index,
+      [](const std::pair<std::size_t, std::string>& e, std::size_t i) { return e.first < i; });
+  if (error != list.list_errors.end() && error->first == index) file.list_error = error->second;
+  return file;
 }
 
 std::string path_under_folder(const std::string& folder, const std::string& path) {

@@ -22,6 +22,6 @@ struct FileRun {
 // The list's files cut into runs of at most a few dozen files of one
 // folder, in the order the jobs take them: the first run of every folder,
 // then the second, and so on. Each file is in exactly one run.
-std::vector<FileRun> runs_across_folders(const std::vector<BatchFile>& files, unsigned jobs);
+std::vector<FileRun> runs_across_folders(const BatchList& list, unsigned jobs);
 
 }  // namespace keyswap

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,9 +32,10 @@ constexpr auto DRAW_EVERY = std::chrono::milliseconds(250);
 
 // What the workers and the waiting thread share while the batch runs.
 struct PoolState {
-  const std::vector<BatchFile>& files;
+  const BatchList& list;
   std::vector<FileRun> runs;  // in the order the workers take them
-  std::vector<FileResult> results;
+  BatchResults results;
+  std::mutex whole_results;                       // guards results.whole
   std::unique_ptr<std::atomic<bool>[]> finished;  // per file: its result is written
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> files_done{0};
@@ -49,9 +51,13 @@ void work(PoolState& state, const BatchSetting& setting) {
     if (next >= state.runs.size()) break;
     const FileRun run = state.runs[next];
     for (std::size_t index = run.begin; index < run.end && !state.stop.load(); ++index) {
-      state.results[index] = run_batch_job(setting, state.files[index], scratch);
+      const FileResult result = run_batch_job(setting, batch_file(state.list, index), scratch);
+      if (!store_compact_result(state.results, index, result)) {
+        const std::lock_guard<std::mutex> lock(state.whole_results);
+        store_whole_result(state.results, index, result);
+      }
       state.finished[index].store(true, std::memory_order_release);
-      state.bytes_done.fetch_add(state.files[index].size);
+      state.bytes_done.fetch_add(state.list.files[index].size);
       state.files_done.fetch_add(1);
     }
   }
@@ -82,12 +88,16 @@ struct ErrorLines {
 // which every file is done, or with `all` every one left once the workers
 // have ended. Returns the first file not reported yet.
 std::size_t report_failures(PoolState& state, std::size_t from, ErrorLines& lines, bool all) {
-  while (from < state.files.size() &&
+  while (from < state.list.files.size() &&
          (all || state.finished[from].load(std::memory_order_acquire))) {
-    const FileResult& result = state.results[from];
-    if (result.outcome == FileOutcome::failed) {
+    const CompactResult& compact = state.results.compact[from];
+    if (static_cast<FileOutcome>(compact.outcome) == FileOutcome::failed) {
+      std::unique_lock<std::mutex> lock(state.whole_results, std::defer_lock);
+      if (compact.whole) lock.lock();
+      const FileResult result = result_at(state.results, from);
+      lock.unlock();
       lines.clear_progress();
-      write_diagnostic(state.files[from].input, result.error);
+      write_diagnostic(batch_input_path(state.list, from), result.error);
     }
     ++from;
   }
@@ -104,18 +114,22 @@ unsigned available_cpus() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, PENDING_SLOTS));
 }
 
-PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files) {
-  const unsigned count = static_cast<unsigned>(
-      std::min<std::size_t>(setting.jobs, std::max<std::size_t>(files.size(), 1)));
-  PoolState state{files, runs_across_folders(files, count), std::vector<FileResult>(files.size()),
-                  std::make_unique<std::atomic<bool>[]>(files.size())};
+PoolOutcome run_pool(const PoolSetting& setting, const BatchList& list) {
+  const std::size_t files = list.files.size();
+  const unsigned count =
+      static_cast<unsigned>(std::min<std::size_t>(setting.jobs, std::max<std::size_t>(files, 1)));
+  PoolState state{list,
+                  runs_across_folders(list, count),
+                  results_for(files),
+                  {},
+                  std::make_unique<std::atomic<bool>[]>(files)};
   std::optional<OutputTree> tree;
   if (setting.mode == BatchMode::output_dir) tree.emplace(setting.output_dir);
   const BatchSetting job_setting{
       setting.mode,   setting.text,   setting.rules,           setting.search,
       setting.backup, setting.update, tree ? &*tree : nullptr, &state.stop};
   std::uint64_t bytes_total = 0;
-  for (const BatchFile& file : files) bytes_total += file.size;
+  for (const ListedFile& file : list.files) bytes_total += file.size;
   // Every signal that ends a process is held back before the workers start,
   // so that they inherit the mask and only this thread takes the signals,
   // between files: no handler runs while a job makes its temporary file.
@@ -137,7 +151,7 @@ PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& f
   ErrorLines lines;
   std::size_t reported = 0;
   Clock::time_point drawn = start;
-  if (setting.show_progress) lines.draw(progress_text(0, files.size(), 0, bytes_total, 0));
+  if (setting.show_progress) lines.draw(progress_text(0, files, 0, bytes_total, 0));
   while (state.workers_running.load() > 0) {
     const timespec look{0, std::chrono::nanoseconds(LOOK_EVERY).count()};
     const int taken = ::sigtimedwait(&stopping, nullptr, &look);
@@ -148,8 +162,8 @@ PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& f
     reported = report_failures(state, reported, lines, false);
     if (setting.show_progress && Clock::now() - drawn >= DRAW_EVERY) {
       drawn = Clock::now();
-      lines.draw(progress_text(state.files_done.load(), files.size(), state.bytes_done.load(),
-                               bytes_total, seconds_since(start)));
+      lines.draw(progress_text(state.files_done.load(), files, state.bytes_done.load(), bytes_total,
+                               seconds_since(start)));
     }
   }
   for (std::thread& worker : workers) worker.join();

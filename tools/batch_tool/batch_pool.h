@@ -10,6 +10,7 @@
 
 #include "batch_tool/batch_files.h"
 #include "batch_tool/batch_job.h"
+#include "batch_tool/batch_results.h"
 
 namespace keyswap {
 
@@ -26,18 +27,18 @@ struct PoolSetting {
 };
 
 struct PoolOutcome {
-  std::vector<FileResult> results;  // per file, in the list's order
-  int stop_signal = 0;              // the signal that stopped the batch, or 0
+  BatchResults results;  // per file, in the list's order
+  int stop_signal = 0;   // the signal that stopped the batch, or 0
   double seconds = 0;
 };
 
-// Runs every file of `files` (to its end, or until a signal that would end
+// Runs every file of `list` (to its end, or until a signal that would end
 // the process: SIGINT, SIGTERM, SIGHUP, ...). Those signals are held back
 // on every thread of the batch and taken by the calling thread, which stops
 // the workers before they put another output in place; the caller re-raises
 // the signal once it has reported. A failed file's line
 // goes to standard error as soon as every file before it is done.
-PoolOutcome run_pool(const PoolSetting& setting, const std::vector<BatchFile>& files);
+PoolOutcome run_pool(const PoolSetting& setting, const BatchList& list);
 
 // The CPUs this process may run on.
 unsigned available_cpus();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -14,19 +15,34 @@ namespace {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
+// A path or an error in a row of the table: tab, line end and backslash as
+// \t, \n and \\, and every other control character (C0, DEL, C1) and byte
+// that is not UTF-8 as \xHH, so that a row stays one line of the table and
+// nothing of a name acts on a terminal the report is shown on.
 std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\t') {
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    const std::size_t character = byte >= 0x80 ? printable_utf8_length(text) : 0;
+    std::size_t length = 1;
+    if (byte == '\t') {
       out += "\\t";
-    } else if (c == '\n') {
+    } else if (byte == '\n') {
       out += "\\n";
-    } else if (c == '\\') {
+    } else if (byte == '\\') {
       out += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += static_cast<char>(byte);
+    } else if (character > 0) {
+      out += text.substr(0, character);
+      length = character;
     } else {
-      out += c;
+      std::array<char, 8> hex{};
+      std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
+      out += hex.data();
     }
+    text.remove_prefix(length);
   }
   return out;
 }
@@ -116,9 +132,8 @@ std::string summary_text(const BatchTotals& totals, double seconds) {
   return text;
 }
 
-bool write_report(std::FILE* report, ReportFormat format, const std::vector<BatchFile>& files,
-                  const std::vector<FileResult>& results, const BatchTotals& totals,
-                  double seconds) {
+bool write_report(std::FILE* report, ReportFormat format, const BatchList& list,
+                  const BatchResults& results, const BatchTotals& totals, double seconds) {
   if (std::fflush(report) != 0) return false;
   const int fd = ::fileno(report);
   const bool jsonl = format == ReportFormat::jsonl;
@@ -127,9 +142,10 @@ bool write_report(std::FILE* report, ReportFormat format, const std::vector<Batc
                             "bytes_out\terror\n")) {
     return false;
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string line =
-        jsonl ? jsonl_file_line(files[i], results[i]) : tsv_line(files[i], results[i]);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    const BatchFile file = batch_file(list, i);
+    const FileResult result = result_at(results, i);
+    const std::string line = jsonl ? jsonl_file_line(file, result) : tsv_line(file, result);
     if (!write_line(fd, line)) return false;
   }
   return !jsonl || write_line(fd, jsonl_summary_line(totals, seconds));

@@ -11,6 +11,7 @@
 
 #include "batch_tool/batch_files.h"
 #include "batch_tool/batch_job.h"
+#include "batch_tool/batch_results.h"
 
 namespace keyswap {
 
@@ -51,8 +52,7 @@ std::string summary_text(const BatchTotals& totals, double seconds);
 // tabs. A tab, line end or backslash in a path or error is written \t, \n,
 // \\. With ReportFormat::jsonl, the lines of report_jsonl.h instead. Each
 // line goes out in one write. False when the report could not be written.
-bool write_report(std::FILE* report, ReportFormat format, const std::vector<BatchFile>& files,
-                  const std::vector<FileResult>& results, const BatchTotals& totals,
-                  double seconds);
+bool write_report(std::FILE* report, ReportFormat format, const BatchList& list,
+                  const BatchResults& results, const BatchTotals& totals, double seconds);
 
 }  // namespace keyswap

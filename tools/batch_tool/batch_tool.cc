@@ -89,31 +89,47 @@ std::vector<ReadFile> files_read(const BatchOptions& options) {
     read.push_back({loaded_catalogue_file(), "the message catalogue"});
   }
   if (!options.report.empty() && options.report != "-") {
-    read.push_back({options.report, "the report"});
+    read.push_back({options.report, REPORT_ROLE});
   }
   return read;
 }
 
+// The report goes to a temporary file put in place once it is whole, as
+// an output does, so that a report that cannot be written leaves the old
+// one as it was.
+bool write_report_file(const BatchOptions& options, const BatchList& list,
+                       const PoolOutcome& outcome, const BatchTotals& totals) {
+  ReplacedOutput report;
+  report.role = "report";
+  report.completes_run = false;  // a signal that stopped the batch still ends it
+  if (!open_replaced_output(options.report.c_str(), report) ||
+      !write_report(report.file.get(), options.report_format, list, outcome.results, totals,
+                    outcome.seconds)) {
+    write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
+    return false;
+  }
+  if (!commit_output(report)) {
+    write_diagnostic(report.failure_subject, report.failure_reason);
+    return false;
+  }
+  return true;
+}
+
 int finish(const BatchOptions& options, const BatchList& list, const PoolOutcome& outcome) {
   BatchTotals totals;
-  for (const FileResult& result : outcome.results) add_to_totals(totals, result);
+  for (std::size_t i = 0; i < list.files.size(); ++i) {
+    add_to_totals(totals, result_at(outcome.results, i));
+  }
   if (!options.quiet) write_diagnostic(summary_text(totals, outcome.seconds));
   int status = totals.failed > 0 ? EXIT_FAILED : 0;
   if (options.report == "-") {
-    if (!write_report(stdout, options.report_format, list.files, outcome.results, totals,
+    if (!write_report(stdout, options.report_format, list, outcome.results, totals,
                       outcome.seconds)) {
       write_diagnostic("standard output", "cannot be written");
       status = EXIT_TROUBLE;
     }
-  } else if (!options.report.empty()) {
-    FilePtr report = open_file(options.report.c_str(), "w");
-    if (!report ||
-        !write_report(report.get(), options.report_format, list.files, outcome.results, totals,
-                      outcome.seconds) ||
-        !close_file(report)) {
-      write_diagnostic(file_failure("write", "report", options.report), system_reason(errno));
-      status = EXIT_TROUBLE;
-    }
+  } else if (!options.report.empty() && !write_report_file(options, list, outcome, totals)) {
+    status = EXIT_TROUBLE;
   }
   if (outcome.stop_signal != 0) {
     std::signal(outcome.stop_signal, SIG_DFL);
@@ -177,7 +193,7 @@ int run_keyswap_batch(int argc, char** argv) {
                             options.output_dir,
                             options.backup,
                             update};
-  const PoolOutcome outcome = run_pool(setting, list.files);
+  const PoolOutcome outcome = run_pool(setting, list);
   return finish(options, list, outcome);
 }
 

@@ -129,6 +129,7 @@ bool add_excludes_from(PathSelection& selection, const std::string& name) {
   FilePtr file = open_file(name.c_str(), "rb");
   if (!file) return false;
   std::string line;
+  errno = 0;
   const auto add_line = [&] {
     if (line.ends_with('\r')) line.pop_back();
     if (!line.empty()) selection.files.push_back({line, false});
@@ -143,7 +144,9 @@ bool add_excludes_from(PathSelection& selection, const std::string& name) {
   }
   const bool read_error = std::ferror(file.get()) != 0;
   add_line();
-  if (read_error) errno = EIO;
+  // A folder given as the file fails its first read with EISDIR, which
+  // says more than EIO does.
+  if (read_error && errno == 0) errno = EIO;
   return !read_error;
 }
 

@@ -62,16 +62,29 @@ std::string field(std::string_view name, const std::string& value) {
 
 }  // namespace
 
+std::size_t printable_utf8_length(std::string_view bytes) {
+  const std::size_t length = utf8_length(bytes);
+  const bool c1_control = length == 2 && static_cast<unsigned char>(bytes[0]) == 0xC2 &&
+                          static_cast<unsigned char>(bytes[1]) < 0xA0;
+  return c1_control ? 0 : length;
+}
+
 std::string json_string(std::string_view bytes) {
   std::string out = "\"";
   out.reserve(bytes.size() + 2);
   while (!bytes.empty()) {
     const auto byte = static_cast<unsigned char>(bytes.front());
     if (byte >= 0x80) {
-      const std::size_t length = utf8_length(bytes);
+      const std::size_t length = printable_utf8_length(bytes);
       if (length > 0) {
         out += bytes.substr(0, length);
         bytes.remove_prefix(length);
+        continue;
+      }
+      // A C1 control written in UTF-8 is escaped as the character it is.
+      if (utf8_length(bytes) == 2) {
+        append_escape(out, static_cast<unsigned char>(bytes[1]));
+        bytes.remove_prefix(2);
         continue;
       }
     }

@@ -13,10 +13,14 @@ namespace keyswap {
 
 struct BatchTotals;
 
+// The length of the UTF-8 character at the start of `bytes` when it is
+// valid and no C1 control (U+0080-U+009F, which some terminals act on), or 0.
+std::size_t printable_utf8_length(std::string_view bytes);
+
 // `bytes` as a JSON string, quotes included. Valid UTF-8 is kept as it is;
 // every other byte is written \u00XX, the character it is in Latin-1, so
-// that any path or reason gives valid JSON. Control characters, '"' and '\'
-// are escaped.
+// that any path or reason gives valid JSON. Control characters (C0, DEL,
+// C1), '"' and '\' are escaped.
 std::string json_string(std::string_view bytes);
 
 // {"type":"file","path":...,"output":...,"status":...,"labels":N,

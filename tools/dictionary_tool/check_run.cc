@@ -11,8 +11,8 @@ namespace {
 struct CheckOutput {
   std::FILE* out;
   bool quiet;
-  const std::string& from_name;
-  const std::string& to_name;
+  std::string from_name;  // as the lines show them
+  std::string to_name;
   CheckReport report;
 };
 
@@ -72,9 +72,10 @@ bool step(FileInStep& file, std::vector<Finding>& cut) {
 }  // namespace
 
 CheckReport run_check(DictionarySource& from_source, DictionarySource& to_source,
-                      DictionaryCharset charset, bool quiet, std::FILE* out,
-                      const ShownText& shown) {
-  CheckOutput output{out, quiet, from_source.name, to_source.name, {}};
+                      DictionaryCharset charset, bool quiet, std::FILE* out, const ShownText& shown,
+                      const ShownText& names) {
+  CheckOutput output{
+      out, quiet, shown_line(names, from_source.name), shown_line(names, to_source.name), {}};
   FileInStep from = start_file(from_source, DictionaryRole::from);
   FileInStep to = start_file(to_source, DictionaryRole::to);
   const bool pairs = from.open && to.open;

@@ -23,9 +23,10 @@ struct CheckReport {
 // pairs when both did, and writes the findings to `out` as
 // "NAME:LINE: error: ..." sorted by file (the from dictionary first) and
 // line; with `quiet`, writes nothing and only counts them. Entries are
-// quoted as `shown` shows them. A source that fails on the way (a read
-// fails, it passes the size limit) keeps its fault.
+// quoted as `shown` shows them, the files' names as `names` shows them. A
+// source that fails on the way (a read fails, it passes the size limit)
+// keeps its fault.
 CheckReport run_check(DictionarySource& from, DictionarySource& to, DictionaryCharset charset,
-                      bool quiet, std::FILE* out, const ShownText& shown);
+                      bool quiet, std::FILE* out, const ShownText& shown, const ShownText& names);
 
 }  // namespace keyswap

@@ -318,9 +318,11 @@ int check_command(const Arguments& arguments) {
   const bool to_opened = open_dictionary(arguments.operands[1], to);
   // Entries are quoted in the reader's letters when the code page is
   // known, every byte beyond ASCII escaped when it is not.
-  const ShownText shown =
-      arguments.page ? shown_text(*arguments.page, reader_of_locale().charset) : shown_ascii();
-  const CheckReport report = run_check(from, to, arguments.charset, arguments.quiet, stdout, shown);
+  const std::string charset = reader_of_locale().charset;
+  const ShownText shown = arguments.page ? shown_text(*arguments.page, charset) : shown_ascii();
+  const ShownText names = shown_text(CodePage::none, charset);
+  const CheckReport report =
+      run_check(from, to, arguments.charset, arguments.quiet, stdout, shown, names);
   if (report.from_failed) say(from.name, from.fault);
   if (report.to_failed) say(to.name, to.fault);
   if (arguments.quiet) std::printf("%llu\n", static_cast<unsigned long long>(report.findings));
@@ -528,10 +530,11 @@ int roundtrip_command(const Arguments& arguments) {
   text.double_backslash = false;
   worksheet.double_backslash = false;
   const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
-  const RoundtripCounts counts = write_roundtrip(
-      stdout, run,
-      std::vector<std::string>(arguments.operands.begin() + 2, arguments.operands.end()));
-  if (counts.file_failed) return finish_output(EXIT_TROUBLE);
+  // A folder is walked as coverage and preview walk one.
+  int status = 0;
+  const std::vector<std::string> inputs = listed_inputs(arguments, status);
+  const RoundtripCounts counts = write_roundtrip(stdout, run, inputs);
+  if (counts.file_failed || status != 0) return finish_output(EXIT_TROUBLE);
   return finish_output(counts.lost > 0 ? EXIT_FOUND : 0);
 }
 

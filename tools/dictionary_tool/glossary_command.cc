@@ -30,11 +30,14 @@ namespace {
 constexpr int EXIT_FOUND = 1;
 constexpr int EXIT_TROUBLE = 2;
 
+// A name or a term from a file may hold bytes a terminal acts on: the
+// diagnostic line quotes the name and escapes them in the reason.
 void say(std::string_view subject, std::string_view reason) {
-  std::string line = "keyswap-dict: ";
-  if (!subject.empty()) line.append(subject).append(": ");
-  line.append(reason) += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (subject.empty()) {
+    write_diagnostic(reason);
+  } else {
+    write_diagnostic(subject, reason);
+  }
 }
 
 int usage_error(std::string_view complaint) {

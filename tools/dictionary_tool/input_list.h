@@ -1,4 +1,4 @@
-// The inputs of coverage and preview as the user names them: files, and
+// The inputs of coverage, preview and roundtrip as the user names them: files, and
 // folders walked as keyswap-batch walks them (every level, in byte order,
 // symbolic links inside passed over, not followed; the files that begin
 // with two NUL bytes are the worksheets, or with --text every regular file

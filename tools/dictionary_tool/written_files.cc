@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fatal/diagnostic.h"
+#include "platform/output_refusal.h"
 #include "platform/replaced_output.h"
 #include "platform/text_writer.h"
 
@@ -12,9 +14,21 @@ namespace keyswap {
 namespace {
 
 bool fail(const std::string& name) {
-  const std::string line =
-      "keyswap-dict: " + name + ": cannot be written: " + std::strerror(errno) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  write_diagnostic(name, std::string("cannot be written: ") + std::strerror(errno));
+  return false;
+}
+
+// A worksheet named where a dictionary, a glossary or a page is written is
+// most likely a slip in the order of the names: it is kept, and nothing is
+// written.
+bool refuses_existing(const std::vector<WrittenFile>& files) {
+  for (const WrittenFile& file : files) {
+    const std::string refusal = existing_output_refusal(file.name.c_str(), OutputKind::text);
+    if (!refusal.empty()) {
+      write_diagnostic(file.name, refusal);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -28,6 +42,7 @@ bool overwrites(const std::string& output, const std::vector<std::string>& input
 }
 
 bool write_files(const std::vector<WrittenFile>& files) {
+  if (refuses_existing(files)) return false;
   std::vector<ReplacedOutput> outputs(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const WrittenFile& file = files[i];

@@ -19,7 +19,8 @@ struct WrittenFile {
 bool overwrites(const std::string& output, const std::vector<std::string>& inputs);
 
 // Writes every file and then puts each in place; reports the first failure
-// on standard error, naming the file, and returns false.
+// on standard error, naming the file, and returns false. An existing
+// worksheet among the names is refused before anything is written.
 bool write_files(const std::vector<WrittenFile>& files);
 
 }  // namespace keyswap
