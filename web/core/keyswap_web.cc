@@ -33,6 +33,7 @@
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
 #include "dictionary_tool/numbered_dictionary.h"
+#include "fatal/diagnostic.h"
 #include "fatal/run_failure.h"
 #include "worksheet/charset.h"
 #include "worksheet/label_body.h"
@@ -367,9 +368,12 @@ using namespace keyswap;
 
 extern "C" {
 
-// Called once before anything else: the folders the calls use, and a file
-// mode mask as a desktop's, so that the files written can be read back.
+// Called once before anything else: the program the messages name, the
+// folders the calls use, and a file mode mask as a desktop's, so that the
+// files written can be read back.
 EMSCRIPTEN_KEEPALIVE void ks_start() {
+  // The messages the page shows are keyswap-dict's (a glossary's faults).
+  set_diagnostic_program("keyswap-dict");
   ::umask(022);
   ::mkdir("/w", 0777);
   ::mkdir("/o", 0777);
