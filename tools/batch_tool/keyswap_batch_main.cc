@@ -1,0 +1,19 @@
+// keyswap-batch's entry point: the program's name for its diagnostics, and the
+// run layer's last word on a failure.
+#include <new>
+
+#include "batch_tool/batch_tool.h"
+#include "fatal/diagnostic.h"
+#include "fatal/run_failure.h"
+
+int main(int argc, char** argv) {
+  keyswap::set_diagnostic_program("keyswap-batch");
+  try {
+    return keyswap::run_keyswap_batch(argc, argv);
+  } catch (const keyswap::RunFailure& failure) {
+    keyswap::end_with_failure(failure);
+  } catch (const std::bad_alloc&) {
+    keyswap::write_diagnostic("out of memory");
+    return 2;
+  }
+}
