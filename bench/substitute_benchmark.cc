@@ -101,7 +101,7 @@ struct Fixture {
 Fixture make_fixture(std::size_t keywords, std::size_t text_size) {
   Fixture fixture{make_words(keywords, 5000), {}, {}, {}, {}};
   fixture.dictionary = make_dictionary(fixture.words.keywords);
-  keyswap::build_search(fixture.search, *fixture.dictionary);
+  fixture.search = keyswap::build_search(*fixture.dictionary).search;
   for (std::uint64_t seed = 1; seed <= 64; ++seed) {
     fixture.texts.push_back(make_text(fixture.words, text_size, seed));
   }
@@ -184,10 +184,8 @@ void BM_LoadDictionary(benchmark::State& state) {
     std::rewind(to);
     keyswap::Dictionary dictionary;
     keyswap::load_dictionary(dictionary, from, to);
-    keyswap::SearchEngine search;
-    keyswap::build_search(search, dictionary);
+    const keyswap::SearchEngine search = keyswap::build_search(dictionary).search;
     benchmark::DoNotOptimize(search.entry_length);
-    keyswap::free_search(search);
     keyswap::free_dictionary(dictionary);
   }
   std::fclose(from);

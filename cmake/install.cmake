@@ -157,3 +157,10 @@ foreach(program IN LISTS KEYSWAP_PROGRAMS)
   install(FILES ${PROJECT_SOURCE_DIR}/completion/fish/${program}.fish
           DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endforeach()
+
+# The browser page, built apart with emscripten and node (web/build.sh):
+# given as KEYSWAP_WEB_PAGE, it is installed as share/keyswap/web/keyswap.html.
+set(KEYSWAP_WEB_PAGE "" CACHE FILEPATH "The browser page web/build.sh built, to install; empty: none")
+if(KEYSWAP_WEB_PAGE)
+  install(FILES ${KEYSWAP_WEB_PAGE} DESTINATION ${KEYSWAP_INSTALL_DATADIR}/web RENAME keyswap.html)
+endif()

@@ -22,7 +22,7 @@
 
 #include "byte_stream.h"
 #include "dictionary/dictionary.h"
-#include "dictionary/reference_substitute.h"
+#include "search/reference_substitute.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
 
@@ -134,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   constexpr std::array<EngineChoice, 4> ENGINES = {EngineChoice::measured, EngineChoice::bytes_trie,
                                                    EngineChoice::tokens, EngineChoice::bytes_wide};
-  SearchEngine search;
-  build_search(search, dictionary, ENGINES[control & 3]);
+  const SearchEngine search = build_search(dictionary, ENGINES[control & 3]).search;
   SearchScratch scratch;
 
   const std::string expected = testing::reference_substitute(dictionary.entries, text);
@@ -155,7 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (label != testing::reference_substitute(dictionary.entries, match, text, &pc_to_sheet)) {
     finding("label substitution differs from the reference");
   }
-  free_search(search);
   free_dictionary(dictionary);
   return 0;
 }

@@ -25,10 +25,10 @@
 
 #include "byte_stream.h"
 #include "dictionary/dictionary.h"
-#include "dictionary/reference_substitute.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
 #include "main/worksheet_runs.h"
+#include "search/reference_substitute.h"
 #include "worksheet/charset.h"
 
 namespace keyswap {

@@ -11,6 +11,7 @@
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 #include "platform/memory_hints.h"
 #include "platform/text_reader.h"
@@ -22,10 +23,10 @@ namespace {
 // Dictionary lines are read with read_text_line_to_nul: a line's text ends
 // at the line end or at a NUL byte, whichever comes first, since entries
 // are NUL-terminated texts and what follows a NUL on the same line is not
-// part of them. A read failure ends the run with "File Read Error".
+// part of them. A read failure raises "File Read Error".
 [[noreturn, gnu::cold, gnu::noinline]] void fail_to_read(const TextReader& reader) {
-  fatal_error_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
-                    system_reason(reader.error));
+  raise_failure_about(FILE_READ_ERROR, file_failure("read", reader.role, reader.name),
+                      system_reason(reader.error));
 }
 
 LineRead read_line_or_fail(TextReader& reader, std::string& line) {
@@ -220,7 +221,9 @@ void build_dictionary(Dictionary& dictionary, const std::vector<KeywordPair>& en
   end_to_words(dictionary);
 }
 
-void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
+namespace {
+
+void fill_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
   free_dictionary(dictionary);
   try {
     LineEnds lines;
@@ -259,14 +262,22 @@ void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
                            entry.to_word.size()};
     }
   } catch (const std::bad_alloc&) {
-    fatal_error_about(ENTRY_ALLOCATION_FAILURE, localized("the dictionary does not fit in memory"));
+    raise_failure_about(ENTRY_ALLOCATION_FAILURE,
+                        localized("the dictionary does not fit in memory"));
   }
 }
 
-void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
+}  // namespace
+
+std::optional<RunFailure> load_dictionary(Dictionary& dictionary, TextReader& from,
+                                          TextReader& to) {
+  return failure_of([&] { fill_dictionary(dictionary, from, to); });
+}
+
+std::optional<RunFailure> load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to) {
   TextReader from_reader = make_text_reader(from);
   TextReader to_reader = make_text_reader(to);
-  load_dictionary(dictionary, from_reader, to_reader);
+  return load_dictionary(dictionary, from_reader, to_reader);
 }
 
 void free_dictionary(Dictionary& dictionary) {

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fatal/run_failure.h"
 
 namespace keyswap {
 
@@ -65,7 +68,7 @@ struct Dictionary {
 
 // Reads one entry: a from-line and the to-line of the same number. Returns
 // false when the from dictionary has no further line. A read failure of
-// either file ends the run with "File Read Error".
+// either file raises "File Read Error".
 bool read_dict_entry(TextReader& from, TextReader& to, KeywordPair& entry);
 
 // Puts `entries`, given in dictionary-line order, into list order (longest
@@ -74,12 +77,13 @@ void build_dictionary(Dictionary& dictionary, const std::vector<KeywordPair>& en
 
 // Reads both open dictionary streams into `dictionary` (which starts empty)
 // and leaves the streams open. Lines of the to dictionary beyond the last
-// from-line are never read. Allocation failures end the run with
-// "Memory allocation failure.".
-void load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to);
+// from-line are never read. Returns the failure, if any: "File Read Error"
+// for a read that fails, "Memory allocation failure." for a dictionary
+// that does not fit in memory.
+std::optional<RunFailure> load_dictionary(Dictionary& dictionary, std::FILE* from, std::FILE* to);
 
 // The same, from readers that may have looked at the start of the files.
-void load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to);
+std::optional<RunFailure> load_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to);
 
 // Releases every entry.
 void free_dictionary(Dictionary& dictionary);

@@ -5,19 +5,20 @@
 
 namespace keyswap {
 
-namespace {
+void raise_failure(std::string_view text) {
+  throw RunFailure{std::string(text), {}, {}, FailureLines::none};
+}
 
-// Per thread, so that each thread of a batch decides for itself; nothing is
-// shared between threads.
-thread_local int returning_scopes = 0;
+void raise_failure(RunFailure failure) { throw std::move(failure); }
 
-}  // namespace
+void raise_failure_about(std::string_view text, std::string_view reason) {
+  throw RunFailure{std::string(text), {}, std::string(reason), FailureLines::reason};
+}
 
-FailuresReturned::FailuresReturned() { ++returning_scopes; }
-
-FailuresReturned::~FailuresReturned() { --returning_scopes; }
-
-bool failures_returned() { return returning_scopes > 0; }
+void raise_failure_about(std::string_view text, std::string_view subject, std::string_view reason) {
+  throw RunFailure{std::string(text), std::string(subject), std::string(reason),
+                   FailureLines::subject_and_reason};
+}
 
 void end_with_failure(const RunFailure& failure) {
   switch (failure.lines) {

@@ -1,10 +1,14 @@
-// A run's failure as a value: what fatal_error and fatal_error_about would
-// write, held instead of written, for a caller that translates many files in
-// one process and must go on after one of them fails.
+// A failure as a value: what fatal_error and fatal_error_about would write,
+// held instead of written. Below the programs' run layers every failure is
+// one of these; a caller that translates many files in one process goes on
+// after one of them fails, and a program's run layer ends with it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace keyswap {
 
@@ -20,22 +24,36 @@ struct RunFailure {
   std::string subject;
   std::string reason;
   FailureLines lines = FailureLines::none;
+  // When not 0, the catalogue message standard output carries instead of
+  // `text` (a refusal: a worksheet of a version not translated, a file
+  // that cannot serve in its role).
+  std::uint16_t message = 0;
 };
 
-// While one lives on a thread, fatal_error and fatal_error_about called on
-// that thread throw a RunFailure instead of ending the process, so that the
-// caller that holds it gets the failure back. Scopes nest.
-struct FailuresReturned {
-  FailuresReturned();
-  ~FailuresReturned();
-  FailuresReturned(const FailuresReturned&) = delete;
-  FailuresReturned& operator=(const FailuresReturned&) = delete;
-};
+// Fail the operation under way with the failure fatal_error or
+// fatal_error_about would report: the failure travels up as a RunFailure to
+// the call that returns it as a value (the walks, the translations, the
+// dictionary load and the search build), and only a program's run layer
+// ends the process with it.
+[[noreturn]] void raise_failure(std::string_view text);
+[[noreturn]] void raise_failure(RunFailure failure);
+[[noreturn]] void raise_failure_about(std::string_view text, std::string_view reason);
+[[noreturn]] void raise_failure_about(std::string_view text, std::string_view subject,
+                                      std::string_view reason);
 
-// Whether a FailuresReturned lives on this thread.
-bool failures_returned();
+// Runs `work` and gives the failure it raised, or nothing.
+template <typename Work>
+std::optional<RunFailure> failure_of(Work&& work) {
+  try {
+    std::forward<Work>(work)();
+  } catch (RunFailure& failure) {
+    return std::move(failure);
+  }
+  return std::nullopt;
+}
 
-// Ends the process exactly as the call that made `failure` would have.
+// Ends the process with `failure`, as fatal_error and fatal_error_about
+// would have where it was raised: for a program's run layer.
 [[noreturn]] void end_with_failure(const RunFailure& failure);
 
 }  // namespace keyswap

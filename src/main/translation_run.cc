@@ -1,10 +1,10 @@
 #include "main/translation_run.h"
 
 #include "catalogue/message_output.h"
+#include "core/file_translation.h"
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
 #include "i18n/localized.h"
-#include "main/file_translation.h"
 #include "main/translation_files.h"
 #include "search/search_engine.h"
 
@@ -31,9 +31,14 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
   std::FILE* out = files.out.file.get();
   use_large_buffer(out);
   Dictionary dictionary;
-  load_dictionary(dictionary, files.from_reader, files.to_reader);
-  SearchEngine search;
-  build_search(search, dictionary);
+  // The process ends as it would have where a failure arose; the exit
+  // removes the temporary file.
+  if (auto failure = load_dictionary(dictionary, files.from_reader, files.to_reader)) {
+    end_with_failure(*failure);
+  }
+  const SearchBuild built = build_search(dictionary);
+  if (built.failure) end_with_failure(*built.failure);
+  const SearchEngine& search = built.search;
   close_dictionaries(files);
   SearchScratch scratch;
   const FileJob job{.kind = kind,
@@ -44,10 +49,7 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
                     .out_name = files.out.name,
                     .size_hint = file_size_hint(in.get())};
   const FileTranslation done = translate_stream(job, search, scratch);
-  // The process ends as it would have where the failure arose; the exit
-  // removes the temporary file.
   if (done.failure) end_with_failure(*done.failure);
-  free_search(search);
   free_dictionary(dictionary);
   close_file(in);
   commit_output_or_fail(files.out);

@@ -3,12 +3,11 @@
 // the output, the output committed.
 #pragma once
 
+#include "core/file_translation.h"
 #include "platform/file.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
-
-enum class TranslationKind { text, worksheet };
 
 // Translates `in` (named `in_name`), a text or a worksheet with the
 // settings `settings`, into `out_name` through the dictionary pair; the output

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "dictionary/ascii.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 
 namespace keyswap {
@@ -28,7 +30,7 @@ constexpr std::size_t BYTES_PER_TOKEN = 48;
 constexpr std::size_t BYTES_PER_KEYWORD_BYTE = 8;
 constexpr std::size_t MEMORY_ALLOWANCE = std::size_t{16} << 20;
 
-// What choose_engine reads of the keywords.
+// What engine_for reads of the keywords.
 struct KeywordShape {
   std::size_t bytes = 0;
   SymbolCount tokens;              // symbols of the token automaton, and words among them
@@ -130,17 +132,19 @@ void build_engine(SearchEngine& search, std::span<const DictEntry> keywords, Eng
 
 }  // namespace
 
-EngineKind choose_engine(std::span<const DictEntry> keywords) {
-  return engine_for(shape_of(keywords));
-}
-
-void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoice choice) {
-  free_search(search);
+SearchBuild build_search(const Dictionary& dictionary, EngineChoice choice) {
+  SearchBuild built;
+  SearchEngine& search = built.search;
   try {
     search.dictionary = &dictionary;
     build_engine(search, dictionary.entries, choice);
   } catch (const std::bad_alloc&) {
-    fatal_error_about(ENTRY_ALLOCATION_FAILURE, localized("the dictionary does not fit in memory"));
+    search = SearchEngine{};
+    built.failure = RunFailure{std::string(ENTRY_ALLOCATION_FAILURE),
+                               {},
+                               localized("the dictionary does not fit in memory"),
+                               FailureLines::reason};
+    return built;
   }
   // The substitution looks back at most one keyword length, so a ring of
   // the next power of two above it never reuses a slot still undecided. For
@@ -152,6 +156,7 @@ void build_search(SearchEngine& search, const Dictionary& dictionary, EngineChoi
     search.first_ring *= 2;
   }
   search.build = next_build();
+  return built;
 }
 
 void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
@@ -173,7 +178,5 @@ void prepare_scratch(const SearchEngine& search, SearchScratch& scratch) {
   }
   scratch.prepared_for = search.build;
 }
-
-void free_search(SearchEngine& search) { search = SearchEngine{}; }
 
 }  // namespace keyswap

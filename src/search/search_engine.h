@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "fatal/run_failure.h"
 #include "search/byte_automaton.h"
 #include "search/token_automaton.h"
 
@@ -25,7 +27,7 @@ enum class EngineKind : std::uint8_t {
   tokens,      // the token automaton
 };
 
-// What build_search is to build: the engine choose_engine picks, or one
+// What build_search is to build: the engine the keywords call for, or one
 // engine whatever the keywords, for tests that compare them: the byte
 // automaton with its table where it fits, with its table in 32-bit cells
 // however few its states, through its trie alone, and the token automaton.
@@ -114,15 +116,16 @@ struct SearchScratch {
   std::array<TextScratch, 2> texts;
 };
 
-// Chooses the engine for the keywords of `keywords` (entries in list order,
-// keywords lowercased): see its
-// definition for the reasons.
-EngineKind choose_engine(std::span<const DictEntry> keywords);
+// A search built over a dictionary, or why it could not be.
+struct SearchBuild {
+  SearchEngine search;  // empty (it finds nothing) on failure
+  std::optional<RunFailure> failure;
+};
 
-// Builds the search over `dictionary`, which must outlive it. Allocation
-// failures end the run with "Memory allocation failure.".
-void build_search(SearchEngine& search, const Dictionary& dictionary,
-                  EngineChoice choice = EngineChoice::measured);
+// Builds the search over `dictionary`, which must outlive it: the engine,
+// or "Memory allocation failure." for a search that does not fit in memory.
+SearchBuild build_search(const Dictionary& dictionary,
+                         EngineChoice choice = EngineChoice::measured);
 
 // Makes `scratch` ready for searches with `search`, if it is not already.
 void prepare_scratch(const SearchEngine& search, SearchScratch& scratch);
@@ -132,8 +135,5 @@ inline std::size_t longest_keyword(const SearchEngine& search) { return search.l
 inline const std::uint32_t* keyword_lengths(const SearchEngine& search) {
   return search.entry_length;
 }
-
-// Releases the engine.
-void free_search(SearchEngine& search);
 
 }  // namespace keyswap

@@ -18,6 +18,7 @@
 #include "dictionary/dictionary.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "search/simd.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
@@ -32,7 +33,7 @@ namespace {
 
 // Whether the worksheet's texts are in another character set than the
 // dictionary's.
-bool converts(const LabelBatch& batch) { return batch.settings.convert_charset == 1; }
+bool converts(const LabelBatch& batch) { return batch.settings.convert_charset; }
 
 // Bytes copied and looked at for NULs at once: one bit each in a word of
 // the NUL map.
@@ -374,7 +375,7 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
     }
     batch.counts.replacements += replacements_made(search, batch.replacements);
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    raise_failure(OUT_OF_MEMORY);
   }
   return true;
 }
@@ -399,7 +400,7 @@ void start_label_batch(LabelBatch& batch, const RecordWalk& walk, const SearchEn
       batch.nuls.resize(walk.block.size() / SPAN + 2);
     }
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    raise_failure(OUT_OF_MEMORY);
   }
 }
 

@@ -91,8 +91,8 @@ struct WorksheetWork {
 
 // Makes room in `batch` for the batches of `walk`'s block, translated with
 // `search` for a worksheet of `settings`, the search's working memory in
-// `scratch` (which outlives the batch). Running out of memory ends the run
-// with "Out of memory".
+// `scratch` (which outlives the batch). Running out of memory raises
+// "Out of memory".
 void start_label_batch(LabelBatch& batch, const RecordWalk& walk, const SearchEngine& search,
                        const WorksheetSettings& settings, SearchScratch& scratch);
 
@@ -109,7 +109,7 @@ inline std::string_view body_at(const char* block, const LabelSpot& spot) {
 // Appends to `out` the batch's records from its first label to its last,
 // as they lie in `block`, with each label's text translated and its length
 // anew. A label whose translation would pass the largest record length
-// ends the run with "Label too long" as it would alone, after the labels
+// raises "Label too long" as it would alone, after the labels
 // before it.
 void translate_label_batch(LabelBatch& batch, const char* block, const SearchEngine& search,
                            std::string& out);

@@ -22,7 +22,7 @@ constexpr std::size_t text_room(const LabelBody& label) {
   return MAX_RECORD_LENGTH - label.leading.size() - 1 - label.trailing.size();
 }
 
-// Ends the run with "Label too long", for a translated text that would pass
+// Raises "Label too long", for a translated text that would pass
 // text_room.
 [[noreturn]] void fail_label_too_long();
 

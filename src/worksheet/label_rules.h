@@ -28,7 +28,7 @@ constexpr bool label_over_limit(std::size_t text_size, const WorksheetSettings& 
 constexpr const CaseRule* label_case_rule(const WorksheetSettings& settings,
                                           const TranslationRules& rules) {
   if (!rules.keep_case) return nullptr;
-  return settings.convert_charset == 1 ? &SHEET_CASE : &ASCII_CASE;
+  return settings.convert_charset ? &SHEET_CASE : &ASCII_CASE;
 }
 
 // Masks the quoted strings of one label's text in `match`, a copy of it of
@@ -39,8 +39,7 @@ constexpr const CaseRule* label_case_rule(const WorksheetSettings& settings,
 inline void mask_label_quotes(char* match, std::size_t size, const WorksheetSettings& settings) {
   if (size <= 1) return;
   QuoteState state;
-  mask_quoted(match + 1, size - 1, state, settings.convert_charset == 1 ? &sheet_to_pc : nullptr,
-              false);
+  mask_quoted(match + 1, size - 1, state, settings.convert_charset ? &sheet_to_pc : nullptr, false);
 }
 
 // The view one label's text is matched in under `rules`: the text itself,

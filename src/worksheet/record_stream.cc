@@ -7,17 +7,16 @@
 
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 #include "worksheet/record_format.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
 
-WorksheetSettings worksheet_settings;
-
 WorksheetSettings settings_for_kind(WorksheetKind kind) {
-  if (kind == KIND_VERSION_4) return WorksheetSettings{LABEL_RECORD_TYPE_V4, 1, 239};
-  return WorksheetSettings{LABEL_RECORD_TYPE_OTHER, 0, 511};
+  if (kind == WorksheetKind::version_4) return WorksheetSettings{LABEL_RECORD_TYPE_V4, true, 239};
+  return WorksheetSettings{LABEL_RECORD_TYPE_OTHER, false, 511};
 }
 
 WorksheetKind detect_worksheet_kind(std::FILE* in) {
@@ -27,10 +26,10 @@ WorksheetKind detect_worksheet_kind(std::FILE* in) {
   // through every test below.
   const int low = std::fgetc(in);
   const int high = std::fgetc(in);
-  if (high == 0x04 && (low == 0x04 || low == 0x05 || low == 0x06)) return KIND_VERSION_4;
-  if (high == 0x10 && low == 0x00) return KIND_VERSION_16;
-  if (high == 0x06 && low == 0x00) return KIND_VERSION_6;
-  return KIND_OTHER;
+  if (high == 0x04 && (low == 0x04 || low == 0x05 || low == 0x06)) return WorksheetKind::version_4;
+  if (high == 0x10 && low == 0x00) return WorksheetKind::version_16;
+  if (high == 0x06 && low == 0x00) return WorksheetKind::version_6;
+  return WorksheetKind::other;
 }
 
 namespace {
@@ -55,21 +54,23 @@ constexpr std::size_t BLOCK_CAPACITY = WALK_BLOCK_SIZE + RECORD_HEADER_SIZE + MA
     reason += localized_format("; not a worksheet? text files are translated with keyswap -%s ...",
                                {walk.name});
   }
-  fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
+  raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name), reason);
 }
 
 void write_output(RecordWalk& walk) {
-  if (walk.out == nullptr || walk.output.empty()) return;
-  if (std::fwrite(walk.output.data(), 1, walk.output.size(), walk.out) != walk.output.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", walk.out_name),
-                      system_reason(errno));
+  if (walk.output != nullptr) write_gathered(*walk.output);
+}
+
+// Writes the walk's output once it has gathered a block's worth.
+void write_output_when_full(RecordWalk& walk) {
+  if (walk.output != nullptr && walk.output->bytes.size() >= WALK_BLOCK_SIZE) {
+    write_gathered(*walk.output);
   }
-  walk.output.clear();
 }
 
 // Copies block[from, to), whole records that are not labels.
 void copy_run(RecordWalk& walk, std::size_t from, std::size_t to) {
-  if (walk.out != nullptr && to > from) walk.output.append(walk.block, from, to - from);
+  if (walk.output != nullptr && to > from) walk.output->bytes.append(walk.block, from, to - from);
 }
 
 // Moves the unwalked rest to the front of the block and reads the next
@@ -89,8 +90,8 @@ bool read_more(RecordWalk& walk) {
   }
   if (got < walk.capacity - rest) {
     if (std::ferror(walk.in) != 0) {
-      fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
-                        system_reason(errno));
+      raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", walk.name),
+                          system_reason(errno));
     }
     walk.input_ended = true;
   }
@@ -105,7 +106,7 @@ enum class Met { label, end_record, block_end };
 // end record (left unwalked) or the end of the block; `label_at` is where
 // the label's header begins.
 Met walk_block(RecordWalk& walk, std::string_view& body, std::size_t& label_at) {
-  const std::uint16_t label_type = walk.settings->label_record_type;
+  const std::uint16_t label_type = walk.settings.label_record_type;
   const char* bytes = walk.block.data();
   while (walk.filled - walk.position >= RECORD_HEADER_SIZE) {
     const RecordHeader header = read_record_header(bytes + walk.position);
@@ -136,49 +137,48 @@ std::size_t block_capacity(std::uint64_t size_hint) {
 
 }  // namespace
 
-RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const WorksheetSettings* settings,
-                      std::uint64_t size_hint, WalkBuffers kept) {
+void write_gathered(WorksheetOutput& output) {
+  if (output.bytes.empty()) return;
+  if (std::fwrite(output.bytes.data(), 1, output.bytes.size(), output.out) != output.bytes.size()) {
+    raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "output", output.name),
+                        system_reason(errno));
+  }
+  output.bytes.clear();
+}
+
+RecordWalk start_walk(std::FILE* in, std::string_view name, WorksheetOutput* output,
+                      const WorksheetSettings& settings, std::uint64_t size_hint,
+                      WalkBuffers kept) {
   if (std::fseek(in, 0, SEEK_SET) != 0) {
-    fatal_error_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
-                      localized("a worksheet must be a file that can be read twice"));
+    raise_failure_about(FILE_READ_ERROR, file_failure("read", "worksheet", name),
+                        localized("a worksheet must be a file that can be read twice"));
   }
   RecordWalk walk;
   walk.in = in;
   walk.name = name;
-  walk.out = out;
-  walk.out_name = out_name;
+  walk.output = output;
   walk.settings = settings;
   walk.capacity = block_capacity(size_hint);
   walk.block = std::move(kept.block);
-  walk.output = std::move(kept.output);
-  walk.output.clear();
+  if (output != nullptr) {
+    output->bytes = std::move(kept.output);
+    output->bytes.clear();
+  }
   try {
     // Only the bytes a block handed on lacks are cleared.
     walk.block.resize(walk.capacity + WALK_BLOCK_SLACK);
-    if (out != nullptr) {
-      walk.output.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);
+    if (output != nullptr) {
+      output->bytes.reserve(std::min(2 * WALK_BLOCK_SIZE, 2 * walk.capacity) + 2 * walk.capacity);
     }
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    raise_failure(OUT_OF_MEMORY);
   }
   return walk;
 }
 
-bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_view& body) {
-  const std::size_t from = walk.position;
-  std::size_t label_at = 0;
-  if (walk_block(walk, body, label_at) != Met::label) {
-    walk.position = from;
-    return false;
-  }
-  before = std::string_view(walk.block).substr(from, label_at - from);
-  return true;
-}
-
 void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
                           std::size_t max_bytes) {
-  const std::uint16_t label_type = walk.settings->label_record_type;
+  const std::uint16_t label_type = walk.settings.label_record_type;
   const char* bytes = walk.block.data();
   std::size_t at = walk.position;
   std::size_t taken = 0;
@@ -197,7 +197,7 @@ void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::
 }
 
 bool next_label_record(RecordWalk& walk, std::string_view& body) {
-  if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
+  write_output_when_full(walk);
   for (;;) {
     const std::size_t run_from = walk.position;
     std::size_t label_at = 0;
@@ -214,7 +214,7 @@ bool next_label_record(RecordWalk& walk, std::string_view& body) {
       return false;
     }
     copy_run(walk, run_from, walk.position);
-    if (walk.output.size() >= WALK_BLOCK_SIZE) write_output(walk);
+    write_output_when_full(walk);
     if (!read_more(walk)) {
       // What came before the broken record reaches the output first.
       write_output(walk);

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/message_output.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
@@ -24,28 +24,24 @@ namespace {
 // Hands a walk's buffers back to the work they came from.
 struct WalkReturn {
   RecordWalk& walk;
+  WorksheetOutput& output;
   WorksheetWork& work;
-  WalkReturn(RecordWalk& from, WorksheetWork& into) : walk(from), work(into) {}
+  WalkReturn(RecordWalk& from, WorksheetOutput& written, WorksheetWork& into)
+      : walk(from), output(written), work(into) {}
   WalkReturn(const WalkReturn&) = delete;
   WalkReturn& operator=(const WalkReturn&) = delete;
   ~WalkReturn() {
     work.walk.block = std::move(walk.block);
-    work.walk.output = std::move(walk.output);
+    work.walk.output = std::move(output.bytes);
   }
 };
 
 }  // namespace
 
 void fail_label_too_long() {
-  fatal_error_about(
+  raise_failure_about(
       LABEL_TOO_LONG,
       localized("a translated label would be longer than a record can be (65535 bytes)"));
-}
-
-void append_rewritten_label(std::string_view body, const SearchEngine& search,
-                            SearchScratch& scratch, std::string& out,
-                            std::vector<Replacement>* replacements) {
-  append_rewritten_label(body, worksheet_settings, search, scratch, out, replacements);
 }
 
 void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
@@ -58,7 +54,7 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
     out.append(body);
     return;
   }
-  const bool convert = settings.convert_charset == 1;
+  const bool convert = settings.convert_charset;
   const std::size_t record_start = out.size();
   append_record_header(out, settings.label_record_type, 0);
   out.append(label.leading);
@@ -78,7 +74,7 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
   try {
     substitute_span(search, scratch, text, 0, false, out);
   } catch (const std::bad_alloc&) {
-    fatal_error(OUT_OF_MEMORY);
+    raise_failure(OUT_OF_MEMORY);
   }
   if (out.size() > text.output_limit) fail_label_too_long();
   out += '\0';
@@ -88,28 +84,19 @@ void append_rewritten_label(std::string_view body, const WorksheetSettings& sett
   patch_record_length(out.data() + record_start, static_cast<std::uint16_t>(body_length));
 }
 
-void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements,
-                   const TranslationRules& rules) {
-  record.clear();
-  append_rewritten_label(body, worksheet_settings, search, scratch, record, replacements, rules);
-}
-
-void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const SearchEngine& search) {
-  translate_labels(in, name, out, out_name, search, LabelRun{.settings = worksheet_settings});
-}
-
 LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                              std::string_view out_name, const SearchEngine& search,
                              const LabelRun& run) {
   WorksheetWork own_work;
   WorksheetWork& work = run.work != nullptr ? *run.work : own_work;
+  // The walk is the source, the output the sink: the walk copies the
+  // records that are not labels into it, the batches their labels.
+  WorksheetOutput output{out, out_name, {}};
   RecordWalk walk =
-      start_walk(in, name, out, out_name, &run.settings, run.size_hint, std::move(work.walk));
+      start_walk(in, name, &output, run.settings, run.size_hint, std::move(work.walk));
   // The walk's buffers go back to `work` however the walk ends, a failure
-  // thrown included.
-  const WalkReturn walk_return{walk, work};
+  // raised included.
+  const WalkReturn walk_return{walk, output, work};
   SearchScratch own_scratch;
   LabelBatch& batch = work.batch;
   start_label_batch(batch, walk, search, run.settings,
@@ -120,7 +107,7 @@ LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* ou
   // in the block.
   while (next_label_record(walk, body)) {
     take_label_batch(batch, walk, body);
-    translate_label_batch(batch, walk.block.data(), search, walk.output);
+    translate_label_batch(batch, walk.block.data(), search, output.bytes);
   }
   batch.counts.seen = walk.labels_seen;
   return batch.counts;

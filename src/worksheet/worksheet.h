@@ -21,69 +21,72 @@ struct SearchScratch;
 struct Replacement;
 struct WorksheetWork;
 
-enum WorksheetKind {
-  KIND_VERSION_4 = 0,
-  KIND_VERSION_16 = 1,
-  KIND_VERSION_6 = 2,
-  KIND_OTHER = 4,
-};
+// What a worksheet's version word says it is.
+enum class WorksheetKind : std::uint8_t { version_4, version_16, version_6, other };
 
 struct WorksheetSettings {
   std::uint16_t label_record_type = LABEL_RECORD_TYPE_V4;
-  std::uint16_t convert_charset = 1;
+  // Label texts are stored in the worksheet's own character set and read
+  // through code page 850 (version 4), or stored as they are read.
+  bool convert_charset = true;
   // The longest label text the worksheet's own program shows and edits;
   // longer ones are written all the same and said (label_over_limit).
   std::uint16_t max_label_length = 239;
 };
 
-// The settings of the tools that walk one worksheet per process (the
-// listing run, keyswap-dict), written once after detection. A translation
-// takes the settings of its own file instead.
-extern WorksheetSettings worksheet_settings;
-
 // The settings a worksheet of `kind` runs with (not meaningful for
-// KIND_VERSION_6, which is refused).
+// WorksheetKind::version_6, which is refused).
 WorksheetSettings settings_for_kind(WorksheetKind kind);
 
 // Reads the first six bytes of `in` and classifies the worksheet. Never
-// fails; a stream too short to hold the version word is KIND_OTHER.
+// fails; a stream too short to hold the version word is WorksheetKind::other.
 WorksheetKind detect_worksheet_kind(std::FILE* in);
 
 // Behind the bytes a walk's block can hold: a 64-byte load from any byte the
 // walk holds stays within the block.
 inline constexpr std::size_t WALK_BLOCK_SLACK = 64;
 
-// A walk over a worksheet's records, from byte 0 to the end record. The
-// input is read in large blocks and records are found in memory: runs of
-// records that are not labels go to the output with one copy each, label
-// bodies are handed out where they lie in the block, and the output is
-// gathered in `output` (where callers write their rewritten labels too) and
-// written in large pieces. Nothing is read, written or allocated per record.
+// Where the records of a walk go: the bytes of the translated worksheet,
+// gathered and written to `out` in large pieces. The walk hands it the runs
+// of records that are not labels, one copy each; whoever translates the
+// labels appends each label record it writes.
+struct WorksheetOutput {
+  std::FILE* out = nullptr;
+  std::string_view name;  // the output as named, for a failed write
+  std::string bytes;      // gathered and not yet written
+};
+
+// Writes what `output` has gathered and empties it; a failed write raises
+// "File write Error".
+void write_gathered(WorksheetOutput& output);
+
+// A walk over a worksheet's records, from byte 0 to the end record: the
+// source of a translation. The input is read in large blocks and records
+// are found in memory: runs of records that are not labels go to the
+// walk's output with one copy each, and label bodies are handed out where
+// they lie in the block. Nothing is read, written or allocated per record.
 struct RecordWalk {
   std::FILE* in = nullptr;
-  std::string_view name;  // the worksheet as named on the command line
-  // The worksheet's settings, read as the walk goes; they outlive the walk.
-  const WorksheetSettings* settings = &worksheet_settings;
-  std::FILE* out = nullptr;        // null: records that are not labels are dropped
-  std::string_view out_name;       // the output as named, for a failed write
-  std::string block;               // input bytes; capacity fixed for the walk, and
-                                   // WALK_BLOCK_SLACK bytes behind it never filled
-  std::size_t capacity = 0;        // input bytes `block` holds at most
-  std::size_t position = 0;        // first byte of `block` not walked yet
-  std::size_t filled = 0;          // bytes of `block` that hold input
-  std::uint64_t block_offset = 0;  // file offset of block[0]
+  std::string_view name;              // the worksheet as named on the command line
+  WorksheetSettings settings;         // the worksheet's own, from its kind
+  WorksheetOutput* output = nullptr;  // null: a walk that only reads drops the records
+  std::string block;                  // input bytes; capacity fixed for the walk, and
+                                      // WALK_BLOCK_SLACK bytes behind it never filled
+  std::size_t capacity = 0;           // input bytes `block` holds at most
+  std::size_t position = 0;           // first byte of `block` not walked yet
+  std::size_t filled = 0;             // bytes of `block` that hold input
+  std::uint64_t block_offset = 0;     // file offset of block[0]
   bool input_ended = false;
   // The file begins with the record a worksheet begins with (type 0, two
   // body bytes): a cut-short file is then a worksheet cut short, not a text.
   bool starts_like_worksheet = false;
-  std::string output;             // bytes for `out` not written yet
   std::uint64_t labels_seen = 0;  // label records walked past or taken
 };
 
 // A start_walk size hint for an input whose size is not known.
 inline constexpr std::uint64_t UNKNOWN_SIZE = UINT64_MAX;
 
-// A walk's block and output, handed from one walk to the next so that a
+// A walk's block and its output's buffer, handed from one walk to the next so that a
 // thread walking many worksheets allocates and clears them once: a block
 // handed on keeps the last walk's bytes, and nothing a walk decides depends
 // on bytes past those it has read in (wide loads that reach there are
@@ -94,30 +97,22 @@ struct WalkBuffers {
 };
 
 // Rewinds `in` (detection has read past its first record's header) and
-// makes the walk's buffers, no larger than an input of `size_hint` bytes
-// needs (any input is walked right whatever the hint). An input that cannot
-// be rewound ends the run with "File Read Error", running out of memory with
+// makes the walk's buffers and those of `output` (which outlives the walk;
+// null for none), no larger than an input of `size_hint` bytes needs (any
+// input is walked right whatever the hint). An input that cannot
+// be rewound raises "File Read Error", running out of memory
 // "Out of memory".
-RecordWalk start_walk(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name = {},
-                      const WorksheetSettings* settings = &worksheet_settings,
-                      std::uint64_t size_hint = UNKNOWN_SIZE, WalkBuffers kept = {});
+RecordWalk start_walk(std::FILE* in, std::string_view name, WorksheetOutput* output,
+                      const WorksheetSettings& settings, std::uint64_t size_hint = UNKNOWN_SIZE,
+                      WalkBuffers kept = {});
 
 // Walks to the next label record: every other record goes to the output
 // byte for byte. Returns true with `body` the label's body, valid until the
 // next call, or false once the end record is copied and every byte of the
-// output written. Failures end the run: "File Read Error" for an input that
+// output written. Failures are raised (run_failure.h): "File Read Error" for an input that
 // ends before its end record (one line on standard error says where),
 // "File write Error".
 bool next_label_record(RecordWalk& walk, std::string_view& body);
-
-// Walks on to the next label record only if it lies whole in the block
-// already read, with every record before it; those records are not copied
-// but handed out in `before` (to go to the output ahead of the label), and
-// it returns true with `body` the label's body. Otherwise it walks nothing
-// and returns false. It neither reads nor writes, so it cannot fail, and
-// what the walk handed out before stays valid.
-bool peek_label_record(RecordWalk& walk, std::string_view& before, std::string_view& body);
 
 // Where a label record lies in a walk's block: the offset of its header and
 // the length of its body.
@@ -127,34 +122,22 @@ struct LabelSpot {
 };
 
 // Walks on past the label records that follow in the block already read,
-// with the records between them, as peek_label_record does one at a time,
-// and appends where each lies to `spots`; it stops at a record that does
-// not lie whole in the block, at the end record, or once `spots` holds
-// `max_labels` or the bodies taken hold `max_bytes`. The records after the
-// last label taken are left to the walk. It neither reads nor writes.
+// with the records between them, and appends where each lies to `spots`; it stops at a record that
+// does not lie whole in the block, at the end record, or once `spots` holds `max_labels` or the
+// bodies taken hold `max_bytes`. The records after the last label taken are left to the walk. It
+// neither reads nor writes.
 void take_labels_in_block(RecordWalk& walk, std::vector<LabelSpot>& spots, std::size_t max_labels,
                           std::size_t max_bytes);
 
-// Appends to `out` the label record whose body is `body`, with its text
-// translated (header and body). A body that would pass the largest record
-// length ends the run with "Label too long" as soon as it would. Each
-// replacement made is appended to `replacements` when given.
-void append_rewritten_label(std::string_view body, const SearchEngine& search,
-                            SearchScratch& scratch, std::string& out,
-                            std::vector<Replacement>* replacements = nullptr);
-
-// The same for a label of a worksheet with the settings `settings`,
-// translated under `rules`.
+// Appends to `out` the label record whose body is `body`, of a worksheet
+// with the settings `settings`, with its text translated under `rules`
+// (header and body). A body that would pass the largest record length
+// raises "Label too long" as soon as it would. Each replacement made is
+// appended to `replacements` when given.
 void append_rewritten_label(std::string_view body, const WorksheetSettings& settings,
                             const SearchEngine& search, SearchScratch& scratch, std::string& out,
                             std::vector<Replacement>* replacements,
                             const TranslationRules& rules = TranslationRules{});
-
-// The same into `record` alone, which keeps its capacity from one label to
-// the next, so a walk allocates only when a label outgrows every earlier one.
-void rewrite_label(std::string_view body, const SearchEngine& search, SearchScratch& scratch,
-                   std::string& record, std::vector<Replacement>* replacements = nullptr,
-                   const TranslationRules& rules = TranslationRules{});
 
 // What a translation of a worksheet's labels met.
 struct LabelCounts {
@@ -182,24 +165,21 @@ struct LabelRun {
 };
 
 // Rewinds `in` and walks it to its end record, copying every record to
-// `out` and writing each label record anew with its text translated. `name`
-// is the worksheet's name for diagnostics.
-void translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
-                      std::string_view out_name, const SearchEngine& search);
-
-// The same with the worksheet's own settings and the caller's scratch.
+// `out` and writing each label record anew with its text translated, as
+// `run` says. `name` is the worksheet's name for diagnostics.
 LabelCounts translate_labels(std::FILE* in, std::string_view name, std::FILE* out,
                              std::string_view out_name, const SearchEngine& search,
                              const LabelRun& run);
 
-// The listing run: writes every label text, followed by two line ends, to
-// the worksheet's name with the extension ".lst". Returns once the listing
-// is complete and closed; every failure ends the run with status 1, and a
-// listing name that is the worksheet itself is refused before it is opened.
-void list_labels(FilePtr in, const char* worksheet_name);
+// Walks the worksheet `in` (named `name`, of `settings`) and writes every
+// label text, followed by two line ends, to `listing`, named
+// `listing_name`: the listing run's output. A failure ends the walk as
+// fatal_error does.
+void write_label_listing(std::FILE* in, std::string_view name, const WorksheetSettings& settings,
+                         std::FILE* listing, std::string_view listing_name);
 
 // Writes `text` and two line ends to the listing, each LF stored as CR LF
-// (those inside the text too). A failed write ends the run.
+// (those inside the text too). A failed write raises "File write Error".
 void write_label_line(std::FILE* listing, std::string_view text);
 
 // `name` with its extension replaced by `extension` (which includes its

@@ -15,19 +15,19 @@ SearchedDictionary dictionary_of(const std::string& from_bytes, const std::strin
   load_dictionary(*searched.dictionary, from, to);
   std::fclose(from);
   std::fclose(to);
-  build_search(searched.search, *searched.dictionary, choice);
+  searched.search = build_search(*searched.dictionary, choice).search;
   return searched;
 }
 
 SearchedDictionary dictionary_from(const std::vector<KeywordPair>& entries, EngineChoice choice) {
   SearchedDictionary searched;
   build_dictionary(*searched.dictionary, entries);
-  build_search(searched.search, *searched.dictionary, choice);
+  searched.search = build_search(*searched.dictionary, choice).search;
   return searched;
 }
 
 void rebuild_search(SearchedDictionary& searched, EngineChoice choice) {
-  build_search(searched.search, *searched.dictionary, choice);
+  searched.search = build_search(*searched.dictionary, choice).search;
 }
 
 }  // namespace keyswap::testing

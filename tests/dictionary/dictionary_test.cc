@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -88,16 +89,17 @@ TEST(LoadDictionary, EmptyFromDictionaryGivesNoEntries) {
                   .dictionary->entries.empty());
 }
 
-TEST(LoadDictionary, ReadFailureEndsTheRun) {
+TEST(LoadDictionary, ReadFailureComesBackAsTheRunWouldEndWithIt) {
   // A directory opens for reading but fails on its first read.
-  EXPECT_EXIT(
-      {
-        std::FILE* dir = std::fopen("/", "rb");
-        std::FILE* to = stream_of("x\n");
-        Dictionary d;
-        load_dictionary(d, dir, to);
-      },
-      ::testing::ExitedWithCode(1), "");
+  std::FILE* dir = std::fopen("/", "rb");
+  std::FILE* to = stream_of("x\n");
+  Dictionary d;
+  const std::optional<RunFailure> failure = load_dictionary(d, dir, to);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->text, "File Read Error");
+  EXPECT_EQ(failure->lines, FailureLines::subject_and_reason);
+  std::fclose(dir);
+  std::fclose(to);
 }
 
 // A dictionary line of millions of bytes (two-letter words: a state of the
@@ -128,8 +130,7 @@ TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
       std::FILE* to = std::fopen(dir.path("to.dic").c_str(), "rb");
       Dictionary d;
       load_dictionary(d, from, to);
-      SearchEngine search;
-      build_search(search, d);
+      const SearchEngine search = build_search(d).search;
       std::string text = "ab cd ab";
       substitute_keywords(search, text);
       std::printf("%s\n", text.c_str());

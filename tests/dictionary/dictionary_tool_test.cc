@@ -577,7 +577,7 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
             "13 body bytes, but the file ends 6 bytes into them\n"
             "keyswap-dict: noend.wsf: is not a complete worksheet: it ends after record 16 "
             "without an end record\n"
-            "keyswap-dict: v6.wsf: is a version-6 worksheet, which keyswap does not translate\n"
+            "keyswap-dict: v6.wsf: is a version-6 worksheet, which cannot be translated\n"
             "keyswap-dict: binary.bin: is not a complete worksheet: record 1 (at byte 0) declares "
             "770 body bytes, but the file ends 252 bytes into them\n"
             "keyswap-dict: missing: No such file or directory\n"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/text_mode.h"
 #include "dictionary/dictionary_fixture.h"
-#include "main/text_mode.h"
 #include "support/address_sanitizer.h"
 #include "support/files.h"
 #include "worksheet/run_in_child.h"
@@ -21,7 +21,8 @@ using testing::stream_of;
 std::string translated(const std::string& text, const SearchEngine& search) {
   std::FILE* in = stream_of(text);
   std::FILE* out = std::tmpfile();
-  translate_lines(in, "in.txt", out, "out.txt", search);
+  SearchScratch scratch;
+  translate_lines(in, "in.txt", out, "out.txt", search, scratch);
   std::rewind(out);
   std::string result;
   char block[1 << 16];
@@ -62,7 +63,8 @@ TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {
     for (int i = 0; i < 3000; ++i) text += "a ";
     std::FILE* in = stream_of(text);
     std::FILE* out = std::fopen("/dev/null", "wb");
-    translate_lines(in, "in.txt", out, "out.txt", dictionary.search);
+    SearchScratch scratch;
+    translate_lines(in, "in.txt", out, "out.txt", dictionary.search, scratch);
     std::exit(std::fclose(out) == 0 ? 0 : 2);
   });
   EXPECT_EQ(result.status, 0) << result.out;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
-#include "dictionary/reference_substitute.h"
+#include "search/reference_substitute.h"
 #include "search/substitute.h"
 #include "search/token_words.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
-#include "dictionary/reference_substitute.h"
+#include "search/reference_substitute.h"
 #include "support/files.h"
 
 namespace keyswap {

@@ -22,16 +22,15 @@ TEST(ExampleWorksheet, IsWhatTheGeneratorWritesAndWalksToItsEnd) {
       << "regenerate with: make_example_worksheet examples/macros.wsf";
 
   std::FILE* in = testing::stream_of(committed);
-  ASSERT_EQ(detect_worksheet_kind(in), KIND_VERSION_4);
-  worksheet_settings = settings_for_kind(KIND_VERSION_4);
-  RecordWalk walk = start_walk(in, "macros.wsf", nullptr);
+  ASSERT_EQ(detect_worksheet_kind(in), WorksheetKind::version_4);
+  const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_4);
+  RecordWalk walk = start_walk(in, "macros.wsf", nullptr, settings);
   std::string_view body;
   int labels = 0;
   while (next_label_record(walk, body)) ++labels;
   EXPECT_EQ(labels, 11);
   EXPECT_EQ(walk.block_offset + walk.position, committed.size());
   std::fclose(in);
-  worksheet_settings = WorksheetSettings{};
 }
 
 }  // namespace

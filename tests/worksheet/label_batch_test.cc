@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
-#include "dictionary/reference_substitute.h"
+#include "search/reference_substitute.h"
 #include "support/files.h"
 #include "support/worksheet_bytes.h"
 
@@ -20,7 +20,6 @@ using testing::LABEL_V16;
 
 class LabelBatches : public ::testing::Test {
  protected:
-  void TearDown() override { worksheet_settings = WorksheetSettings{}; }
 };
 
 // The text a replacement list makes of `text`.
@@ -43,8 +42,7 @@ std::string replaced(const Dictionary& dictionary, std::string_view text,
 // through every engine, in batches scanned whole, in two halves, and label
 // by label once the batch grows by more than a record can hold.
 TEST_F(LabelBatches, EachLabelComesOutAsItWouldAlone) {
-  const WorksheetSettings settings = settings_for_kind(KIND_VERSION_16);
-  worksheet_settings = settings;
+  const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_16);
   const std::string from = "copy\nlet\n{sum\ngo to\nwide\n";
   const std::string to = "kopieren\nsei\n{summe\ngehe zu\n" + std::string(300, 'W') + "\n";
   struct Case {
@@ -65,7 +63,7 @@ TEST_F(LabelBatches, EachLabelComesOutAsItWouldAlone) {
     for (EngineChoice engine : EVERY_ENGINE) {
       testing::SearchedDictionary d = testing::dictionary_of(from, to, engine);
       std::FILE* in = testing::stream_of(sheet);
-      RecordWalk walk = start_walk(in, "in.wsf", nullptr);
+      RecordWalk walk = start_walk(in, "in.wsf", nullptr, settings);
       SearchScratch scratch;
       LabelBatch batch;
       start_label_batch(batch, walk, d.search, settings, scratch);

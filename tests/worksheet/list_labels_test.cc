@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "main/worksheet_runs.h"
 #include "support/catalogue_bytes.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -29,14 +30,12 @@ using testing::version_record;
 using testing::write_file;
 
 // Lists `worksheet_name` in a child, with the catalogue the end-to-end
-// tests use; status 0 when list_labels returned.
+// tests use; status 0 when the listing run returned.
 testing::ChildResult list_in_child(const testing::TempDir& dir, const std::string& worksheet_name) {
   write_file(dir.path("Keyswap.ri"), testing::test_catalogue_bytes());
   return testing::run_in_child([&] {
     if (load_catalogue(dir.path("Keyswap.ri").c_str()) != CATALOGUE_OK) std::exit(3);
-    FilePtr in = open_file(worksheet_name.c_str(), "rb");
-    worksheet_settings = settings_for_kind(detect_worksheet_kind(in.get()));
-    list_labels(std::move(in), worksheet_name.c_str());
+    if (list_worksheet(worksheet_name.c_str()) != 0) std::exit(1);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -14,6 +15,12 @@
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
+
+// Names a kind in a failed expectation.
+std::ostream& operator<<(std::ostream& out, WorksheetKind kind) {
+  return out << "kind " << static_cast<int>(kind);
+}
+
 namespace {
 
 using testing::bytes;
@@ -27,7 +34,6 @@ using testing::version_record;
 // Restores the process-wide settings each test changes.
 class RecordStream : public ::testing::Test {
  protected:
-  void TearDown() override { worksheet_settings = WorksheetSettings{}; }
 };
 
 TEST(DetectWorksheetKind, ClassifiesByTheVersionWordAlone) {
@@ -36,28 +42,27 @@ TEST(DetectWorksheetKind, ClassifiesByTheVersionWordAlone) {
     WorksheetKind kind;
   };
   const std::vector<Case> cases = {
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04}), KIND_VERSION_4},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x05, 0x04}), KIND_VERSION_4},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x06, 0x04}), KIND_VERSION_4},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x10}), KIND_VERSION_16},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x06}), KIND_VERSION_6},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x10}), KIND_OTHER},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x00}), KIND_OTHER},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x05}), KIND_OTHER},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x07, 0x04}), KIND_OTHER},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x04}), WorksheetKind::version_4},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x05, 0x04}), WorksheetKind::version_4},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x06, 0x04}), WorksheetKind::version_4},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x10}), WorksheetKind::version_16},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x06}), WorksheetKind::version_6},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x10}), WorksheetKind::other},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x00}), WorksheetKind::other},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x04, 0x05}), WorksheetKind::other},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x07, 0x04}), WorksheetKind::other},
       // The first record's type and length play no part.
-      {bytes({0x0F, 0x7F, 0xFF, 0xFF, 0x04, 0x04, 0x99}), KIND_VERSION_4},
-      {bytes({0x06, 0x00, 0x00, 0x00, 0x00, 0x10}), KIND_VERSION_16},
+      {bytes({0x0F, 0x7F, 0xFF, 0xFF, 0x04, 0x04, 0x99}), WorksheetKind::version_4},
+      {bytes({0x06, 0x00, 0x00, 0x00, 0x00, 0x10}), WorksheetKind::version_16},
       // Too short to hold the version word.
-      {"", KIND_OTHER},
-      {bytes({0x00, 0x00, 0x02, 0x00, 0x04}), KIND_OTHER},
+      {"", WorksheetKind::other},
+      {bytes({0x00, 0x00, 0x02, 0x00, 0x04}), WorksheetKind::other},
   };
   for (const Case& c : cases) {
     std::FILE* in = stream_of(c.file);
     EXPECT_EQ(detect_worksheet_kind(in), c.kind) << ::testing::PrintToString(c.file);
     std::fclose(in);
   }
-  EXPECT_EQ(KIND_OTHER, 4);
 }
 
 TEST(SettingsForKind, VersionFourConvertsAndEverythingElseDoesNot) {
@@ -65,8 +70,9 @@ TEST(SettingsForKind, VersionFourConvertsAndEverythingElseDoesNot) {
     WorksheetKind kind;
     int label_type, convert, max_label;
   };
-  for (const Case& c : {Case{KIND_VERSION_4, 15, 1, 239}, Case{KIND_VERSION_16, 22, 0, 511},
-                        Case{KIND_OTHER, 22, 0, 511}}) {
+  for (const Case& c :
+       {Case{WorksheetKind::version_4, 15, 1, 239}, Case{WorksheetKind::version_16, 22, 0, 511},
+        Case{WorksheetKind::other, 22, 0, 511}}) {
     WorksheetSettings s = settings_for_kind(c.kind);
     EXPECT_EQ(s.label_record_type, c.label_type) << c.kind;
     EXPECT_EQ(s.convert_charset, c.convert) << c.kind;
@@ -93,7 +99,7 @@ std::string written(std::FILE* out, const RecordWalk& walk) {
   std::size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, out)) > 0) all.append(block, got);
   std::fseek(out, 0, SEEK_END);
-  return all + walk.output;
+  return all + walk.output->bytes;
 }
 
 std::uint64_t walked(const RecordWalk& walk) { return walk.block_offset + walk.position; }
@@ -105,9 +111,9 @@ TEST_F(RecordStream, CopiesEveryRecordButTheLabelAndStopsAfterTheEndRecord) {
     WorksheetKind kind;
     std::uint16_t version, label_type, other_label_type;
   };
-  for (const Case& c : {Case{KIND_VERSION_4, testing::VERSION_4, 15, 22},
-                        Case{KIND_VERSION_16, testing::VERSION_16, 22, 15}}) {
-    worksheet_settings = settings_for_kind(c.kind);
+  for (const Case& c : {Case{WorksheetKind::version_4, testing::VERSION_4, 15, 22},
+                        Case{WorksheetKind::version_16, testing::VERSION_16, 22, 15}}) {
+    const WorksheetSettings settings = settings_for_kind(c.kind);
     const std::string label = label_record(c.label_type, "{copy}", testing::DEFAULT_LEADING, "xy");
     const std::string before = version_record(c.version) +
                                label_record(c.other_label_type, "not a label") +
@@ -118,7 +124,8 @@ TEST_F(RecordStream, CopiesEveryRecordButTheLabelAndStopsAfterTheEndRecord) {
     std::FILE* in = stream_of(input);
     std::fgetc(in);  // the walk rewinds for itself
     std::FILE* out = std::tmpfile();
-    RecordWalk walk = start_walk(in, "in.wsf", out);
+    WorksheetOutput output{out, {}, {}};
+    RecordWalk walk = start_walk(in, "in.wsf", &output, settings);
     std::string_view body;
     ASSERT_TRUE(next_label_record(walk, body)) << c.kind;
     EXPECT_EQ(body, label.substr(4));
@@ -127,15 +134,15 @@ TEST_F(RecordStream, CopiesEveryRecordButTheLabelAndStopsAfterTheEndRecord) {
 
     ASSERT_FALSE(next_label_record(walk, body));
     EXPECT_EQ(written(out, walk), before + after);
-    EXPECT_TRUE(walk.output.empty()) << "the end writes everything";
+    EXPECT_TRUE(output.bytes.empty()) << "the end writes everything";
     EXPECT_EQ(walked(walk), before.size() + label.size() + after.size());
 
     // Without an output the same records are read and dropped.
-    RecordWalk dropping = start_walk(in, "in.wsf", nullptr);
+    RecordWalk dropping = start_walk(in, "in.wsf", nullptr, settings);
     ASSERT_TRUE(next_label_record(dropping, body));
     EXPECT_EQ(body, label.substr(4));
     EXPECT_FALSE(next_label_record(dropping, body));
-    EXPECT_TRUE(dropping.output.empty());
+    EXPECT_EQ(dropping.output, nullptr);
     std::fclose(in);
     std::fclose(out);
   }
@@ -145,7 +152,7 @@ TEST_F(RecordStream, ReadsLabelBodiesOfAnyLengthWhole) {
   for (std::size_t length : {std::size_t{0}, std::size_t{516}, MAX_RECORD_LENGTH}) {
     const std::string body = body_of(length);
     std::FILE* in = stream_of(record_bytes(15, body) + end_record());
-    RecordWalk walk = start_walk(in, "in.wsf", nullptr);
+    RecordWalk walk = start_walk(in, "in.wsf", nullptr, WorksheetSettings{});
     std::string_view label;
     ASSERT_TRUE(next_label_record(walk, label)) << length;
     EXPECT_EQ(label, body);
@@ -158,7 +165,7 @@ TEST_F(RecordStream, ReadsLabelBodiesOfAnyLengthWhole) {
 // and label bodies that straddle the end of a block come out whole and in
 // order, runs of other records are copied exactly.
 TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
-  worksheet_settings = settings_for_kind(KIND_VERSION_4);
+  const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_4);
   std::string input = version_record(testing::VERSION_4);
   std::string expected_output = input;
   std::vector<std::string> expected_labels;
@@ -189,7 +196,8 @@ TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
     // A label after the end record is not one.
     std::FILE* in = stream_of(input + record_bytes(15, "after the end") + "trailing");
     std::FILE* out = std::tmpfile();
-    RecordWalk walk = start_walk(in, "in.wsf", out);
+    WorksheetOutput output{out, {}, {}};
+    RecordWalk walk = start_walk(in, "in.wsf", &output, settings);
     std::string_view body;
     std::size_t labels = 0;
     std::vector<LabelSpot> spots;
@@ -202,7 +210,7 @@ TEST_F(RecordStream, WalksRecordsAcrossBlockBoundaries) {
       for (std::size_t i = 0; i < spots.size(); ++i) {
         if (i > 0) {
           const std::size_t copied = spots[i - 1].at + 4 + spots[i - 1].length;
-          walk.output.append(block + copied, block + spots[i].at);
+          output.bytes.append(block + copied, block + spots[i].at);
         }
         ASSERT_LT(labels, expected_labels.size());
         ASSERT_EQ(std::string_view(block + spots[i].at + 4, spots[i].length),
@@ -233,7 +241,8 @@ WalkEnd walk_in_child(const std::string& input, const std::string& out_path,
     if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) std::exit(3);
     std::FILE* in = stream_of(input);
     std::FILE* out = std::fopen(out_path.c_str(), out_mode);
-    RecordWalk walk = start_walk(in, "letter.txt", out);
+    WorksheetOutput output{out, {}, {}};
+    RecordWalk walk = start_walk(in, "letter.txt", &output, WorksheetSettings{});
     std::string_view body;
     while (next_label_record(walk, body)) {
     }
@@ -299,7 +308,7 @@ TEST_F(RecordStream, AnInputThatCannotBeRewoundIsRefused) {
   const std::string err_path = dir.path("err");
   testing::ChildResult result = testing::run_in_child([&] {
     if (std::freopen(err_path.c_str(), "w", stderr) == nullptr) std::exit(3);
-    start_walk(in, "-", nullptr);
+    start_walk(in, "-", nullptr, WorksheetSettings{});
   });
   std::fclose(in);
   EXPECT_EQ(result.status, 1);

@@ -1,5 +1,7 @@
-// Runs code that may end the process (fatal_error, std::exit) in a forked
-// child and shows how it ended: its exit status and its standard output.
+// Runs code that may end the process (fatal_error, std::exit) or raise a
+// failure in a forked child and shows how it ended: its exit status and its
+// standard output. A failure raised ends the child as a program's run layer
+// ends with it.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "fatal/run_failure.h"
 
 namespace keyswap::testing {
 
@@ -26,7 +30,11 @@ ChildResult run_in_child(Body&& body) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(::fileno(captured), STDOUT_FILENO);
-    body();
+    try {
+      body();
+    } catch (const RunFailure& failure) {
+      end_with_failure(failure);
+    }
     std::exit(0);
   }
   ChildResult result;

@@ -40,19 +40,18 @@ using testing::write_file;
 
 class TranslateLabels : public ::testing::Test {
  protected:
-  void TearDown() override { worksheet_settings = WorksheetSettings{}; }
 };
 
 // `input` translated with the dictionary pair, as the output file holds it.
 std::string translate(WorksheetKind kind, const std::string& input, const std::string& from_dic,
                       const std::string& to_dic, EngineChoice search = EngineChoice::measured) {
-  worksheet_settings = settings_for_kind(kind);
+  const WorksheetSettings settings = settings_for_kind(kind);
   testing::SearchedDictionary dictionary = dictionary_of(from_dic, to_dic);
   if (search != EngineChoice::measured) testing::rebuild_search(dictionary, search);
   std::FILE* in = stream_of(input);
   std::fgetc(in);  // the walk must rewind for itself
   std::FILE* out = std::tmpfile();
-  translate_labels(in, "in.wsf", out, "out.wsf", dictionary.search);
+  translate_labels(in, "in.wsf", out, "out.wsf", dictionary.search, LabelRun{.settings = settings});
   std::rewind(out);
   std::string written;
   for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) written += static_cast<char>(c);
@@ -73,26 +72,29 @@ TEST_F(TranslateLabels, RewritesOnlyWhatAKeywordReplaces) {
   const std::string words = "copy\ncaf\x82\ngreen\n";              // \x82 is PC e-acute
   const std::string replacements = "kopieren\nbistro\ngr\x81n\n";  // \x81 is PC u-umlaut
   const std::vector<Case> cases = {
-      {"a byte that does not survive the round trip is kept", KIND_VERSION_4, words, replacements,
-       label_record(LABEL_V4, "\x80 total"), label_record(LABEL_V4, "\x80 total")},
-      {"keyword found through the PC form, the rest as stored", KIND_VERSION_4, words, replacements,
-       label_record(LABEL_V4, "\x80 Caf\xE9!"), label_record(LABEL_V4, "\x80 bistro!")},
-      {"replacement stored in the worksheet set", KIND_VERSION_4, words, replacements,
+      {"a byte that does not survive the round trip is kept", WorksheetKind::version_4, words,
+       replacements, label_record(LABEL_V4, "\x80 total"), label_record(LABEL_V4, "\x80 total")},
+      {"keyword found through the PC form, the rest as stored", WorksheetKind::version_4, words,
+       replacements, label_record(LABEL_V4, "\x80 Caf\xE9!"),
+       label_record(LABEL_V4, "\x80 bistro!")},
+      {"replacement stored in the worksheet set", WorksheetKind::version_4, words, replacements,
        label_record(LABEL_V4, "Green \x84"), label_record(LABEL_V4, "gr\xFCn \x84")},
-      {"bytes after the NUL are kept after the new one", KIND_VERSION_4, words, replacements,
-       label_record(LABEL_V4, "{copy}", DEFAULT_LEADING, bytes({0x01, 0x00, 0xFE})),
+      {"bytes after the NUL are kept after the new one", WorksheetKind::version_4, words,
+       replacements, label_record(LABEL_V4, "{copy}", DEFAULT_LEADING, bytes({0x01, 0x00, 0xFE})),
        label_record(LABEL_V4, "{kopieren}", DEFAULT_LEADING, bytes({0x01, 0x00, 0xFE}))},
-      {"version 16: labels are type 22, nothing converted", KIND_VERSION_16, words, replacements,
+      {"version 16: labels are type 22, nothing converted", WorksheetKind::version_16, words,
+       replacements,
        label_record(LABEL_V16, "\x80 copy Caf\xE9 caf\x82 green") + label_record(LABEL_V4, "copy"),
        label_record(LABEL_V16, "\x80 kopieren Caf\xE9 bistro gr\x81n") +
            label_record(LABEL_V4, "copy")},
-      {"other records and unmatched labels untouched", KIND_VERSION_4, words, replacements,
+      {"other records and unmatched labels untouched", WorksheetKind::version_4, words,
+       replacements,
        record_bytes(14, std::string(13, '\x0F')) + label_record(LABEL_V4, "copyright") +
            label_record(LABEL_V16, "copy"),
        record_bytes(14, std::string(13, '\x0F')) + label_record(LABEL_V4, "copyright") +
            label_record(LABEL_V16, "copy")},
-      {"empty text, no NUL after byte 5, short bodies: copied", KIND_VERSION_4, "nul\ntrail\n",
-       "X\nY\n",
+      {"empty text, no NUL after byte 5, short bodies: copied", WorksheetKind::version_4,
+       "nul\ntrail\n", "X\nY\n",
        label_record(LABEL_V4, "", DEFAULT_LEADING, "trail") +
            record_bytes(LABEL_V4, DEFAULT_LEADING + "no nul") +
            record_bytes(LABEL_V4, std::string("\0\0\0\0\0", 5)) + record_bytes(LABEL_V4, "ab"),
@@ -102,7 +104,7 @@ TEST_F(TranslateLabels, RewritesOnlyWhatAKeywordReplaces) {
   };
   for (const Case& c : cases) {
     const std::uint16_t version =
-        c.kind == KIND_VERSION_4 ? testing::VERSION_4 : testing::VERSION_16;
+        c.kind == WorksheetKind::version_4 ? testing::VERSION_4 : testing::VERSION_16;
     const std::string first = version_record(version);
     EXPECT_EQ(translate(c.kind, first + c.records + end_record(), c.from_dic, c.to_dic),
               first + c.expected + end_record())
@@ -117,7 +119,7 @@ TEST_F(TranslateLabels, WithNoKeywordsTheOutputIsTheInputUpToItsEndRecord) {
                                 label_record(LABEL_V4, "total", DEFAULT_LEADING, "\x01\x02") +
                                 record_bytes(LABEL_V4, "short") + record_bytes(1, "end");
   for (const char* from_dic : {"", "nothing\nmatches\n"}) {
-    EXPECT_EQ(translate(KIND_VERSION_4, worksheet + "after the end", from_dic, "x\ny\n"),
+    EXPECT_EQ(translate(WorksheetKind::version_4, worksheet + "after the end", from_dic, "x\ny\n"),
               worksheet);
   }
 }
@@ -126,8 +128,9 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   const std::string first = version_record(testing::VERSION_4);
   // Five leading bytes, the text and its NUL fill 65,535 bytes exactly.
   const std::string longest(MAX_RECORD_LENGTH - 6, 'w');
-  std::string output = translate(KIND_VERSION_4, first + label_record(LABEL_V4, "x") + end_record(),
-                                 "x\n", longest + "\n");
+  std::string output =
+      translate(WorksheetKind::version_4, first + label_record(LABEL_V4, "x") + end_record(), "x\n",
+                longest + "\n");
   EXPECT_EQ(output, first + label_record(LABEL_V4, longest) + end_record());
   EXPECT_EQ(output.substr(first.size(), 4), bytes({0x0F, 0x00, 0xFF, 0xFF}));
 
@@ -136,11 +139,11 @@ TEST_F(TranslateLabels, ALabelGrowsUpToTheLargestRecord) {
   testing::TempDir dir;
   const std::string out_path = dir.path("out");
   testing::ChildResult result = testing::run_in_child([&] {
-    worksheet_settings = settings_for_kind(KIND_VERSION_4);
+    const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_4);
     testing::SearchedDictionary dictionary = dictionary_of("x\n", longest + "w\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, "x") + end_record()), "in.wsf", out,
-                     "out.wsf", dictionary.search);
+                     "out.wsf", dictionary.search, LabelRun{.settings = settings});
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
@@ -160,9 +163,10 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
     return text;
   };
   for (int round = 0; round < 60; ++round) {
-    const WorksheetKind kind = round % 2 == 0 ? KIND_VERSION_4 : KIND_VERSION_16;
-    worksheet_settings = settings_for_kind(kind);
-    const std::uint16_t label_type = worksheet_settings.label_record_type;
+    const WorksheetKind kind =
+        round % 2 == 0 ? WorksheetKind::version_4 : WorksheetKind::version_16;
+    const WorksheetSettings settings = settings_for_kind(kind);
+    const std::uint16_t label_type = settings.label_record_type;
     std::string from_dic;
     std::string to_dic;
     for (int line = 0; line < 6; ++line) {
@@ -188,8 +192,9 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherComeOutAsEachDoesAlone) {
           : shape == 1 ? label_record(label_type, "")
                        : label_record(label_type, random_text(30), DEFAULT_LEADING, random_text(2));
       input += label;
-      rewrite_label(std::string_view(label).substr(4), dictionary.search, dictionary.scratch,
-                    record);
+      record.clear();
+      append_rewritten_label(std::string_view(label).substr(4), settings, dictionary.search,
+                             dictionary.scratch, record, nullptr);
       expected += record;
     }
     input += end_record();
@@ -230,7 +235,7 @@ TEST_F(TranslateLabels, LabelsOfEveryShapeComeOutAsEachDoesAlone) {
   for (const std::size_t size : {33, 34, 35, 100}) {
     between.push_back(record_bytes(14, std::string(size, '\x01')));
   }
-  worksheet_settings = settings_for_kind(KIND_VERSION_16);
+  const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_16);
   testing::SearchedDictionary dictionary = dictionary_of(from_dic, to_dic);
   std::string input = version_record(testing::VERSION_16);
   std::string expected = input;
@@ -238,8 +243,9 @@ TEST_F(TranslateLabels, LabelsOfEveryShapeComeOutAsEachDoesAlone) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     for (std::size_t j = 0; j < labels.size(); ++j) {
       for (const std::string* label : {&labels[i], &labels[j]}) {
-        rewrite_label(std::string_view(*label).substr(4), dictionary.search, dictionary.scratch,
-                      record);
+        record.clear();
+        append_rewritten_label(std::string_view(*label).substr(4), settings, dictionary.search,
+                               dictionary.scratch, record, nullptr);
         input += *label;
         expected += record;
       }
@@ -250,7 +256,7 @@ TEST_F(TranslateLabels, LabelsOfEveryShapeComeOutAsEachDoesAlone) {
   input += end_record();
   expected += end_record();
   for (const EngineChoice search : {EngineChoice::bytes, EngineChoice::tokens}) {
-    EXPECT_EQ(translate(KIND_VERSION_16, input, from_dic, to_dic, search), expected);
+    EXPECT_EQ(translate(WorksheetKind::version_16, input, from_dic, to_dic, search), expected);
   }
 }
 
@@ -273,7 +279,8 @@ TEST_F(TranslateLabels, LabelsThatGrowALotAreRewrittenWhole) {
   input += end_record();
   expected += end_record();
   for (const EngineChoice search : {EngineChoice::bytes, EngineChoice::tokens}) {
-    EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n", search), expected);
+    EXPECT_EQ(translate(WorksheetKind::version_4, input, "x\n", replacement + "\n", search),
+              expected);
   }
 }
 
@@ -293,7 +300,7 @@ TEST_F(TranslateLabels, LabelsTranslatedTogetherGetTheirWholeLength) {
   }
   input += end_record();
   expected += end_record();
-  EXPECT_EQ(translate(KIND_VERSION_4, input, "x\n", replacement + "\n"), expected);
+  EXPECT_EQ(translate(WorksheetKind::version_4, input, "x\n", replacement + "\n"), expected);
 }
 
 TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
@@ -311,12 +318,12 @@ TEST_F(TranslateLabels, ALabelStopsGrowingAtTheLargestRecord) {
   testing::ChildResult result = testing::run_in_child([&] {
     const rlimit limit{512u << 20, 512u << 20};
     ::setrlimit(RLIMIT_AS, &limit);
-    worksheet_settings = settings_for_kind(KIND_VERSION_4);
+    const WorksheetSettings settings = settings_for_kind(WorksheetKind::version_4);
     testing::SearchedDictionary dictionary =
         dictionary_of("{copy\n", std::string(1 << 20, 'k') + "\n");
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
     translate_labels(stream_of(first + label_record(LABEL_V4, text) + end_record()), "in.wsf", out,
-                     "out.wsf", dictionary.search);
+                     "out.wsf", dictionary.search, LabelRun{.settings = settings});
   });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Label too long\n");
@@ -336,10 +343,9 @@ Translated translate_keeping(const std::string& input, const SearchEngine& searc
   std::FILE* out = std::tmpfile();
   Translated translated;
   try {
-    const FailuresReturned returned;
     translated.counts = translate_labels(
         in, "in.wsf", out, "out.wsf", search,
-        LabelRun{settings_for_kind(KIND_VERSION_4), input.size(), nullptr, {}, work});
+        LabelRun{settings_for_kind(WorksheetKind::version_4), input.size(), nullptr, {}, work});
   } catch (const RunFailure& failure) {
     translated.failure = failure.text;
   }

@@ -9,6 +9,7 @@
 #include "batch_tool/batch_input.h"
 #include "batch_tool/batch_seam.h"
 #include "batch_tool/line_counts.h"
+#include "core/worksheet_input.h"
 #include "fatal/diagnostic.h"
 #include "fatal/shown_name.h"
 #include "i18n/localized.h"
@@ -300,11 +301,9 @@ FileResult run_batch_job(const BatchSetting& setting, const BatchFile& file, Job
     if (!file.named && !starts_with_two_nuls(input)) {
       return passed_over(to_localize("not a worksheet (its first two bytes are not NUL)"));
     }
-    const WorksheetKind kind = detect_worksheet_kind(input.stream.get());
-    if (kind == KIND_VERSION_6) {
-      return failed(localized("is a version-6 worksheet, which cannot be translated"));
-    }
-    job.settings = settings_for_kind(kind);
+    WorksheetInput sheet = classify_worksheet_input(input.stream.get(), file.input);
+    if (sheet.refusal) return failed(sheet.refusal->reason);
+    job.settings = sheet.settings;
   }
   return input.in_memory ? translate_in_memory(job) : translate_streaming(job);
 }

@@ -14,7 +14,7 @@
 #include "batch_tool/batch_files.h"
 #include "batch_tool/batch_output.h"
 #include "batch_tool/batch_update.h"
-#include "main/file_translation.h"
+#include "core/file_translation.h"
 #include "search/search_engine.h"
 #include "worksheet/label_batch.h"
 

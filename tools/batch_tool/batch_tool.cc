@@ -4,6 +4,8 @@
 // Exit status 0 when every file was translated, 1 when any failed, 2 for a
 // usage error or a dictionary that cannot be used; a batch stopped by
 // SIGINT or SIGTERM ends by that signal.
+#include "batch_tool/batch_tool.h"
+
 #include <unistd.h>
 
 #include <csignal>
@@ -54,11 +56,15 @@ int write_stdout_or_fail(std::string_view text) {
 // dictionary that cannot be read is reported as keyswap reports it, on
 // standard error only.
 bool load_search(TranslationFiles& files, Dictionary& dictionary, SearchEngine& search) {
-  try {
-    const FailuresReturned returned;
-    load_dictionary(dictionary, files.from_reader, files.to_reader);
-    build_search(search, dictionary);
-  } catch (const RunFailure& failure) {
+  std::optional<RunFailure> failed =
+      load_dictionary(dictionary, files.from_reader, files.to_reader);
+  if (!failed) {
+    SearchBuild built = build_search(dictionary);
+    failed = std::move(built.failure);
+    search = std::move(built.search);
+  }
+  if (failed) {
+    const RunFailure& failure = *failed;
     if (failure.lines == FailureLines::subject_and_reason) {
       write_diagnostic(failure.subject, failure.reason);
     } else {
@@ -147,7 +153,9 @@ unsigned jobs_to_run(const BatchOptions& options, std::size_t files) {
   return room;
 }
 
-int run(int argc, char** argv) {
+}  // namespace
+
+int run_keyswap_batch(int argc, char** argv) {
   BatchOptions options;
   if (!read_batch_options(std::vector<std::string>(argv + 1, argv + argc), options)) {
     return EXIT_TROUBLE;
@@ -194,16 +202,4 @@ int run(int argc, char** argv) {
   return finish(options, list, outcome);
 }
 
-}  // namespace
 }  // namespace keyswap
-
-int main(int argc, char** argv) {
-  keyswap::set_diagnostic_program("keyswap-batch");
-  keyswap::start_localization();
-  try {
-    return keyswap::run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    keyswap::write_diagnostic(keyswap::localized("out of memory"));
-    return 2;
-  }
-}

@@ -239,7 +239,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     coverage.files.back().fault = std::move(fault);
     return;
   }
-  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset == 1;
+  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset;
   coverage.files.back().pc850 = worksheet_v4;
   coverage.sheet_text = worksheet_v4;
   // UTF-8 text has no letters beyond ASCII that coverage tells apart.
@@ -247,7 +247,6 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
                      : coverage.pages.other != CodePage::none ? &coverage.other_letters
                                                               : nullptr;
   const Dictionary& dictionary = numbered.dictionary;
-  TranslatedText text;
   std::uint64_t changed = 0;
   std::uint64_t replacements = 0;
   std::uint64_t left = 0;
@@ -257,7 +256,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   // replacements that rebuild, across a cut, the very bytes they replaced
   // could make a line whose pieces change come out the same.)
   bool line_changed = false;
-  while (next_translated_text(walk, numbered.search, text)) {
+  walk_input(walk, numbered.search, [&](const TranslatedText& text) {
     line_changed = line_changed || text.changed;
     replacements += tally_text(coverage, dictionary, text, line_left);
     if (text.complete) {
@@ -268,7 +267,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
       line_left = false;
     }
     note_long_label(coverage, walk, text);
-  }
+  });
   if (coverage.carried.held && count_carried_word(coverage)) line_left = true;
   if (line_left) ++left;
   if (line_left) ++to_translate;

@@ -6,9 +6,10 @@
 // but what import, export and coverage --html are asked to write.
 // Exit status 0 on success, 1 when `check` finds something, 2 for a usage
 // error or a file that cannot be used.
+#include "dictionary_tool/dictionary_tool.h"
+
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -34,6 +35,7 @@
 #include "dictionary_tool/shown_text.h"
 #include "dictionary_tool/written_files.h"
 #include "fatal/diagnostic.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 #include "platform/file.h"
 #include "platform/text_reader.h"
@@ -550,7 +552,9 @@ int write_help() {
   return finish_output(0);
 }
 
-int run(int argc, char** argv) {
+}  // namespace
+
+int run_keyswap_dict(int argc, char** argv) {
   if (argc < 2) return usage_error(localized("no command given"));
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return write_help();
@@ -577,19 +581,4 @@ int run(int argc, char** argv) {
   return preview_command(arguments);
 }
 
-}  // namespace
 }  // namespace keyswap
-
-int main(int argc, char** argv) {
-  keyswap::set_diagnostic_program("keyswap-dict");
-  keyswap::start_localization();
-  // Views are shown in the reader's character set and figures grouped as
-  // the locale groups them.
-  std::setlocale(LC_ALL, "");
-  try {
-    return keyswap::run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    keyswap::write_diagnostic(keyswap::localized("out of memory"));
-    return 2;
-  }
-}

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/worksheet_input.h"
 #include "dictionary/dictionary.h"
 #include "dictionary_tool/input_files.h"
 #include "i18n/localized.h"
@@ -19,14 +20,12 @@ namespace {
 
 std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
-  const WorksheetKind kind = detect_worksheet_kind(walk.in.get());
-  if (kind == KIND_VERSION_6) {
-    return localized("is a version-6 worksheet, which keyswap does not translate");
-  }
+  WorksheetInput sheet = classify_worksheet_input(walk.in.get(), walk.name);
+  if (sheet.refusal) return sheet.refusal->reason;
   std::string fault = worksheet_structure_fault(walk.in.get());
   if (!fault.empty()) return fault;
-  walk.settings = settings_for_kind(kind);
-  walk.records = start_walk(walk.in.get(), walk.name, nullptr);
+  walk.settings = sheet.settings;
+  walk.records = start_walk(walk.in.get(), walk.name, nullptr, walk.settings);
   return "";
 }
 
@@ -53,7 +52,7 @@ bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBod
   if (label.text.size() * walk.growth <= text_room(label)) return false;
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
-                        walk.settings.convert_charset == 1 ? &sheet_to_pc : nullptr};
+                        walk.settings.convert_charset ? &sheet_to_pc : nullptr};
   // Case changes no length; keywords inside quotes are not replaced.
   std::string masked;
   text.match = label_match(label.text, walk.settings, walk.rules, masked);
@@ -101,7 +100,6 @@ bool next_batch(InputWalk& walk, const SearchEngine& search) {
 }
 
 bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
-  worksheet_settings = walk.settings;
   while (walk.batch_next == walk.batch.spots.size()) {
     if (!next_batch(walk, search)) {
       if (walk.overgrown) stop_at_overgrown_label(walk);
@@ -130,86 +128,78 @@ bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& tex
   return true;
 }
 
-// Where the line starting at or continuing from the window's `begin` ends
-// (after its line end, or at the end of the file), or npos when the window
-// does not hold its end. Reads until the window holds one of them, or a
-// block and a keyword of the line; false when a read fails.
-bool find_line_end(InputWalk& walk, std::size_t longest, std::size_t& end) {
-  TextWindow& window = walk.window;
-  for (;;) {
-    const std::string_view held = held_text(window);
-    const std::size_t lf = held.find('\n', std::max(window.begin, walk.searched));
-    if (lf != std::string_view::npos) {
-      walk.searched = lf;
-      end = lf + 1;
-      return true;
-    }
-    walk.searched = held.size();
-    if (window.at_end) {
-      end = held.size();
-      return true;
-    }
-    if (held.size() - window.begin >= TEXT_BLOCK_SIZE + longest) {
-      end = std::string::npos;
-      return true;
-    }
-    if (!read_text_block(window)) {
-      walk.fault = localized_format("cannot be read: %s", {std::strerror(errno)});
-      return false;
-    }
-  }
-}
-
-// Each line is translated on its own: no keyword holds a line end and the
-// byte after one starts a word, so each line translates as it does within
-// the whole file. A line is handed out in pieces as keyswap writes it:
-// when the window does not hold its end, up to where the outcome is known
-// (with the more_follows protocol), and when the output passes its limit,
-// up to where that stopped it.
-bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
-  std::size_t end = 0;
-  if (!find_line_end(walk, longest_keyword(search), end)) return false;
-  const bool more_follows = end == std::string::npos;
-  const std::string_view held = held_text(walk.window);
-  if (more_follows) end = held.size();
-  const std::size_t next = walk.window.begin;
-  if (end == next) return false;
-  // A piece after the first is translated behind the byte before it.
-  const std::size_t from = walk.line_open ? next - 1 : next;
-  const std::size_t begin = next - from;
-  const std::string_view span = held.substr(from, end - from);
+// Hands out the next line of `piece`, or the part of it the piece holds:
+// the bytes between its replacements stand in the translation as they do
+// in the source, and each replacement takes its replacement's length (or
+// the occurrence's, where it keeps occurrences), so the line's translation
+// is found in the piece's by counting. No keyword holds a line end, so no
+// replacement spans one.
+void hand_out_line(InputWalk& walk, const SearchEngine& search, const TextPiece& piece,
+                   bool last_piece, TranslatedText& text) {
+  const std::string_view source = piece.source;
+  const std::size_t line_end = source.find('\n', walk.at);
+  const std::size_t end = line_end == std::string_view::npos ? source.size() : line_end + 1;
+  const std::vector<DictEntry>& entries = search.dictionary->entries;
+  std::size_t out_end = walk.out_at + (end - walk.at);
   walk.replacements.clear();
-  walk.translated.clear();
-  SubstitutionText substitution{span, span};
-  substitution.output_limit = TEXT_OUTPUT_LIMIT;
-  substitution.replacements = &walk.replacements;
-  if (walk.rules.keep_case) substitution.case_rule = &ASCII_CASE;
-  if (walk.rules.skip_quoted) {
-    walk.piece_match.assign(span);
-    QuoteState state = walk.piece_quotes;
-    mask_quoted(walk.piece_match.data(), walk.piece_match.size(), state, nullptr, true);
-    substitution.match = walk.piece_match;
+  while (walk.made < piece.replacements.size() && piece.replacements[walk.made].start < end) {
+    Replacement made = piece.replacements[walk.made++];
+    const DictEntry& entry = entries[made.entry];
+    if (!entry.keeps_occurrence) out_end = out_end - made.length + entry.to_word.size();
+    made.start -= walk.at;
+    walk.replacements.push_back(made);
   }
-  const std::size_t stop =
-      substitute_span(search, walk.scratch, substitution, begin, more_follows, walk.translated);
-  for (Replacement& replacement : walk.replacements) replacement.start -= begin;
+  text.before = source.substr(walk.at, end - walk.at);
+  text.after = piece.translated.substr(walk.out_at, out_end - walk.out_at);
   text.replacements = walk.replacements;
-  text.before = span.substr(begin, stop - begin);
-  text.after = walk.translated;
   text.changed = text.after != text.before;
   text.number = walk.texts;
   text.continues = walk.line_open;
-  text.complete = !more_follows && stop == span.size();
-  // The next piece begins a line, or goes on from the byte before `stop`.
-  if (text.complete) {
-    walk.piece_quotes = QuoteState{};
-  } else if (walk.rules.skip_quoted && stop > 0) {
-    pass_quoted(span.data(), stop - 1, walk.piece_quotes, nullptr, true);
-  }
-  walk.searched -= advance_text_window(walk.window, from + stop);
+  text.complete = line_end != std::string_view::npos ||
+                  (last_piece && end == source.size() && text_walk_ended(walk.text_walk));
+  text.readable = 0;
+  walk.at = end;
+  walk.out_at = out_end;
   walk.line_open = !text.complete;
   if (text.complete) ++walk.texts;
-  return true;
+}
+
+void start_piece(InputWalk& walk, std::size_t piece) {
+  walk.piece = piece;
+  walk.at = text_piece(walk.text_walk, piece).begin;
+  walk.out_at = 0;
+  walk.made = 0;
+}
+
+// The text file is translated block by block as keyswap translates it, and
+// each block's translation handed out a line at a time: a line the block
+// does not hold whole, or whose translation passes the output limit, in
+// pieces where the translation stopped.
+bool next_text_piece(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
+  for (;;) {
+    if (walk.block_ready) {
+      const std::size_t count = walk.text_walk.translated.count;
+      const TextPiece piece = text_piece(walk.text_walk, walk.piece);
+      if (walk.at < piece.source.size()) {
+        hand_out_line(walk, search, piece, walk.piece + 1 == count, text);
+        return true;
+      }
+      if (walk.piece + 1 < count) {
+        start_piece(walk, walk.piece + 1);
+        continue;
+      }
+    }
+    // The rules are the caller's, set before the first text.
+    if (!walk.text_walk.started) walk.text_walk.rules = walk.rules;
+    const TextStep step = next_text_block(walk.text_walk, search, walk.scratch);
+    if (step == TextStep::end) return false;
+    if (step == TextStep::read_failed) {
+      walk.fault = std::string("cannot be read: ") + std::strerror(walk.text_walk.error);
+      return false;
+    }
+    walk.block_ready = true;
+    start_piece(walk, 0);
+  }
 }
 
 }  // namespace
@@ -228,7 +218,7 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   // A text file is read once, line by line, so a pipe or device will do.
   if (walk.text_file) {
     walk.in = open_input_file(walk.name.c_str());
-    walk.window.in = walk.in.get();
+    walk.text_walk.window.in = walk.in.get();
     return walk.in ? "" : open_failure_reason(errno);
   }
   std::string reason = worksheet_file_fault(walk.name.c_str());

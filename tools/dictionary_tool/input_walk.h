@@ -1,19 +1,19 @@
 // One input of coverage or preview walked as keyswap translates it, text by
 // text, without writing anything: a worksheet label by label through the
-// worksheet library, or a text file ("-NAME", as keyswap takes it) line by
-// line through the substitution.
+// worksheet library, or a text file ("-NAME", as keyswap takes it) through
+// keyswap's text walk, line by line.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/text_walk.h"
 #include "platform/file.h"
-#include "search/quoted_text.h"
 #include "search/substitute.h"
-#include "search/text_window.h"
 #include "search/translation_rules.h"
 #include "worksheet/label_batch.h"
 #include "worksheet/worksheet.h"
@@ -43,18 +43,15 @@ struct InputWalk {
   bool overgrown = false;
   std::size_t growth = 0;  // largest replacement-to-keyword ratio; 0: not yet known
 
-  // A text file's walk: the window's bytes before its `begin` have been
-  // handed out already.
-  TextWindow window;
-  std::size_t searched = 0;  // held_text(window)[begin, searched) holds no line end
-  bool line_open = false;    // the last piece handed out did not end its line
-  // With skip_quoted: the quote state where the next piece begins (the
-  // byte before the window's `begin` when the line goes on), and the
-  // piece as keywords are matched in it.
-  QuoteState piece_quotes;
-  std::string piece_match;
-  std::string translated;
-
+  // A text file's walk: keyswap's text walk, each block's pieces taken
+  // apart line by line.
+  TextWalk text_walk;
+  std::size_t piece = 0;                  // the piece of the block being handed out
+  std::size_t at = 0;                     // where in the piece's source the next line piece begins
+  std::size_t out_at = 0;                 // where in the piece's translation
+  std::size_t made = 0;                   // the piece's replacements handed out so far
+  bool block_ready = false;               // a block's pieces are being handed out
+  bool line_open = false;                 // the last piece handed out did not end its line
   std::vector<Replacement> replacements;  // of a line's piece
   SearchScratch scratch;
   std::uint64_t texts = 0;  // labels or lines handed out whole so far
@@ -91,7 +88,17 @@ std::string input_file_name(const std::string& argument);
 std::string open_input_walk(const std::string& argument, InputWalk& walk);
 
 // The next text (or piece of a line) of the walk, translated; false at the
-// end of the input or when `walk.fault` has been set.
+// end of the input or when `walk.fault` has been set. walk_input's step.
 bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text);
+
+// Walks the input to its end, or until `walk.fault` is set, and hands each
+// text (or piece of a line) to `sink` as it is translated: coverage and
+// preview pass sinks that collect what they report. What `sink` is handed
+// is valid until it returns.
+template <typename Sink>
+void walk_input(InputWalk& walk, const SearchEngine& search, Sink&& sink) {
+  TranslatedText text;
+  while (next_translated_text(walk, search, text)) sink(std::as_const(text));
+}
 
 }  // namespace keyswap

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
+#include "fatal/run_failure.h"
 #include "platform/text_reader.h"
 
 namespace keyswap {
@@ -45,7 +47,9 @@ void load_numbered_dictionary(NumberedDictionary& numbered, std::FILE* from, std
     return entries[a - 1].from_word.size() > entries[b - 1].from_word.size();
   });
   build_dictionary(numbered.dictionary, entries);
-  build_search(numbered.search, numbered.dictionary);
+  SearchBuild built = build_search(numbered.dictionary);
+  if (built.failure) raise_failure(std::move(*built.failure));
+  numbered.search = std::move(built.search);
   numbered.line_of_entry = std::move(lines);
   if (from_again != nullptr) numbered.written_keywords = written_lines(from_again, entries.size());
 }

@@ -35,7 +35,7 @@ struct Marker {
 // Bytes as shown to the reader: version-4 labels through the PC code page,
 // control bytes escaped.
 std::string shown(const Marker& marker, std::string_view bytes) {
-  if (!marker.walk.text_file && marker.walk.settings.convert_charset == 1) {
+  if (!marker.walk.text_file && marker.walk.settings.convert_charset) {
     std::string text(bytes);
     translate_text(sheet_to_pc, bytes, text);
     return shown_line(marker.text, text);
@@ -131,11 +131,10 @@ void write_changed(std::FILE* out, const std::string& place, const std::string& 
 std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                           const Marker& marker) {
   std::size_t changed = 0;
-  TranslatedText text;
   ShownSide before;
   ShownSide after;
   bool line_changed = false;
-  while (next_translated_text(walk, search, text)) {
+  walk_input(walk, search, [&](const TranslatedText& text) {
     line_changed = line_changed || text.changed;
     before.length += text.before.size();
     after.length += text.after.size();
@@ -152,7 +151,7 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
       before.append(piece);
       after.append(piece);
     }
-    if (!text.complete) continue;
+    if (!text.complete) return;
     if (line_changed) {
       ++changed;
       write_changed(
@@ -162,7 +161,7 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
     before = ShownSide{};
     after = ShownSide{};
     line_changed = false;
-  }
+  });
   return changed;
 }
 
@@ -171,10 +170,9 @@ std::size_t preview_lines(std::FILE* out, InputWalk& walk, const SearchEngine& s
 std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                            const Marker& marker) {
   std::vector<ChangedText> changed;
-  TranslatedText text;
-  while (next_translated_text(walk, search, text)) {
+  walk_input(walk, search, [&](const TranslatedText& text) {
     if (text.changed) changed.push_back(mark(marker, text));
-  }
+  });
   if (!walk.fault.empty()) return 0;
   std::vector<LabelPlace> places;
   if (!changed.empty()) {
@@ -195,7 +193,7 @@ std::size_t preview_labels(std::FILE* out, InputWalk& walk, const SearchEngine& 
 
 std::size_t write_preview(std::FILE* out, InputWalk& walk, const SearchEngine& search,
                           const PreviewView& view) {
-  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset == 1;
+  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset;
   const ShownText& text = worksheet_v4 ? view.worksheet : view.shown;
   const Marker marker{*search.dictionary, walk, view.style, text, in_reader_set(text, ARROW, "->"),
                       view.place_prefix};

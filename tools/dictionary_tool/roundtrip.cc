@@ -47,7 +47,7 @@ std::string_view way_back(RoundtripWalk& trip, std::string_view translated) {
       text.match = trip.masked;
     }
   } else {
-    const bool convert = walk.settings.convert_charset == 1;
+    const bool convert = walk.settings.convert_charset;
     text.replacement_map = convert ? &pc_to_sheet : nullptr;
     text.match_map = convert ? &sheet_to_pc : nullptr;
     text.case_rule = label_case_rule(walk.settings, walk.rules);
@@ -66,7 +66,7 @@ std::string shown(const InputWalk& walk, std::string_view bytes) {
     if (bytes.ends_with('\r')) bytes.remove_suffix(1);
   }
   std::string text(bytes);
-  if (!walk.text_file && walk.settings.convert_charset == 1) {
+  if (!walk.text_file && walk.settings.convert_charset) {
     translate_text(sheet_to_pc, bytes, text);
   }
   return text;
@@ -108,7 +108,7 @@ void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file
 // A text as shown, decoded for the reader when the run says how.
 std::string shown(const RoundtripWalk& trip, std::string_view bytes) {
   std::string text = shown(trip.walk, bytes);
-  const bool worksheet_v4 = !trip.walk.text_file && trip.walk.settings.convert_charset == 1;
+  const bool worksheet_v4 = !trip.walk.text_file && trip.walk.settings.convert_charset;
   const ShownText* reader = worksheet_v4 ? trip.run.worksheet : trip.run.text;
   return reader != nullptr ? shown_line(*reader, text) : text;
 }

@@ -112,7 +112,7 @@ void gather_input(Gathered& gathered, Coverage& scratch, NumberedDictionary& num
   }
   // The file's text is read as coverage reads it: a version-4
   // worksheet's in PC code page 850, other files' in the one named.
-  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset == 1;
+  const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset;
   scratch.sheet_text = worksheet_v4;
   scratch.letters = worksheet_v4                            ? &scratch.worksheet_letters
                     : scratch.pages.other != CodePage::none ? &scratch.other_letters

@@ -12,12 +12,13 @@
 #include <string_view>
 
 #include "fatal/run_failure.h"
-#include "main/translation_run.h"
 #include "search/search_engine.h"
 #include "search/translation_rules.h"
 #include "worksheet/worksheet.h"
 
 namespace keyswap {
+
+enum class TranslationKind { text, worksheet };
 
 struct FileCounts {
   std::uint64_t labels = 0;          // label records seen

@@ -1,4 +1,4 @@
-#include "dictionary/reference_substitute.h"
+#include "search/reference_substitute.h"
 
 #include <optional>
 

@@ -1,6 +1,5 @@
-// The text mode: a text file read through a TextWindow and each window
-// translated in up to MAX_TOGETHER pieces cut at line ends, scanned
-// together.
+#include "core/text_walk.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_mode.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"
-#include "main/text_mode.h"
+#include "fatal/run_failure.h"
 #include "search/letter_case.h"
 #include "search/quoted_text.h"
 #include "search/substitute.h"
@@ -20,15 +20,6 @@
 namespace keyswap {
 
 namespace {
-
-// The translation of one block, in up to MAX_TOGETHER parts written in
-// order.
-struct TranslatedBlock {
-  std::array<std::string, MAX_TOGETHER> parts;
-  std::array<std::vector<Replacement>, MAX_TOGETHER> replacements;  // made in each part
-  std::size_t stop = 0;  // where translation stopped, as substitute_span says
-  bool full = false;     // stopped because the output reached its limit
-};
 
 // The bytes a window holds, as keywords are matched in them and as they
 // are copied: the same bytes, unless quoted strings are hidden from the
@@ -69,8 +60,9 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, const W
                      std::size_t begin, bool more_follows, TranslatedBlock& translated) {
   for (std::string& part : translated.parts) part.clear();
   for (std::vector<Replacement>& made : translated.replacements) made.clear();
-  std::array<std::size_t, MAX_TOGETHER + 1> starts{};
+  std::array<std::size_t, MAX_TOGETHER + 1>& starts = translated.starts;
   const std::size_t count = cut_pieces(search, text.source, begin, starts);
+  translated.count = count;
   std::array<SubstitutionText, MAX_TOGETHER> texts{};
   for (std::size_t i = 0; i < count; ++i) {
     texts[i] = piece_text(text, starts[i], starts[i + 1] - starts[i]);
@@ -90,6 +82,7 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, const W
     if (translated.parts[i].size() > TEXT_OUTPUT_LIMIT || i + 1 == count) {
       translated.full = translated.parts[i].size() > TEXT_OUTPUT_LIMIT;
       translated.stop = starts[i] + stops[i];
+      translated.count = i + 1;
       // The pieces after a full one are translated again once it is done.
       for (std::size_t later = i + 1; later < count; ++later) {
         translated.parts[later].clear();
@@ -102,45 +95,64 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, const W
 
 void write_or_fail(std::FILE* out, std::string_view out_name, const std::string& bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    fatal_error_about(FILE_WRITE_ERROR, file_failure("write", "output", out_name),
-                      system_reason(errno));
+    raise_failure_about(FILE_WRITE_ERROR, file_failure("write", "output", out_name),
+                        system_reason(errno));
   }
 }
 
 }  // namespace
 
-void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, const SearchEngine& search) {
-  SearchScratch scratch;
-  translate_lines(in, in_name, out, out_name, search, scratch);
+TextStep next_text_block(TextWalk& walk, const SearchEngine& search, SearchScratch& scratch) {
+  TextWindow& window = walk.window;
+  if (walk.started) {
+    if (window.at_end && !walk.translated.full) return TextStep::end;
+    const std::size_t dropped = advance_text_window(window, walk.translated.stop);
+    if (walk.rules.skip_quoted) drop_from_window(walk.quoted, walk.held, dropped);
+  }
+  walk.started = true;
+  // After a translation that stopped at the output limit, the rest of the
+  // window is translated before any more is read.
+  if (!window.at_end && !walk.translated.full && !read_text_block(window)) {
+    walk.error = errno;
+    return TextStep::read_failed;
+  }
+  walk.held = held_text(window);
+  walk.begin = window.begin;
+  const CaseRule* case_rule = walk.rules.keep_case ? &ASCII_CASE : nullptr;
+  const WindowText text{walk.rules.skip_quoted ? mask_window(walk.quoted, walk.held) : walk.held,
+                        walk.held, case_rule};
+  translate_block(search, scratch, text, window.begin, !window.at_end, walk.translated);
+  return TextStep::block;
 }
+
+TextPiece text_piece(const TextWalk& walk, std::size_t i) {
+  const TranslatedBlock& translated = walk.translated;
+  const std::size_t from = translated.starts[i];
+  const std::size_t to = i + 1 == translated.count ? translated.stop : translated.starts[i + 1];
+  return TextPiece{walk.held.substr(from, to - from), i == 0 ? walk.begin : 0, translated.parts[i],
+                   translated.replacements[i]};
+}
+
+bool text_walk_ended(const TextWalk& walk) { return walk.window.at_end && !walk.translated.full; }
 
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
                               SearchScratch& scratch, const TranslationRules& rules) {
-  // After a translation that stopped at the output limit, the rest of the
-  // window is translated before any more is read.
-  TextWindow window;
-  window.in = in;
-  TranslatedBlock translated;
-  QuotedWindow quoted;  // with skip_quoted only
-  const CaseRule* case_rule = rules.keep_case ? &ASCII_CASE : nullptr;
+  TextWalk walk;
+  walk.window.in = in;
+  walk.rules = rules;
   std::uint64_t replaced = 0;
   for (;;) {
-    if (!window.at_end && !translated.full && !read_text_block(window)) {
-      fatal_error_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
-                        system_reason(errno));
+    const TextStep step = next_text_block(walk, search, scratch);
+    if (step == TextStep::end) return replaced;
+    if (step == TextStep::read_failed) {
+      raise_failure_about(FILE_READ_ERROR, file_failure("read", "input text", in_name),
+                          system_reason(walk.error));
     }
-    const std::string_view held = held_text(window);
-    const WindowText text{rules.skip_quoted ? mask_window(quoted, held) : held, held, case_rule};
-    translate_block(search, scratch, text, window.begin, !window.at_end, translated);
-    for (const std::string& part : translated.parts) write_or_fail(out, out_name, part);
-    for (const std::vector<Replacement>& made : translated.replacements) {
-      replaced += replacements_made(search, made);
+    for (std::size_t i = 0; i < walk.translated.count; ++i) {
+      write_or_fail(out, out_name, walk.translated.parts[i]);
+      replaced += replacements_made(search, walk.translated.replacements[i]);
     }
-    if (window.at_end && !translated.full) return replaced;
-    const std::size_t dropped = advance_text_window(window, translated.stop);
-    if (rules.skip_quoted) drop_from_window(quoted, held, dropped);
   }
 }
 

@@ -1,12 +1,13 @@
-#include "main/file_translation.h"
+#include "core/file_translation.h"
 
 #include <sys/stat.h>
 
 #include <new>
 
+#include "core/text_mode.h"
 #include "fatal/fatal_error.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
-#include "main/text_mode.h"
 #include "worksheet/record_format.h"
 #include "worksheet/record_scan.h"
 
@@ -56,7 +57,6 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
   LabelCounts over_limit;
   const std::uint64_t out_from = position_of(job.out);
   try {
-    const FailuresReturned returned;
     try {
       if (job.kind == TranslationKind::worksheet) {
         const LabelCounts labels = translate_labels(
@@ -72,7 +72,7 @@ FileTranslation translate_stream(const FileJob& job, const SearchEngine& search,
             translate_lines(job.in, job.in_name, job.out, job.out_name, search, scratch, job.rules);
       }
     } catch (const std::bad_alloc&) {
-      fatal_error(OUT_OF_MEMORY);
+      raise_failure(OUT_OF_MEMORY);
     }
   } catch (RunFailure& failure) {
     result.failure = std::move(failure);

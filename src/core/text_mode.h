@@ -12,14 +12,10 @@
 
 namespace keyswap {
 
-// Translates the whole of `in` into `out`, in large blocks and with bounded
-// memory however long the file or its lines. Read and write failures end
-// the run, naming the file on standard error.
-void translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
-                     std::string_view out_name, const SearchEngine& search);
-
-// The same with the caller's scratch, under `rules`; returns how many
-// keywords it replaced.
+// Translates the whole of `in` into `out` with the caller's scratch, under
+// `rules`, in large blocks and with bounded memory however long the file or
+// its lines; returns how many keywords it replaced. Read and write failures
+// raise "File Read Error" and "File write Error", naming the file.
 std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE* out,
                               std::string_view out_name, const SearchEngine& search,
                               SearchScratch& scratch,
