@@ -52,7 +52,7 @@ bool translate_file(TranslationKind kind, const WorksheetSettings& settings, Fil
   if (done.failure) end_with_failure(*done.failure);
   free_dictionary(dictionary);
   close_file(in);
-  commit_output_or_fail(files.out);
+  if (auto failure = commit_output_failure(files.out)) end_with_failure(*failure);
   // Written as they are, and said once the output is in place.
   if (!done.over_limit_notice.empty()) write_diagnostic(in_name, done.over_limit_notice);
   return true;

@@ -89,7 +89,7 @@ int list_worksheet(const char* worksheet) {
       })) {
     end_with_failure(*failure);
   }
-  commit_output_or_fail(listing);
+  if (auto failure = commit_output_failure(listing)) end_with_failure(*failure);
   return 0;
 }
 

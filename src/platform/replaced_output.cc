@@ -318,10 +318,12 @@ bool commit_output(ReplacedOutput& output) {
   return false;
 }
 
-void commit_output_or_fail(ReplacedOutput& output) {
-  if (!commit_output(output)) {
-    fatal_error_about(FILE_WRITE_ERROR, output.failure_subject, output.failure_reason);
-  }
+std::optional<RunFailure> commit_output_failure(ReplacedOutput& output) {
+  if (commit_output(output)) return std::nullopt;
+  return RunFailure{.text = std::string(FILE_WRITE_ERROR),
+                    .subject = output.failure_subject,
+                    .reason = output.failure_reason,
+                    .lines = FailureLines::subject_and_reason};
 }
 
 }  // namespace keyswap

@@ -8,9 +8,11 @@
 // at all where there was none.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 #include "platform/file.h"
 #include "platform/temp_elsewhere.h"
@@ -74,8 +76,8 @@ bool open_replaced_output(const char* name, ReplacedOutput& output);
 // longer ends it.
 bool commit_output(ReplacedOutput& output);
 
-// Commits the output; a failure ends the run with "File write Error" and
-// the line commit_output gave.
-void commit_output_or_fail(ReplacedOutput& output);
+// Commits the output and gives what a failure ends the run with: "File
+// write Error" and the line commit_output gave; nothing once it is in place.
+std::optional<RunFailure> commit_output_failure(ReplacedOutput& output);
 
 }  // namespace keyswap
