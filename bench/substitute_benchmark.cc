@@ -132,7 +132,8 @@ void BM_SubstituteSpan(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fixture.texts.size()));
 }
 
-// The in-place form, copy of the text included.
+// A whole text translated in place, with a scratch of its own and the copy
+// of the text included.
 void BM_SubstituteKeywords(benchmark::State& state) {
   Fixture fixture = make_fixture(static_cast<std::size_t>(state.range(0)),
                                  static_cast<std::size_t>(state.range(1)));
@@ -140,7 +141,12 @@ void BM_SubstituteKeywords(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& original : fixture.texts) {
       text = original;
-      keyswap::substitute_keywords(fixture.search, text);
+      keyswap::SearchScratch scratch;
+      std::string out;
+      out.reserve(text.size());
+      keyswap::substitute_span(fixture.search, scratch,
+                               keyswap::SubstitutionText{text, text, nullptr}, 0, false, out);
+      text = std::move(out);
       benchmark::DoNotOptimize(text.data());
     }
   }

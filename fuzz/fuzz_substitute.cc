@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SearchScratch scratch;
 
   const std::string expected = testing::reference_substitute(dictionary.entries, text);
-  std::string whole(text);
-  substitute_keywords(search, whole);
-  if (whole != expected) finding("substitute_keywords differs from the reference");
+  std::string whole;
+  substitute_span(search, scratch, SubstitutionText{text, text, nullptr}, 0, false, whole);
+  if (whole != expected) finding("a whole text's substitution differs from the reference");
 
   if (streamed(search, text, (control >> 2) + 1) != expected) {
     finding("streamed substitution differs from the reference");

@@ -66,13 +66,13 @@ bool fill(TextReader& reader) { return reader.next < reader.filled || read_more(
 
 // Appends the next line to `line`, keeping what it held, where its line end
 // has been read already: false where it has not, and nothing is taken.
-bool append_line_in_block(TextReader& reader, std::string& line, bool stop_at_nul) {
+bool append_line_in_block(TextReader& reader, std::string& line) {
   const char* start = reader.block.data() + reader.next;
   const std::size_t available = reader.filled - reader.next;
   const void* lf = std::memchr(start, '\n', available);
   if (lf == nullptr) return false;
   const auto take = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-  const void* nul = stop_at_nul ? std::memchr(start, '\0', take) : nullptr;
+  const void* nul = std::memchr(start, '\0', take);
   std::size_t keep = take;
   if (nul != nullptr) {
     keep = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
@@ -84,10 +84,11 @@ bool append_line_in_block(TextReader& reader, std::string& line, bool stop_at_nu
   return true;
 }
 
-// Appends the next line to `line`, keeping what it held.
-LineRead append_line(TextReader& reader, std::string& line, bool stop_at_nul) {
+// Appends the next line to `line`, keeping what it held; its text ends at
+// its first NUL byte.
+LineRead append_line(TextReader& reader, std::string& line) {
   // Most lines lie within the bytes read already.
-  if (reader.next < reader.filled && append_line_in_block(reader, line, stop_at_nul)) {
+  if (reader.next < reader.filled && append_line_in_block(reader, line)) {
     return LineRead::line;
   }
   const std::size_t begin = line.size();
@@ -102,12 +103,10 @@ LineRead append_line(TextReader& reader, std::string& line, bool stop_at_nul) {
         lf == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
     if (!cut) {
       std::size_t keep = take;
-      if (stop_at_nul) {
-        const void* nul = std::memchr(start, '\0', take);
-        if (nul != nullptr) {
-          keep = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
-          cut = true;
-        }
+      const void* nul = std::memchr(start, '\0', take);
+      if (nul != nullptr) {
+        keep = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+        cut = true;
       }
       line.append(start, keep);
     }
@@ -134,18 +133,13 @@ TextReader make_text_reader(std::FILE* file, const char* name) {
   return reader;
 }
 
-LineRead read_text_line(TextReader& reader, std::string& line) {
-  line.clear();
-  return append_line(reader, line, false);
-}
-
 LineRead read_text_line_to_nul(TextReader& reader, std::string& line) {
   line.clear();
-  return append_line(reader, line, true);
+  return append_line(reader, line);
 }
 
 LineRead append_text_line_to_nul(TextReader& reader, std::string& text) {
-  return append_line(reader, text, true);
+  return append_line(reader, text);
 }
 
 bool starts_with_two_nuls(TextReader& reader) {

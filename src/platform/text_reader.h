@@ -33,12 +33,10 @@ struct TextReader {
 TextReader make_text_reader(std::FILE* file, const char* name = "");
 
 // Reads the next line into `line`, without its line end. A last line that
-// has no line end is still a line. Yields LineRead::end when nothing is left
-// and LineRead::error when the stream fails before that.
-LineRead read_text_line(TextReader& reader, std::string& line);
-
-// As read_text_line, but the line's text ends at its first NUL byte: the
-// rest of the line is read past without being kept, however long it is.
+// has no line end is still a line. The line's text ends at its first NUL
+// byte: the rest of the line is read past without being kept, however long
+// it is. Yields LineRead::end when nothing is left and LineRead::error when
+// the stream fails before that.
 LineRead read_text_line_to_nul(TextReader& reader, std::string& line);
 
 // As read_text_line_to_nul, but the line is appended to `text`, which keeps

@@ -193,12 +193,4 @@ std::size_t replacements_made(const SearchEngine& search,
       [&](const Replacement& made) { return !entries[made.entry].keeps_occurrence; }));
 }
 
-void substitute_keywords(const SearchEngine& search, std::string& text) {
-  SearchScratch scratch;
-  std::string out;
-  out.reserve(text.size());
-  substitute_span(search, scratch, SubstitutionText{text, text, nullptr}, 0, false, out);
-  text = std::move(out);
-}
-
 }  // namespace keyswap

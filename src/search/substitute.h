@@ -108,7 +108,4 @@ std::size_t streams_for(const SearchEngine& search, std::size_t size);
 std::size_t replacements_made(const SearchEngine& search,
                               std::span<const Replacement> replacements);
 
-// Translates a whole text in place, with a scratch of its own.
-void substitute_keywords(const SearchEngine& search, std::string& text);
-
 }  // namespace keyswap

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary_tool/check_run.h"
@@ -19,6 +20,22 @@
 
 namespace keyswap {
 namespace {
+
+// The lines of a text file as the checks see them, NUL bytes kept: up to
+// the first 0x1A, cut at each LF, a CR before it dropped; a last line
+// without a line end is still a line.
+std::vector<std::string> lines_kept_whole(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const std::size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+  }
+  return lines;
+}
 
 // The output of run_check over two files holding `from` and `to`, line by
 // line, the files named "from" and "to".
@@ -288,16 +305,12 @@ TEST(DictionaryCheck, ReadsLinesAndEntriesAsKeyswapDoes) {
       std::fclose(from_file);
       std::fclose(to_file);
       // Line by line, NUL bytes kept, as the checks see them.
-      std::FILE* file = testing::stream_of(to);
-      TextReader reader = make_text_reader(file);
-      std::string line;
-      for (std::size_t read = 0; read < to_source.line; ++read) read_text_line(reader, line);
-      while (read_text_line(reader, line) == LineRead::line) {
+      const std::vector<std::string> lines = lines_kept_whole(to);
+      for (std::size_t at = to_source.line; at < lines.size(); ++at) {
         ASSERT_EQ(next_source_line(to_source, to_line), SourceLine::line);
-        EXPECT_EQ(to_line, line);
+        EXPECT_EQ(to_line, lines[at]);
       }
       EXPECT_EQ(next_source_line(to_source, to_line), SourceLine::end);
-      std::fclose(file);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
+#include "search/reference_substitute.h"
 #include "search/substitute.h"
 #include "support/address_sanitizer.h"
 #include "support/files.h"
@@ -132,7 +133,7 @@ TEST(LoadDictionary, AVeryLongKeywordTakesAFewBytesPerByte) {
       load_dictionary(d, from, to);
       const SearchEngine search = build_search(d).search;
       std::string text = "ab cd ab";
-      substitute_keywords(search, text);
+      testing::substitute_whole(search, text);
       std::printf("%s\n", text.c_str());
     });
     EXPECT_EQ(result.status, 0) << c.keyword_bytes << " bytes";

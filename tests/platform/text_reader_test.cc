@@ -18,7 +18,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
   TextReader reader = make_text_reader(file);
   std::vector<std::string> lines;
   std::string line;
-  while (read_text_line(reader, line) == LineRead::line) lines.push_back(line);
+  while (read_text_line_to_nul(reader, line) == LineRead::line) lines.push_back(line);
   std::fclose(file);
   return lines;
 }
@@ -35,7 +35,7 @@ TEST(ReadTextLine, FollowsTheTextConventions) {
                      "b\n"),
             (Lines{"a"}));
   EXPECT_EQ(lines_of("a\x1A\nb"), (Lines{"a"}));
-  EXPECT_EQ(lines_of(std::string("n\0l\n", 4)), (Lines{std::string("n\0l", 3)}));
+  EXPECT_EQ(lines_of(std::string("n\0l\nm\n", 6)), (Lines{"n", "m"}));
 }
 
 TEST(ReadTextLine, LinesLongerThanTheReadBlock) {
@@ -57,11 +57,11 @@ TEST(ReadTextLine, ReadsAMemoryStream) {
   ASSERT_NE(file, nullptr);
   TextReader reader = make_text_reader(file);
   std::string line;
-  ASSERT_EQ(read_text_line(reader, line), LineRead::line);
+  ASSERT_EQ(read_text_line_to_nul(reader, line), LineRead::line);
   EXPECT_EQ(line, "one");
-  ASSERT_EQ(read_text_line(reader, line), LineRead::line);
+  ASSERT_EQ(read_text_line_to_nul(reader, line), LineRead::line);
   EXPECT_EQ(line, "two");
-  EXPECT_EQ(read_text_line(reader, line), LineRead::end);
+  EXPECT_EQ(read_text_line_to_nul(reader, line), LineRead::end);
   std::fclose(file);
 }
 
@@ -70,7 +70,7 @@ TEST(ReadTextLine, ReportsAFailedRead) {
   ASSERT_NE(dir, nullptr);
   TextReader reader = make_text_reader(dir);
   std::string line;
-  EXPECT_EQ(read_text_line(reader, line), LineRead::error);
+  EXPECT_EQ(read_text_line_to_nul(reader, line), LineRead::error);
   std::fclose(dir);
 }
 
@@ -127,13 +127,13 @@ TEST(ReadTextLine, ReturnsALineOnceItHasArrivedThroughAPipe) {
   std::FILE* file = ::fdopen(ends[0], "rb");
   TextReader reader = make_text_reader(file);
   std::string line;
-  ASSERT_EQ(read_text_line(reader, line), LineRead::line);
+  ASSERT_EQ(read_text_line_to_nul(reader, line), LineRead::line);
   EXPECT_EQ(line, "one");
   ASSERT_EQ(::write(ends[1], "o\n", 2), 2);
   ::close(ends[1]);
-  ASSERT_EQ(read_text_line(reader, line), LineRead::line);
+  ASSERT_EQ(read_text_line_to_nul(reader, line), LineRead::line);
   EXPECT_EQ(line, "two");
-  EXPECT_EQ(read_text_line(reader, line), LineRead::end);
+  EXPECT_EQ(read_text_line_to_nul(reader, line), LineRead::end);
   std::fclose(file);
 }
 
@@ -152,11 +152,11 @@ TEST(StartsWithTwoNuls, LooksAtTheFirstTwoBytesOnly) {
     // What was looked at is still read as text afterwards.
     std::string line;
     std::string all;
-    while (read_text_line(reader, line) == LineRead::line) all += line + "|";
+    while (read_text_line_to_nul(reader, line) == LineRead::line) all += line + "|";
     std::string expected;
     TextReader again = make_text_reader(file);
     std::rewind(file);
-    while (read_text_line(again, line) == LineRead::line) expected += line + "|";
+    while (read_text_line_to_nul(again, line) == LineRead::line) expected += line + "|";
     EXPECT_EQ(all, expected) << ::testing::PrintToString(c.bytes);
     std::fclose(file);
   }

@@ -77,4 +77,12 @@ std::string substitute_in_pieces(const SearchEngine& search, const std::string& 
   return out;
 }
 
+void substitute_whole(const SearchEngine& search, std::string& text) {
+  SearchScratch scratch;
+  std::string out;
+  out.reserve(text.size());
+  substitute_span(search, scratch, SubstitutionText{text, text, nullptr}, 0, false, out);
+  text = std::move(out);
+}
+
 }  // namespace keyswap::testing

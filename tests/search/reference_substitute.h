@@ -26,4 +26,8 @@ inline std::string reference_substitute(const std::vector<DictEntry>& list_order
 std::string substitute_in_pieces(const SearchEngine& search, const std::string& text,
                                  std::size_t piece);
 
+// Translates a whole text in place through one substitute_span call, as a
+// label is translated.
+void substitute_whole(const SearchEngine& search, std::string& text);
+
 }  // namespace keyswap::testing

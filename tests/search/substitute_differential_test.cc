@@ -127,7 +127,7 @@ void expect_agrees(testing::SearchedDictionary& d, const std::string& text, std:
   const ByteMap& shifted = maps.shifted;
   const ByteMap& folded = maps.folded;
   std::string got = text;
-  substitute_keywords(d.search, got);
+  testing::substitute_whole(d.search, got);
   ASSERT_EQ(got, testing::reference_substitute(d.dictionary->entries, text))
       << where << ::testing::PrintToString(text);
 
@@ -256,7 +256,7 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
       text += next + SEPARATORS[separator(rng)];
     }
     std::string got = text;
-    substitute_keywords(d.search, got);
+    testing::substitute_whole(d.search, got);
     ASSERT_EQ(got, testing::reference_substitute(d.dictionary->entries, text))
         << count << " keywords";
     ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 7), got) << count << " keywords";
@@ -275,7 +275,7 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeInEachTableWidth) {
     // told otherwise, gives the same.
     testing::rebuild_search(d, EngineChoice::tokens);
     std::string by_tokens = text;
-    substitute_keywords(d.search, by_tokens);
+    testing::substitute_whole(d.search, by_tokens);
     ASSERT_EQ(by_tokens, got) << count << " keywords";
     ASSERT_EQ(testing::substitute_in_pieces(d.search, text, 7), got) << count << " keywords";
   }
@@ -314,10 +314,10 @@ TEST(SubstituteDifferential, TokenSearchAgreesWithManyKeywordsOnALongText) {
     text += next + (percent(rng) < 90 ? " " : ", ");
   }
   std::string by_tokens = text;
-  substitute_keywords(d.search, by_tokens);
+  testing::substitute_whole(d.search, by_tokens);
   testing::rebuild_search(d, EngineChoice::bytes);
   std::string by_bytes = text;
-  substitute_keywords(d.search, by_bytes);
+  testing::substitute_whole(d.search, by_bytes);
   ASSERT_EQ(by_tokens, by_bytes);
 }
 
@@ -349,7 +349,7 @@ TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
   // Long enough for the block pass, both orders.
   while (text.size() < 600) text += first + " " + second + " " + second + ", " + first + "\n";
   std::string translated = text;
-  substitute_keywords(d.search, translated);
+  testing::substitute_whole(d.search, translated);
   EXPECT_EQ(translated, testing::reference_substitute(d.dictionary->entries, text));
 }
 
@@ -507,7 +507,7 @@ TEST(SubstituteDifferential, KeywordsAfterABytePairedWithTheirFirstWordAgree) {
       testing::SearchedDictionary d = testing::dictionary_from(entries, engine);
       if (expected.empty()) expected = testing::reference_substitute(d.dictionary->entries, text);
       std::string got = text;
-      substitute_keywords(d.search, got);
+      testing::substitute_whole(d.search, got);
       ASSERT_EQ(got, expected) << c.name << ", engine " << static_cast<int>(engine);
       if (engine == EngineChoice::tokens) expect_agrees(d, text, rng, c.name);
     }
@@ -622,7 +622,7 @@ TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionar
         expected = out;
         expected_made = made;
         std::string head_out = head;
-        substitute_keywords(d.search, head_out);
+        testing::substitute_whole(d.search, head_out);
         ASSERT_EQ(head_out, testing::reference_substitute(d.dictionary->entries, head))
             << shape.name;
         ASSERT_EQ(apply_replacements(d, text, made), out) << shape.name;

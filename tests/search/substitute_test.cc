@@ -77,7 +77,7 @@ TEST(SubstituteKeywords, CasesThroughEveryEngine) {
     for (EngineChoice engine : EVERY_ENGINE) {
       testing::SearchedDictionary d = testing::dictionary_of(c.from, c.to, engine);
       std::string text = c.text;
-      substitute_keywords(d.search, text);
+      testing::substitute_whole(d.search, text);
       EXPECT_EQ(text, c.expected) << "text: " << c.text << " from: " << c.from << " engine "
                                   << static_cast<int>(engine);
     }
@@ -115,7 +115,7 @@ TEST(SubstituteKeywords, WordsOfEveryLengthThroughEveryEngine) {
   for (EngineChoice engine : EVERY_ENGINE) {
     testing::SearchedDictionary d = testing::dictionary_of(from, to, engine);
     std::string translated = text;
-    substitute_keywords(d.search, translated);
+    testing::substitute_whole(d.search, translated);
     EXPECT_EQ(translated, expected) << "engine " << static_cast<int>(engine);
   }
 }
@@ -185,7 +185,7 @@ TEST(SubstituteSpan, PiecesGiveTheSameResultAsTheWholeText) {
       testing::dictionary_of("go to\ngo\n{copy\nend if\n", "gehe zu\ngeh\n{kopieren\nende wenn\n");
   std::string text = "go to x go\n{copy A1}{COPY}gogo end if end iff GO TO go\n to go";
   std::string whole = text;
-  substitute_keywords(d.search, whole);
+  testing::substitute_whole(d.search, whole);
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
     EXPECT_EQ(testing::substitute_in_pieces(d.search, text, piece), whole)
         << "piece size " << piece;
