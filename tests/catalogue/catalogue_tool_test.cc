@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue_tool/catalogue_tool.h"
 #include "catalogue_tool/catalogue_writer.h"
 #include "catalogue_tool/message_source.h"
 #include "support/catalogue_bytes.h"
@@ -170,6 +171,24 @@ TEST(CatalogueTool, ReadsOperandsAfterDoubleDash) {
   CommandResult help = tool.run({"decode", "missing.ri", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: keyswap-catalogue", 0), 0u) << help.out;
+}
+
+// The dispatch the program runs, called in this process: a catalogue
+// compiled from a source holds every message `check` asks for.
+TEST(RunKeyswapCatalogue, CompilesAndChecksInProcess) {
+  ToolRun tool;
+  tool.file("good.msg", SOURCE);
+  const auto run = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "keyswap-catalogue");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return run_keyswap_catalogue(static_cast<int>(args.size()), argv.data());
+  };
+  EXPECT_EQ(run({"compile", tool.path("good.msg"), tool.path("out.ri")}), 0);
+  EXPECT_EQ(run({"check", tool.path("out.ri")}), 0);
+  EXPECT_EQ(run({"check"}), 2);
+  EXPECT_EQ(testing::read_file(tool.path("good.msg")), SOURCE);
 }
 
 // The bundled sources, as the build compiles them.

@@ -1,7 +1,5 @@
-// keyswap-catalogue: compiles message sources into catalogues, decodes
-// catalogues back into sources, and checks a catalogue for the messages
-// keyswap prints. Exit status 0 on success, 1 when `check` finds messages
-// missing, 2 for a usage error or a file that cannot be used.
+#include "catalogue_tool/catalogue_tool.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +9,6 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/localization.h"
 #include "catalogue_tool/catalogue_reader.h"
 #include "catalogue_tool/catalogue_writer.h"
 #include "catalogue_tool/message_source.h"
@@ -213,7 +210,9 @@ constexpr std::array<CommandForm, 3> COMMANDS{{
     {"check", 1, to_localize("check takes one CATALOGUE")},
 }};
 
-int run(int argc, char** argv) {
+}  // namespace
+
+int run_keyswap_catalogue(int argc, char** argv) {
   if (argc < 2) return usage_error(localized("no command given"));
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return write_help();
@@ -245,11 +244,4 @@ int run(int argc, char** argv) {
   return check_command(operands[0].c_str());
 }
 
-}  // namespace
 }  // namespace keyswap
-
-int main(int argc, char** argv) {
-  keyswap::set_diagnostic_program(keyswap::PROGRAM);
-  keyswap::start_localization();
-  return keyswap::run(argc, argv);
-}
