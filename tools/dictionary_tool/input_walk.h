@@ -92,8 +92,8 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk);
 bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text);
 
 // Walks the input to its end, or until `walk.fault` is set, and hands each
-// text (or piece of a line) to `sink` as it is translated: coverage and
-// preview pass sinks that collect what they report. What `sink` is handed
+// text (or piece of a line) to `sink` as it is translated: coverage,
+// preview and roundtrip pass sinks that collect what they report. What `sink` is handed
 // is valid until it returns.
 template <typename Sink>
 void walk_input(InputWalk& walk, const SearchEngine& search, Sink&& sink) {

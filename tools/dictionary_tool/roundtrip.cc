@@ -121,13 +121,12 @@ LostText lost_text(RoundtripWalk& trip, std::uint64_t number, std::string_view o
 // A text file's lines, gathered whole from the walk's pieces, each written
 // as soon as it is known not to come back.
 void trip_lines(std::FILE* out, RoundtripWalk& trip, RoundtripCounts& counts) {
-  TranslatedText text;
   std::string original;
   std::string translation;
-  while (next_translated_text(trip.walk, trip.run.forward->search, text)) {
+  walk_input(trip.walk, trip.run.forward->search, [&](const TranslatedText& text) {
     original.append(text.before);
     translation.append(text.after);
-    if (!text.complete) continue;
+    if (!text.complete) return;
     ++counts.lines;
     const std::string_view back = way_back(trip, translation);
     if (!came_back(original, back, trip.run.rules.keep_case)) {
@@ -138,23 +137,22 @@ void trip_lines(std::FILE* out, RoundtripWalk& trip, RoundtripCounts& counts) {
     }
     original.clear();
     translation.clear();
-  }
+  });
 }
 
 // A worksheet's labels: those that do not come back are gathered first, as
 // their records and cells come from a second pass over the headers.
 void trip_labels(std::FILE* out, RoundtripWalk& trip, RoundtripCounts& counts) {
   std::vector<LostText> lost;
-  TranslatedText text;
-  while (next_translated_text(trip.walk, trip.run.forward->search, text)) {
+  walk_input(trip.walk, trip.run.forward->search, [&](const TranslatedText& text) {
     ++counts.labels;
     // A label with no text to translate (readable 0) is written as it was
     // both ways.
-    if (text.readable == 0) continue;
+    if (text.readable == 0) return;
     const std::string_view back = way_back(trip, text.after);
-    if (came_back(text.before, back, trip.run.rules.keep_case)) continue;
+    if (came_back(text.before, back, trip.run.rules.keep_case)) return;
     lost.push_back(lost_text(trip, text.number, text.before, text.after, back));
-  }
+  });
   if (!trip.walk.fault.empty()) return;
   std::vector<LabelPlace> places;
   if (!lost.empty()) {
