@@ -316,8 +316,12 @@ std::vector<LabelPlace> places_of(const std::string& name, std::uint16_t label_t
 
 const char* outcome_name(FileOutcome outcome) {
   switch (outcome) {
-    case FileOutcome::translated: return "translated";
-    case FileOutcome::passed_over: return "passed_over";
+    // The page writes every translation into a folder of its own and
+    // asks for no update check, so a file is translated or passed over.
+    case FileOutcome::translated:
+    case FileOutcome::unchanged: return "translated";
+    case FileOutcome::passed_over:
+    case FileOutcome::up_to_date: return "passed_over";
     case FileOutcome::failed: return "failed";
     case FileOutcome::not_done: break;
   }
