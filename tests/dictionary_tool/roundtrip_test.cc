@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "dictionary/tool_run.h"
 #include "dictionary_tool/roundtrip.h"
+#include "dictionary_tool/tool_run.h"
 #include "support/worksheet_bytes.h"
 
 namespace keyswap {

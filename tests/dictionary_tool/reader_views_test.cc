@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tool_run.h"
+#include "dictionary_tool/tool_run.h"
 #include "support/worksheet_bytes.h"
 
 namespace keyswap {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/batch_run.h"
+#include "batch_tool/batch_run.h"
 #include "support/files.h"
 #include "support/worksheet_bytes.h"
 

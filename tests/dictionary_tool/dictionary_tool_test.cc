@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tool_run.h"
+#include "dictionary_tool/tool_run.h"
 #include "dictionary_tool/word_letters.h"
 #include "fatal/diagnostic.h"
 #include "fatal/fatal_error.h"

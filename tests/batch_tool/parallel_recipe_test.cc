@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "batch/batch_run.h"
+#include "batch_tool/batch_run.h"
 #include "support/files.h"
 #include "support/worksheet_bytes.h"
 

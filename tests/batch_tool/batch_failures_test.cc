@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
+#include "batch_tool/batch_run.h"
 #include "support/files.h"
 #include "support/worksheet_bytes.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/tool_run.h"
+#include "dictionary_tool/tool_run.h"
 
 namespace keyswap {
 namespace {

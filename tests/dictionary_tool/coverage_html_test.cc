@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/tool_run.h"
+#include "dictionary_tool/tool_run.h"
 #include "support/worksheet_bytes.h"
 
 namespace keyswap {

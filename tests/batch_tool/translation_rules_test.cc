@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
-#include "dictionary/tool_run.h"
+#include "batch_tool/batch_run.h"
+#include "dictionary_tool/tool_run.h"
 #include "support/files.h"
 #include "support/worksheet_bytes.h"
 #include "worksheet/charset.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
+#include "batch_tool/batch_run.h"
 #include "support/run_command.h"
 #include "support/worksheet_bytes.h"
 
