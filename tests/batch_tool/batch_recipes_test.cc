@@ -47,9 +47,13 @@ struct Sheets {
       expected[name] = run.keyswap_output(name);
     }
   }
+  // GNU parallel quotes the command it sends to a host for the shell named
+  // by SHELL; where SHELL is unset (as under some CI runners) it quotes for
+  // none, the transfers fail and it still exits 0. A login always sets it.
   int shell(const std::string& recipe) const {
     const std::string command = "cd '" + run.dir.root + "' && PATH='" +
-                                std::string(KEYSWAP_BIN_DIR) + "':\"$PATH\" && " + recipe;
+                                std::string(KEYSWAP_BIN_DIR) +
+                                "':\"$PATH\" && export SHELL=\"${SHELL:-/bin/sh}\" && " + recipe;
     return std::system(command.c_str());
   }
 };
