@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "dictionary_tool/input_files.h"
@@ -28,15 +29,6 @@ std::uint64_t tally_text(Coverage& coverage, const Dictionary& dictionary,
   }
   if (count_uncovered_words(coverage, dictionary, text)) left = true;
   return made;
-}
-
-void note_long_label(Coverage& coverage, const InputWalk& walk, const TranslatedText& text) {
-  if (walk.text_file || text.after.size() <= walk.settings.max_label_length) return;
-  coverage.long_labels.push_back(LongLabel{coverage.files.size() - 1,
-                                           text.number,
-                                           {},
-                                           text.after.size(),
-                                           walk.settings.max_label_length});
 }
 
 // The long labels of the file just walked get their records and cells from
@@ -138,22 +130,174 @@ bool in_word(const Coverage& coverage, char c) {
   return is_alphanumeric(byte) || (coverage.letters != nullptr && coverage.letters->letter[byte]);
 }
 
+const std::array<bool, 256>* high_letters(const Coverage& coverage) {
+  return coverage.letters != nullptr ? &coverage.letters->letter : nullptr;
+}
+
+using ReplacementAt = std::span<const Replacement>::iterator;
+
+// Counts what the replacements from `replacement` on leave of the word
+// text[at, end), which the first of them overlaps. A replacement may cover
+// part of a word whose letters go on beyond ASCII (keywords end where ASCII
+// letters and digits do): what it leaves of the word is what the
+// translation leaves. True when a piece was counted.
+bool count_word_pieces(Coverage& coverage, const Dictionary& dictionary, std::string_view text,
+                       std::size_t at, std::size_t end, ReplacementAt replacement,
+                       ReplacementAt last) {
+  bool counted = false;
+  std::size_t from = at;
+  for (auto over = replacement; over != last && over->start < end; ++over) {
+    if (dictionary.entries[over->entry].keeps_occurrence) continue;
+    if (over->start > from) counted = count_word_piece(coverage, text, from, over->start) || counted;
+    from = std::max(from, over->start + over->length);
+  }
+  if (from < end) counted = count_word_piece(coverage, text, from, end) || counted;
+  return counted;
+}
+
+// Counts the words of a whole text outside its replacements; true when one
+// was counted. Most words lie clear of every replacement and are counted
+// from where they stand, which the scan's padding lets be read in two
+// loads.
+bool count_whole_text(Coverage& coverage, const Dictionary& dictionary, std::string_view before,
+                      std::size_t readable, std::span<const Replacement> replacements) {
+  // A text of ASCII alone is scanned without the table of letters beyond
+  // it: the bytes read past its end are no part of it.
+  const bool high_text = coverage.high_text;
+  WordScan scan = start_word_scan(coverage.scanned, before, readable,
+                                  high_text ? high_letters(coverage) : nullptr);
+  const std::string_view text = scan.text;
+  bool left = false;
+  auto replacement = replacements.begin();
+  std::size_t at = 0;
+  std::size_t end = 0;
+  while (next_word(scan, at, end)) {
+    while (replacement != replacements.end() && replacement->start + replacement->length <= at) {
+      ++replacement;
+    }
+    if (replacement != replacements.end() && replacement->start < end) {
+      left = count_word_pieces(coverage, dictionary, text, at, end, replacement,
+                               replacements.end()) ||
+             left;
+      continue;
+    }
+    if (is_number_or_cell(text, at, end)) continue;
+    left = true;
+    if (high_text) {
+      count_text_word(coverage, text, at, end - at);
+    } else {
+      count_scanned_word(coverage.uncovered, text, at, end - at);
+    }
+  }
+  return left;
+}
+
+// What a file's texts add up to as they are walked.
+struct FileTally {
+  std::uint64_t changed = 0;
+  std::uint64_t replacements = 0;
+  std::uint64_t left = 0;
+  std::uint64_t to_translate = 0;
+};
+
+// Adds one whole text (or line) to the file's figures.
+void tally_whole(FileTally& tally, bool changed, bool left) {
+  tally.changed += changed ? 1 : 0;
+  tally.left += left ? 1 : 0;
+  tally.to_translate += changed || left ? 1 : 0;
+}
+
+// A text file is walked line by line, a line perhaps in pieces: it changed
+// when one of them did (only replacements that rebuild, across a cut, the
+// very bytes they replaced could make a line whose pieces change come out
+// the same), and it is left when one holds an untranslated word.
+void cover_text_file(Coverage& coverage, const Dictionary& dictionary, InputWalk& walk,
+                     const SearchEngine& search, FileTally& tally) {
+  bool line_left = false;
+  bool line_changed = false;
+  walk_input(walk, search, [&](const TranslatedText& text) {
+    line_changed = line_changed || text.changed;
+    tally.replacements += tally_text(coverage, dictionary, text, line_left);
+    if (text.complete) {
+      tally_whole(tally, line_changed, line_left);
+      line_changed = false;
+      line_left = false;
+    }
+  });
+  if (coverage.carried.held && count_carried_word(coverage)) line_left = true;
+  if (line_left) {
+    ++tally.left;
+    ++tally.to_translate;
+  }
+}
+
+// Counts the replacements made in a text; an occurrence of a keyword that
+// has no replacement line is left as it stands, so it counts as none.
+std::uint64_t count_replacements(Coverage& coverage, const Dictionary& dictionary,
+                                 std::span<const Replacement> replacements) {
+  std::uint64_t made = 0;
+  for (const Replacement& replacement : replacements) {
+    if (dictionary.entries[replacement.entry].keeps_occurrence) continue;
+    ++coverage.replaced[replacement.entry];
+    ++made;
+  }
+  return made;
+}
+
+void note_long_text(Coverage& coverage, const InputWalk& walk, std::uint64_t number,
+                    std::size_t length) {
+  if (length <= walk.settings.max_label_length) return;
+  coverage.long_labels.push_back(LongLabel{
+      coverage.files.size() - 1, number, {}, length, walk.settings.max_label_length});
+}
+
+// Adds a batch of a worksheet's labels: each label's words are counted where
+// the label lies in the walk's block, and each translated label is read
+// where the batch wrote it.
+void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWalk& walk,
+                 const TranslatedBatch& batch, FileTally& tally) {
+  const std::string_view block = batch.block;
+  std::size_t next = 0;  // the next of batch.texts
+  for (std::size_t i = 0; i < batch.spots.size(); ++i) {
+    const LabelSpot& spot = batch.spots[i];
+    const std::uint64_t number = batch.first_number + i;
+    if (next == batch.texts.size() || batch.texts[next].header != spot.at) {
+      // A label with nothing to translate, or whose text has no NUL after
+      // it, stays as it is; the words of the latter still count.
+      const std::string_view text = split_label_body(body_at(block.data(), spot)).text;
+      if (text.empty()) continue;
+      coverage.high_text = coverage.letters != nullptr && has_high_byte(text);
+      tally_whole(tally, false, count_whole_text(coverage, dictionary, text, 0, {}));
+      note_long_text(coverage, walk, number, text.size());
+      continue;
+    }
+    const TextSpot& at = batch.texts[next];
+    const TranslatedLabel& translated = batch.labels[next];
+    ++next;
+    const std::string_view before = block.substr(at.text, at.end - at.text);
+    const std::span<const Replacement> replacements = label_replacements(walk.batch, translated);
+    tally.replacements += count_replacements(coverage, dictionary, replacements);
+    const bool changed =
+        !replacements.empty() &&
+        batch.output.substr(translated.text, translated.size) != before;
+    coverage.high_text = coverage.letters != nullptr && has_high_byte(before);
+    const bool left =
+        count_whole_text(coverage, dictionary, before, block.size() - at.end, replacements);
+    tally_whole(tally, changed, left);
+    note_long_text(coverage, walk, number, translated.size);
+  }
+}
+
 }  // namespace
 
 bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text) {
-  std::string_view before = text.before;
-  std::size_t readable = text.readable;
+  const std::string_view before = text.before;
   coverage.high_text = coverage.letters != nullptr && has_high_byte(before);
-  if (coverage.sheet_text && coverage.high_text) {
-    // A version-4 label's words are read in PC code page 850, where its
-    // keywords are matched: byte for byte, so replacements keep their
-    // places.
-    coverage.converted.assign(before);
-    translate_text(sheet_to_pc, before, coverage.converted);
-    coverage.converted.append(WORD_SCAN_PADDING, '\0');
-    before = std::string_view(coverage.converted).substr(0, text.before.size());
-    readable = WORD_SCAN_PADDING;
+  // A text handed out whole, as every label is, has no word to carry: its
+  // words are counted where they stand.
+  if (!coverage.carried.held && text.complete) {
+    return count_whole_text(coverage, dictionary, before, text.readable, text.replacements);
   }
   bool left = false;
   CarriedWord& carried = coverage.carried;
@@ -161,9 +305,7 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     left = count_carried_word(coverage) || left;
   }
   auto replacement = text.replacements.begin();
-  WordScan scan =
-      start_word_scan(coverage.scanned, before, readable,
-                      coverage.letters != nullptr ? &coverage.letters->letter : nullptr);
+  WordScan scan = start_word_scan(coverage.scanned, before, text.readable, high_letters(coverage));
   std::size_t at = 0;
   std::size_t end = 0;
   while (next_word(scan, at, end)) {
@@ -181,17 +323,9 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     } else if (replacement == text.replacements.end() || replacement->start >= end) {
       if (count_word_piece(coverage, scan.text, at, end)) left = true;
     } else {
-      // A replacement may cover part of a word whose letters go on beyond
-      // ASCII (keywords end where ASCII letters and digits do): what it
-      // leaves of the word is what the translation leaves.
-      std::size_t from = at;
-      for (auto over = replacement; over != text.replacements.end() && over->start < end; ++over) {
-        if (dictionary.entries[over->entry].keeps_occurrence) continue;
-        if (over->start > from)
-          left = count_word_piece(coverage, scan.text, from, over->start) || left;
-        from = std::max(from, over->start + over->length);
-      }
-      if (from < end) left = count_word_piece(coverage, scan.text, from, end) || left;
+      left = count_word_pieces(coverage, dictionary, scan.text, at, end, replacement,
+                               text.replacements.end()) ||
+             left;
     }
   }
   return left;
@@ -214,7 +348,7 @@ const char* file_state_text(FileState state) {
 Coverage start_coverage(const NumberedDictionary& numbered, CoveragePages pages) {
   Coverage coverage;
   coverage.pages = pages;
-  coverage.worksheet_letters = page_letters(CodePage::cp850);
+  coverage.worksheet_letters = letters_through(page_letters(CodePage::cp850), sheet_to_pc);
   coverage.other_letters = page_letters(pages.other);
   coverage.replaced.assign(numbered.dictionary.entries.size(), 0);
   return coverage;
@@ -247,36 +381,21 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
                      : coverage.pages.other != CodePage::none ? &coverage.other_letters
                                                               : nullptr;
   const Dictionary& dictionary = numbered.dictionary;
-  std::uint64_t changed = 0;
-  std::uint64_t replacements = 0;
-  std::uint64_t left = 0;
-  std::uint64_t to_translate = 0;
-  bool line_left = false;
-  // A line handed out in pieces changed when one of them did. (Only
-  // replacements that rebuild, across a cut, the very bytes they replaced
-  // could make a line whose pieces change come out the same.)
-  bool line_changed = false;
-  walk_input(walk, numbered.search, [&](const TranslatedText& text) {
-    line_changed = line_changed || text.changed;
-    replacements += tally_text(coverage, dictionary, text, line_left);
-    if (text.complete) {
-      if (line_changed) ++changed;
-      if (line_left) ++left;
-      if (line_changed || line_left) ++to_translate;
-      line_changed = false;
-      line_left = false;
+  FileTally tally;
+  if (walk.text_file) {
+    cover_text_file(coverage, dictionary, walk, numbered.search, tally);
+  } else {
+    TranslatedBatch batch;
+    while (next_translated_batch(walk, numbered.search, batch)) {
+      cover_batch(coverage, dictionary, walk, batch, tally);
     }
-    note_long_label(coverage, walk, text);
-  });
-  if (coverage.carried.held && count_carried_word(coverage)) line_left = true;
-  if (line_left) ++left;
-  if (line_left) ++to_translate;
+  }
   FileCoverage& file = coverage.files.back();
   file.texts = walk.texts;
-  file.changed = changed;
-  file.replacements = replacements;
-  file.left = left;
-  file.to_translate = to_translate;
+  file.changed = tally.changed;
+  file.replacements = tally.replacements;
+  file.left = tally.left;
+  file.to_translate = tally.to_translate;
   file.fault = walk.fault;
   if (walk.fault.empty() && !walk.text_file) number_long_labels(coverage, walk);
 }

@@ -68,13 +68,14 @@ struct CoveragePages {
 
 struct Coverage {
   CoveragePages pages;
-  PageLetters worksheet_letters;  // PC code page 850's
+  // PC code page 850's letters, read where a version-4 worksheet stores
+  // them: in the worksheet set.
+  PageLetters worksheet_letters;
   PageLetters other_letters;
   // The file being walked: its letters, and whether its text is in the
   // worksheet set, matched (and its words read) in PC code page 850.
   const PageLetters* letters = nullptr;
   bool sheet_text = false;
-  std::string converted;   // a version-4 label in PC code page 850, to find its words in
   bool high_text = false;  // the text being counted has bytes 0x80-0xFF
   std::string form;        // a word with letters beyond ASCII, as it is counted
   std::vector<FileCoverage> files;

@@ -46,9 +46,17 @@ std::size_t largest_growth(const Dictionary& dictionary) {
 // text passes what the record leaves for it, as keyswap stops there: so
 // however much the replacements expand it, this holds at most a record
 // and one replacement.
-bool outgrows_record(InputWalk& walk, const SearchEngine& search, const LabelBody& label) {
-  if (!translatable(label)) return false;
+bool outgrows_record(InputWalk& walk, const SearchEngine& search, std::string_view body) {
   if (walk.growth == 0) walk.growth = largest_growth(*search.dictionary);
+  // The text is shorter than the body and its room at least what the body
+  // leaves of a record: most labels are told apart without finding their
+  // NUL.
+  if (body.size() <= LABEL_TEXT_OFFSET ||
+      (body.size() - LABEL_TEXT_OFFSET) * walk.growth <= MAX_RECORD_LENGTH - body.size()) {
+    return false;
+  }
+  const LabelBody label = split_label_body(body);
+  if (!translatable(label)) return false;
   if (label.text.size() * walk.growth <= text_room(label)) return false;
   std::string out;
   SubstitutionText text{label.text, label.text, nullptr,
@@ -86,7 +94,7 @@ bool next_batch(InputWalk& walk, const SearchEngine& search) {
   take_label_batch(batch, walk.records, body);
   const char* block = walk.records.block.data();
   for (std::size_t i = 0; i < batch.spots.size(); ++i) {
-    if (!outgrows_record(walk, search, split_label_body(body_at(block, batch.spots[i])))) continue;
+    if (!outgrows_record(walk, search, body_at(block, batch.spots[i]))) continue;
     walk.overgrown = true;
     batch.spots.resize(i);
     break;
@@ -99,6 +107,13 @@ bool next_batch(InputWalk& walk, const SearchEngine& search) {
   return true;
 }
 
+// Whether the label at batch.spots[spot] has text to translate: it is
+// then the next of the batch's texts, which are in the order of its labels.
+bool is_next_text(const InputWalk& walk, std::size_t spot) {
+  const std::vector<TextSpot>& texts = walk.batch.texts;
+  return walk.label_next < texts.size() && texts[walk.label_next].header == walk.batch.spots[spot].at;
+}
+
 bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
   while (walk.batch_next == walk.batch.spots.size()) {
     if (!next_batch(walk, search)) {
@@ -107,24 +122,24 @@ bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& tex
     }
   }
   const std::string_view block = walk.records.block;
-  const LabelBody label =
-      split_label_body(body_at(block.data(), walk.batch.spots[walk.batch_next++]));
+  const std::size_t spot = walk.batch_next++;
   text.number = walk.texts++;
-  text.before = label.text;
-  if (!translatable(label)) {
+  if (!is_next_text(walk, spot)) {
+    text.before = split_label_body(body_at(block.data(), walk.batch.spots[spot])).text;
     text.replacements = {};
     text.after = text.before;
     text.changed = false;
     text.readable = 0;
     return true;
   }
+  const TextSpot& at = walk.batch.texts[walk.label_next];
   const TranslatedLabel& translated = walk.batch.labels[walk.label_next++];
+  text.before = block.substr(at.text, at.end - at.text);
   text.after = std::string_view(walk.batch_output).substr(translated.text, translated.size);
   text.replacements = label_replacements(walk.batch, translated);
-  text.changed = text.after != text.before;
+  text.changed = !text.replacements.empty() && text.after != text.before;
   // The text lies in the walk's block, which has slack behind its end.
-  text.readable =
-      block.size() - static_cast<std::size_t>(label.text.data() + label.text.size() - block.data());
+  text.readable = block.size() - at.end;
   return true;
 }
 
@@ -226,6 +241,27 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk) {
   walk.in = open_file(walk.name.c_str(), "rb");
   if (!walk.in) return std::strerror(errno);
   return open_worksheet_walk(walk);
+}
+
+bool next_translated_batch(InputWalk& walk, const SearchEngine& search, TranslatedBatch& batch) {
+  if (!walk.fault.empty() || walk.text_file) return false;
+  // Labels of a batch already begun are handed out one by one first.
+  if (walk.batch_next != walk.batch.spots.size()) return false;
+  if (!next_batch(walk, search)) {
+    if (walk.overgrown) stop_at_overgrown_label(walk);
+    return false;
+  }
+  const LabelBatch& labels = walk.batch;
+  batch.block = walk.records.block;
+  batch.spots = labels.spots;
+  batch.texts = labels.spots.empty() ? std::span<const TextSpot>() : std::span(labels.texts);
+  batch.labels = labels.spots.empty() ? std::span<const TranslatedLabel>() : std::span(labels.labels);
+  batch.output = walk.batch_output;
+  batch.first_number = walk.texts;
+  walk.texts += labels.spots.size();
+  walk.batch_next = labels.spots.size();
+  walk.label_next = batch.labels.size();
+  return true;
 }
 
 bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {

@@ -75,6 +75,21 @@ struct TranslatedText {
   std::size_t readable = 0;
 };
 
+// A batch of a worksheet's labels, translated: every label of the batch
+// where it lies in the walk's block, and of them those with text to
+// translate, each with its translation. The views stay valid until the
+// next call.
+struct TranslatedBatch {
+  // The walk's block; at least WALK_BLOCK_SLACK bytes behind every text
+  // may be read.
+  std::string_view block;
+  std::span<const LabelSpot> spots;         // every label, in file order
+  std::span<const TextSpot> texts;          // those with text to translate, in that order
+  std::span<const TranslatedLabel> labels;  // texts[k] translated (label_replacements)
+  std::string_view output;                  // where the translated texts lie
+  std::uint64_t first_number = 0;           // spots[0]'s label number, from 0
+};
+
 // Whether `argument` names a text file ("-NAME", as keyswap takes it), and
 // the name of the file it names.
 bool names_text_file(const std::string& argument);
@@ -90,6 +105,13 @@ std::string open_input_walk(const std::string& argument, InputWalk& walk);
 // The next text (or piece of a line) of the walk, translated; false at the
 // end of the input or when `walk.fault` has been set. walk_input's step.
 bool next_translated_text(InputWalk& walk, const SearchEngine& search, TranslatedText& text);
+
+// The next batch of a worksheet's labels, translated: the walk's step a
+// batch at a time, for a caller that takes the labels in bulk. False at the
+// end of the input, when `walk.fault` has been set, for a text file, and
+// while labels of a batch handed out one by one are left. A walk may be
+// taken either way, not both at once.
+bool next_translated_batch(InputWalk& walk, const SearchEngine& search, TranslatedBatch& batch);
 
 // Walks the input to its end, or until `walk.fault` is set, and hands each
 // text (or piece of a line) to `sink` as it is translated: coverage,

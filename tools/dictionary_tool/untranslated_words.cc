@@ -33,12 +33,7 @@ constexpr std::size_t TEXT_TABLE_SIZE = 16;
 // memory: a table made anew for each of a million labels costs more, and
 // leaves the heap in pieces. A small table (a power of two, as the table
 // must be) is cleared and read in a fraction of the time of a full one.
-void empty_counts(WordCounts& counts) {
-  counts.slots.assign(TEXT_TABLE_SIZE, WordSlot{});
-  counts.used = 0;
-  counts.arena.clear();
-  counts.queued = 0;
-}
+void empty_counts(WordCounts& counts) { clear_counts(counts, TEXT_TABLE_SIZE); }
 
 // A text shown in UTF-8, cut at LONGEST_CONTEXT bytes of the file; a text
 // file's line without its line end.

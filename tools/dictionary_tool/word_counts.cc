@@ -7,22 +7,22 @@
 
 namespace keyswap {
 
+using word_detail::head_hash;
+using word_detail::lowered_head;
+
 namespace {
 
 constexpr std::size_t FIRST_TABLE_SIZE = 1024;
 
-std::uint64_t mix(std::uint64_t hash) {
-  hash ^= hash >> 33;
-  hash *= 0xFF51AFD7ED558CCDULL;
-  hash ^= hash >> 33;
-  return hash;
-}
-
+// A longer word's hash: its head's, and its bytes after the head folded in
+// by multiplying, which carries each into the top bits the slot is read
+// from.
 std::uint64_t hash_of(const WordHead& head, std::string_view rest, std::uint32_t length) {
-  std::uint64_t hash =
-      (head.low * 0x9E3779B97F4A7C15ULL) ^ (head.high * 0xC2B2AE3D27D4EB4FULL) ^ length;
+  std::uint64_t hash = head_hash(head);
+  if (rest.empty()) return hash;
+  hash ^= length;
   for (char c : rest) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-  return mix(hash);
+  return hash * 0x9E3779B97F4A7C15ULL;
 }
 
 std::string_view rest_of(const WordCounts& counts, const WordSlot& slot) {
@@ -30,20 +30,27 @@ std::string_view rest_of(const WordCounts& counts, const WordSlot& slot) {
   return std::string_view(counts.arena).substr(slot.tail, slot.length - WORD_HEAD_SIZE);
 }
 
-WordSlot& free_slot_for(std::vector<WordSlot>& slots, std::uint64_t hash) {
+WordSlot& free_slot_for(std::vector<WordSlot>& slots, unsigned shift, std::uint64_t hash) {
   const std::size_t mask = slots.size() - 1;
-  std::size_t at = hash & mask;
+  std::size_t at = hash >> shift;
   while (slots[at].length != 0) at = (at + 1) & mask;
   return slots[at];
 }
 
+// The shift that takes a hash to a slot of a table of `size` slots.
+unsigned shift_for(std::size_t size) {
+  return 64 - static_cast<unsigned>(std::countr_zero(size));
+}
+
 void grow(WordCounts& counts) {
   std::vector<WordSlot> larger(counts.slots.empty() ? FIRST_TABLE_SIZE : counts.slots.size() * 2);
+  const unsigned shift = shift_for(larger.size());
   for (const WordSlot& slot : counts.slots) {
     if (slot.length == 0) continue;
-    free_slot_for(larger, hash_of(slot.head, rest_of(counts, slot), slot.length)) = slot;
+    free_slot_for(larger, shift, hash_of(slot.head, rest_of(counts, slot), slot.length)) = slot;
   }
   counts.slots = std::move(larger);
+  counts.shift = shift;
 }
 
 bool same_word(const WordCounts& counts, const WordSlot& slot, const PendingWord& word,
@@ -56,7 +63,7 @@ bool same_word(const WordCounts& counts, const WordSlot& slot, const PendingWord
 void add_word(WordCounts& counts, const PendingWord& word, std::string_view rest) {
   if (2 * (counts.used + 1) > counts.slots.size()) grow(counts);
   const std::size_t mask = counts.slots.size() - 1;
-  for (std::size_t at = word.hash & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = word.hash >> counts.shift;; at = (at + 1) & mask) {
     WordSlot& slot = counts.slots[at];
     if (slot.length == 0) {
       slot.head = word.head;
@@ -74,67 +81,42 @@ void add_word(WordCounts& counts, const PendingWord& word, std::string_view rest
   }
 }
 
-// What of the head's numbers a word of each length up to WORD_HEAD_SIZE
-// fills.
-constexpr std::array<WordHead, WORD_HEAD_SIZE + 1> HEAD_MASKS = [] {
-  std::array<WordHead, WORD_HEAD_SIZE + 1> masks{};
-  for (std::size_t length = 0; length <= WORD_HEAD_SIZE; ++length) {
-    for (std::size_t i = 0; i < length; ++i) {
-      (i < 8 ? masks[length].low : masks[length].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
-    }
-  }
-  return masks;
-}();
+static_assert(word_detail::ascii_lowering(0xC341) == 0x2020202020200020ULL);
 
-std::uint64_t little_endian_at(const char* bytes) {
-  std::uint64_t number = 0;
-  std::memcpy(&number, bytes, 8);
-  if constexpr (std::endian::native == std::endian::big) number = __builtin_bswap64(number);
-  return number;
-}
-
-// The bit 0x20 of each ASCII byte of `bytes`: a word's bytes beyond ASCII
-// (UTF-8, already small) are left as they are.
-constexpr std::uint64_t ascii_lowering(std::uint64_t bytes) {
-  constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
-  return LOWER & ~((bytes >> 2) & LOWER);
-}
-static_assert(ascii_lowering(0xC341) == 0x2020202020200020ULL);
-
-// Lowercases the head of a word, read from the WORD_HEAD_SIZE bytes at
-// `head`, and counts the word: a short one is queued, its slot asked for
-// from memory now, and added once WORDS_IN_FLIGHT more have been queued; a
-// longer one (rare) is added at once, after those in flight. Letters and
-// digits all have the bit 0x20 set in lower case, digits already do:
-// setting it lowercases them.
-void queue_word(WordCounts& counts, const char* head, std::string_view rest, std::size_t length) {
+// Counts a word read from the WORD_HEAD_SIZE bytes at `head`, lowercased:
+// a short one through count_padded_word; a longer one (rare) is added at
+// once, after those in flight.
+void count_head(WordCounts& counts, const char* head, std::string_view rest, std::size_t length) {
   if (counts.slots.empty()) grow(counts);
-  const WordHead& mask = HEAD_MASKS[std::min(length, WORD_HEAD_SIZE)];
-  PendingWord word;
-  word.length = static_cast<std::uint32_t>(length);
-  const std::uint64_t low = little_endian_at(head);
-  const std::uint64_t high = little_endian_at(head + 8);
-  word.head =
-      WordHead{(low | ascii_lowering(low)) & mask.low, (high | ascii_lowering(high)) & mask.high};
-  if (!rest.empty()) {
-    flush_words(counts);
-    counts.lowered.clear();
-    for (char c : rest) {
-      counts.lowered += (c & 0x80) != 0 ? c : static_cast<char>(c | 0x20);
-    }
-    word.hash = hash_of(word.head, counts.lowered, word.length);
-    add_word(counts, word, counts.lowered);
+  if (rest.empty()) {
+    count_padded_word(counts, head, length);
     return;
   }
-  word.hash = hash_of(word.head, {}, word.length);
-  __builtin_prefetch(&counts.slots[word.hash & (counts.slots.size() - 1)]);
-  PendingWord& place = counts.pending[counts.queued % WORDS_IN_FLIGHT];
-  if (counts.queued >= WORDS_IN_FLIGHT) add_word(counts, place, {});
-  place = word;
-  ++counts.queued;
+  PendingWord word;
+  word.length = static_cast<std::uint32_t>(length);
+  word.head = lowered_head(head, length);
+  flush_words(counts);
+  counts.lowered.clear();
+  for (char c : rest) counts.lowered += (c & 0x80) != 0 ? c : static_cast<char>(c | 0x20);
+  word.hash = hash_of(word.head, counts.lowered, word.length);
+  add_word(counts, word, counts.lowered);
 }
 
 }  // namespace
+
+namespace word_detail {
+
+void count_other_padded_word(WordCounts& counts, const char* word, std::size_t length) {
+  if (length == 0) return;
+  const std::string_view rest =
+      length > WORD_HEAD_SIZE ? std::string_view(word + WORD_HEAD_SIZE, length - WORD_HEAD_SIZE)
+                              : std::string_view();
+  count_head(counts, word, rest, length);
+}
+
+void add_pending_word(WordCounts& counts, const PendingWord& word) { add_word(counts, word, {}); }
+
+}  // namespace word_detail
 
 void count_word(WordCounts& counts, std::string_view word) {
   if (word.empty()) return;
@@ -142,15 +124,15 @@ void count_word(WordCounts& counts, std::string_view word) {
   std::memcpy(head.data(), word.data(), std::min(word.size(), WORD_HEAD_SIZE));
   const std::string_view rest =
       word.size() > WORD_HEAD_SIZE ? word.substr(WORD_HEAD_SIZE) : std::string_view();
-  queue_word(counts, head.data(), rest, word.size());
+  count_head(counts, head.data(), rest, word.size());
 }
 
-void count_padded_word(WordCounts& counts, const char* word, std::size_t length) {
-  if (length == 0) return;
-  const std::string_view rest =
-      length > WORD_HEAD_SIZE ? std::string_view(word + WORD_HEAD_SIZE, length - WORD_HEAD_SIZE)
-                              : std::string_view();
-  queue_word(counts, word, rest, length);
+void clear_counts(WordCounts& counts, std::size_t slots) {
+  counts.slots.assign(slots, WordSlot{});
+  counts.shift = shift_for(slots);
+  counts.used = 0;
+  counts.arena.clear();
+  counts.queued = 0;
 }
 
 void flush_words(WordCounts& counts) {

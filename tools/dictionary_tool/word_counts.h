@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +53,7 @@ inline constexpr std::size_t WORDS_IN_FLIGHT = 32;
 
 struct WordCounts {
   std::vector<WordSlot> slots;  // a power of two in size, never more than half full
+  unsigned shift = 64;          // a hash's slot is its top bits: hash >> shift
   std::size_t used = 0;
   std::string arena;  // the bytes after the head of each longer word
   std::array<PendingWord, WORDS_IN_FLIGHT> pending{};  // a ring, the oldest at queued % its size
@@ -63,10 +66,8 @@ struct WordCounts {
 // Short words are added WORDS_IN_FLIGHT words later.
 void count_word(WordCounts& counts, std::string_view word);
 
-// The same for the `length` bytes at `word`, which are followed by at least
-// WORD_HEAD_SIZE bytes that may be read (and do not count): its head is
-// read in two loads, whatever its length.
-void count_padded_word(WordCounts& counts, const char* word, std::size_t length);
+// Empties the table, keeping `slots` slots (a power of two) and its memory.
+void clear_counts(WordCounts& counts, std::size_t slots);
 
 // Adds the words still in flight.
 void flush_words(WordCounts& counts);
@@ -74,5 +75,81 @@ void flush_words(WordCounts& counts);
 // Every word with its count, the most frequent first, equal counts in
 // alphabetical order.
 std::vector<std::pair<std::string, std::uint64_t>> words_by_frequency(WordCounts& counts);
+
+namespace word_detail {
+
+// Counts a word count_padded_word does not count in line: one longer than
+// WORD_HEAD_SIZE, or the first of a table not made yet.
+void count_other_padded_word(WordCounts& counts, const char* word, std::size_t length);
+
+// Adds `word`, a short word in flight, to the table.
+void add_pending_word(WordCounts& counts, const PendingWord& word);
+
+// What of the head's numbers a word of each length up to WORD_HEAD_SIZE
+// fills.
+inline constexpr std::array<WordHead, WORD_HEAD_SIZE + 1> HEAD_MASKS = [] {
+  std::array<WordHead, WORD_HEAD_SIZE + 1> masks{};
+  for (std::size_t length = 0; length <= WORD_HEAD_SIZE; ++length) {
+    for (std::size_t i = 0; i < length; ++i) {
+      (i < 8 ? masks[length].low : masks[length].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
+    }
+  }
+  return masks;
+}();
+
+inline std::uint64_t little_endian_at(const char* bytes) {
+  std::uint64_t number = 0;
+  std::memcpy(&number, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) number = __builtin_bswap64(number);
+  return number;
+}
+
+// The bit 0x20 of each ASCII byte of `bytes`: a word's bytes beyond ASCII
+// (UTF-8, already small) are left as they are. Letters and digits all have
+// the bit 0x20 set in lower case, digits already do: setting it lowercases
+// them.
+constexpr std::uint64_t ascii_lowering(std::uint64_t bytes) {
+  constexpr std::uint64_t LOWER = 0x2020202020202020ULL;
+  return LOWER & ~((bytes >> 2) & LOWER);
+}
+
+// The head of the word of `length` bytes at `word`, lowercased, read in
+// two loads of eight.
+inline WordHead lowered_head(const char* word, std::size_t length) {
+  const WordHead& mask = HEAD_MASKS[length < WORD_HEAD_SIZE ? length : WORD_HEAD_SIZE];
+  const std::uint64_t low = little_endian_at(word);
+  const std::uint64_t high = little_endian_at(word + 8);
+  return WordHead{(low | ascii_lowering(low)) & mask.low, (high | ascii_lowering(high)) & mask.high};
+}
+
+// The hash of a word, whose slot is its top bits: two products, each of
+// whose top bits hang on every bit of its number. A short word's head ends
+// in zero bytes, which tell its length.
+inline std::uint64_t head_hash(const WordHead& head) {
+  return (head.low * 0x9E3779B97F4A7C15ULL) ^ (head.high * 0xC2B2AE3D27D4EB4FULL);
+}
+
+}  // namespace word_detail
+
+// The same for the `length` bytes at `word`, which are followed by at least
+// WORD_HEAD_SIZE bytes that may be read (and do not count): its head is
+// read in two loads, whatever its length. Called for nearly every word
+// counted, so the short word's way is in line: its slot is asked for from
+// memory now and the word added once WORDS_IN_FLIGHT more have been queued.
+inline void count_padded_word(WordCounts& counts, const char* word, std::size_t length) {
+  if (length - 1 >= WORD_HEAD_SIZE || counts.slots.empty()) {
+    word_detail::count_other_padded_word(counts, word, length);
+    return;
+  }
+  PendingWord pending;
+  pending.head = word_detail::lowered_head(word, length);
+  pending.hash = word_detail::head_hash(pending.head);
+  pending.length = static_cast<std::uint32_t>(length);
+  __builtin_prefetch(&counts.slots[pending.hash >> counts.shift]);
+  PendingWord& place = counts.pending[counts.queued % WORDS_IN_FLIGHT];
+  if (counts.queued >= WORDS_IN_FLIGHT) word_detail::add_pending_word(counts, place);
+  place = pending;
+  ++counts.queued;
+}
 
 }  // namespace keyswap

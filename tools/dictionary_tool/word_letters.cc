@@ -1,5 +1,7 @@
 #include "dictionary_tool/word_letters.h"
 
+#include "dictionary/ascii.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +83,20 @@ PageLetters page_letters(CodePage page) {
     }
   }
   return letters;
+}
+
+PageLetters letters_through(const PageLetters& letters, const ByteMap& to_page) {
+  PageLetters through;
+  for (unsigned value = 0; value < 0x100; ++value) {
+    const unsigned char in_page = to_page[value];
+    // The counted form lowercases through the page: its small letter's
+    // UTF-8 stands for the stored byte itself.
+    through.lower[value] = static_cast<unsigned char>(value);
+    through.utf8[value] = letters.utf8[letters.lower[in_page]];
+    through.letter[value] =
+        value >= 0x80 && (letters.letter[in_page] || is_alphanumeric(in_page));
+  }
+  return through;
 }
 
 void counted_form(const PageLetters& letters, std::string_view word, std::string& form) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dictionary_tool/code_page.h"
+#include "search/substitute.h"
 
 namespace keyswap {
 
@@ -29,6 +30,13 @@ struct PageLetters {
 
 // The letters of `page`; for none (UTF-8), no byte beyond ASCII is one.
 PageLetters page_letters(CodePage page);
+
+// The letters of bytes stored in another set, each read as `to_page` makes
+// it a byte of `letters`' page: a word is found, and its counted form made,
+// where it is stored, without a copy in the page. Exact where `to_page`
+// keeps ASCII as it is and sends no other byte below 0x80 to a letter or
+// digit, as the worksheet set's map into PC code page 850 does.
+PageLetters letters_through(const PageLetters& letters, const ByteMap& to_page);
 
 // `word` (letters of `letters`' page, any case) small and in UTF-8, as
 // words with letters beyond ASCII are counted; written to `form`.

@@ -2,55 +2,35 @@
 
 #include <cstring>
 
+#include "search/simd.h"
+
 namespace keyswap {
 
 namespace {
 
 constexpr std::size_t WINDOW = 64;
-constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 
-// The high bit of each byte of `bytes` that holds a value from `low` to
-// `high`, for bytes below 0x80: adding 0x80 - low carries into the high bit
-// exactly from `low` on, adding 0x7F - high exactly past `high`, and
-// neither carries into the next byte.
-constexpr std::uint64_t between(std::uint64_t bytes, unsigned low, unsigned high) {
-  return (bytes + ONES * (0x80 - low)) & ~(bytes + ONES * (0x7F - high));
+// The bytes of `bytes` from `low` to `high`, all ones each: shifted so
+// that `low` becomes the least signed byte, a range test is one signed
+// comparison, whatever the byte (those from 0x80 on included).
+simd::Bytes between(simd::Bytes bytes, unsigned low, unsigned high) {
+  const simd::Bytes shifted = simd::sub8(bytes, simd::splat8(static_cast<int>(low) - 0x80));
+  return simd::less8(shifted, simd::splat8(static_cast<int>(high - low) + 1 - 0x80));
 }
 
-// One bit per byte of `bytes` that is an ASCII letter or digit, the first
-// byte lowest. Setting the bit 0x20 lowercases letters and maps no other
-// byte into a-z; bytes of 0x80 and above are neither.
-constexpr std::uint64_t word_bits(std::uint64_t bytes) {
-  const std::uint64_t ascii = ~bytes & HIGH_BITS;
-  const std::uint64_t low7 = bytes & ~HIGH_BITS;
-  const std::uint64_t marked =
-      (between(low7, '0', '9') | between(low7 | ONES * 0x20, 'a', 'z')) & ascii & HIGH_BITS;
-  // The high bits, one per byte, gathered into the top byte in byte order.
-  return ((marked >> 7) * 0x0102040810204080ULL) >> 56;
-}
-
-static_assert(word_bits(0x2020202020202020ULL) == 0);
-static_assert(word_bits(0x7A5A61413930402FULL) == 0xFC);  // "/@09AaZz"
-static_assert(word_bits(0xE1C1B9B0FA5B607BULL) == 0);     // "{`[\xFA\xB0\xB9\xC1\xE1"
-
-// The eight bytes from `at` on, the first one lowest whatever the host's
-// byte order.
-std::uint64_t eight_bytes_at(const char* at) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, at, 8);
-  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-  return bytes;
-}
-
-// The bits of the bytes 0x80-0xFF among the eight at `at` that are
-// letters.
-std::uint64_t high_letter_bits(const char* at, std::uint64_t bytes,
-                               const std::array<bool, 256>& letters) {
-  std::uint64_t bits = 0;
-  for (std::uint64_t high = bytes & HIGH_BITS; high != 0; high &= high - 1) {
-    const auto i = static_cast<unsigned>(std::countr_zero(high)) / 8;
-    if (letters[static_cast<unsigned char>(at[i])]) bits |= std::uint64_t{1} << i;
+// One bit per byte of the sixteen at `at` that is an ASCII letter or
+// digit, or a byte 0x80-0xFF marked in `high_letters`, the first byte
+// lowest. Setting the bit 0x20 lowercases letters and maps no other byte
+// into a-z; bytes of 0x80 and above stay there.
+unsigned sixteen_word_bits(const char* at, const std::array<bool, 256>* high_letters) {
+  const simd::Bytes bytes = simd::load(at);
+  const simd::Bytes marked = simd::bit_or(between(bytes, '0', '9'),
+                                          between(simd::bit_or(bytes, simd::splat8(0x20)), 'a', 'z'));
+  unsigned bits = simd::mask8(marked);
+  if (high_letters == nullptr) return bits;
+  for (unsigned high = simd::mask8(bytes); high != 0; high &= high - 1) {
+    const auto i = static_cast<unsigned>(std::countr_zero(high));
+    if ((*high_letters)[static_cast<unsigned char>(at[i])]) bits |= 1U << i;
   }
   return bits;
 }
@@ -58,16 +38,12 @@ std::uint64_t high_letter_bits(const char* at, std::uint64_t bytes,
 // The window from `base` on, without the bytes past the end of the text.
 std::uint64_t window_bits(std::string_view text, std::size_t base,
                           const std::array<bool, 256>* high_letters) {
-  std::uint64_t bits = 0;
-  for (std::size_t chunk = 0; chunk < WINDOW / 8; ++chunk) {
-    const char* at = text.data() + base + 8 * chunk;
-    const std::uint64_t bytes = eight_bytes_at(at);
-    std::uint64_t chunk_bits = word_bits(bytes);
-    if (high_letters != nullptr && (bytes & HIGH_BITS) != 0) {
-      chunk_bits |= high_letter_bits(at, bytes, *high_letters);
-    }
-    bits |= chunk_bits << (8 * chunk);
-  }
+  const char* at = text.data() + base;
+  const std::uint64_t bits =
+      static_cast<std::uint64_t>(sixteen_word_bits(at, high_letters)) |
+      (static_cast<std::uint64_t>(sixteen_word_bits(at + 16, high_letters)) << 16) |
+      (static_cast<std::uint64_t>(sixteen_word_bits(at + 32, high_letters)) << 32) |
+      (static_cast<std::uint64_t>(sixteen_word_bits(at + 48, high_letters)) << 48);
   const std::size_t left = text.size() - base;
   return left >= WINDOW ? bits : bits & ((std::uint64_t{1} << left) - 1);
 }
