@@ -156,37 +156,28 @@ bool count_word_pieces(Coverage& coverage, const Dictionary& dictionary, std::st
 }
 
 // Counts the words of a whole text outside its replacements; true when one
-// was counted. Most words lie clear of every replacement and are counted
-// from where they stand, which the scan's padding lets be read in two
-// loads.
+// was counted. The replacements are holes in the scan, so what one leaves
+// of a word comes out as words of its own; most words are counted from
+// where they stand, which the scan's padding lets be read in two loads.
 bool count_whole_text(Coverage& coverage, const Dictionary& dictionary, std::string_view before,
                       std::size_t readable, std::span<const Replacement> replacements) {
-  // A text of ASCII alone is scanned without the table of letters beyond
-  // it: the bytes read past its end are no part of it.
-  const bool high_text = coverage.high_text;
-  WordScan scan = start_word_scan(coverage.scanned, before, readable,
-                                  high_text ? high_letters(coverage) : nullptr);
+  WordScan scan = start_word_scan(coverage.scanned, before, readable, high_letters(coverage),
+                                  WordHoles{replacements, &dictionary.entries});
   const std::string_view text = scan.text;
   bool left = false;
-  auto replacement = replacements.begin();
   std::size_t at = 0;
   std::size_t end = 0;
   while (next_word(scan, at, end)) {
-    while (replacement != replacements.end() && replacement->start + replacement->length <= at) {
-      ++replacement;
-    }
-    if (replacement != replacements.end() && replacement->start < end) {
-      left = count_word_pieces(coverage, dictionary, text, at, end, replacement,
-                               replacements.end()) ||
-             left;
-      continue;
-    }
     if (is_number_or_cell(text, at, end)) continue;
     left = true;
-    if (high_text) {
-      count_text_word(coverage, text, at, end - at);
+    const std::size_t length = end - at;
+    if (scan.saw_high && has_high_byte(text.substr(at, length))) {
+      counted_form(*coverage.letters, text.substr(at, length), coverage.form);
+      count_long_word(coverage.uncovered, coverage.form);
+    } else if (length <= LONGEST_COUNTED_WORD) {
+      count_padded_word(coverage.uncovered, text.data() + at, length);
     } else {
-      count_scanned_word(coverage.uncovered, text, at, end - at);
+      count_long_word(coverage.uncovered, text.substr(at, length));
     }
   }
   return left;
@@ -266,7 +257,6 @@ void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWa
       // it, stays as it is; the words of the latter still count.
       const std::string_view text = split_label_body(body_at(block.data(), spot)).text;
       if (text.empty()) continue;
-      coverage.high_text = coverage.letters != nullptr && has_high_byte(text);
       tally_whole(tally, false, count_whole_text(coverage, dictionary, text, 0, {}));
       note_long_text(coverage, walk, number, text.size());
       continue;
@@ -280,7 +270,6 @@ void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWa
     const bool changed =
         !replacements.empty() &&
         batch.output.substr(translated.text, translated.size) != before;
-    coverage.high_text = coverage.letters != nullptr && has_high_byte(before);
     const bool left =
         count_whole_text(coverage, dictionary, before, block.size() - at.end, replacements);
     tally_whole(tally, changed, left);
@@ -293,12 +282,12 @@ void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWa
 bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
                            const TranslatedText& text) {
   const std::string_view before = text.before;
-  coverage.high_text = coverage.letters != nullptr && has_high_byte(before);
   // A text handed out whole, as every label is, has no word to carry: its
   // words are counted where they stand.
   if (!coverage.carried.held && text.complete) {
     return count_whole_text(coverage, dictionary, before, text.readable, text.replacements);
   }
+  coverage.high_text = coverage.letters != nullptr && has_high_byte(before);
   bool left = false;
   CarriedWord& carried = coverage.carried;
   if (carried.held && !(text.continues && !before.empty() && in_word(coverage, before[0]))) {

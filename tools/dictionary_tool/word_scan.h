@@ -11,12 +11,25 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "search/substitute.h"
 
 namespace keyswap {
 
 inline constexpr std::size_t WORD_SCAN_PADDING = 64;
+
+// Stretches of a text that belong to no word: the replacements made in it
+// (their keywords are translated), in text order and apart, but those of
+// entries that keep their occurrences, which stay words.
+struct WordHoles {
+  std::span<const Replacement> replacements;
+  const std::vector<DictEntry>* entries = nullptr;  // null: every replacement is a hole
+};
 
 struct WordScan {
   std::string_view text;      // followed by WORD_SCAN_PADDING bytes that may be read
@@ -26,12 +39,19 @@ struct WordScan {
   // The bytes 0x80-0xFF that are letters too; null: none is. Eight bytes
   // without such a byte cost no more than without the table.
   const std::array<bool, 256>* high_letters = nullptr;
+  // A letter beyond ASCII has been found in the windows scanned so far:
+  // until then, every word handed out is ASCII alone.
+  bool saw_high = false;
+  WordHoles holes;
+  std::size_t next_hole = 0;  // the first of holes.replacements not behind the window
 };
 
 // Starts a scan of `text`, which `readable` bytes after it may be read;
-// with fewer than WORD_SCAN_PADDING the text is scanned in `copy`.
+// with fewer than WORD_SCAN_PADDING the text is scanned in `copy`. A word
+// that a hole cuts is handed out as the pieces outside it.
 WordScan start_word_scan(std::string& copy, std::string_view text, std::size_t readable,
-                         const std::array<bool, 256>* high_letters = nullptr);
+                         const std::array<bool, 256>* high_letters = nullptr,
+                         WordHoles holes = {});
 
 // Moves the scan to its next window.
 void next_word_window(WordScan& scan);
