@@ -1,6 +1,7 @@
 #include "dictionary_tool/coverage.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstring>
 #include <span>
@@ -91,14 +92,43 @@ bool has_high_byte(std::string_view bytes) {
   return (high & 0x8080808080808080ULL) != 0;
 }
 
+// Words of up to this many bytes are formed on the stack.
+constexpr std::size_t SHORT_FORMED_WORD = 16;
+
+// Counts a word with letters beyond ASCII by its small UTF-8 form, made in
+// coverage.form with the padding that lets a short form be counted in line.
+void count_formed_word(Coverage& coverage, std::string_view word) {
+  if (word.size() <= SHORT_FORMED_WORD) {
+    // Most words are short: formed in place, without a string's upkeep.
+    std::array<char, 3 * SHORT_FORMED_WORD + WORD_HEAD_SIZE> form;
+    std::size_t length = 0;
+    for (char c : word) {
+      const PageLetters::Utf8& utf8 =
+          coverage.letters->utf8[coverage.letters->lower[static_cast<unsigned char>(c)]];
+      std::memcpy(form.data() + length, utf8.bytes.data(), utf8.bytes.size());
+      length += utf8.length;
+    }
+    std::memset(form.data() + length, 0, WORD_HEAD_SIZE);
+    count_padded_word(coverage.uncovered, form.data(), length);
+    return;
+  }
+  counted_form(*coverage.letters, word, coverage.form);
+  const std::size_t length = coverage.form.size();
+  if (length > LONGEST_COUNTED_WORD) {
+    count_long_word(coverage.uncovered, coverage.form);
+    return;
+  }
+  coverage.form.append(WORD_HEAD_SIZE, '\0');
+  count_padded_word(coverage.uncovered, coverage.form.data(), length);
+}
+
 // Counts a word found in a text of the file being walked: one with
 // letters beyond ASCII by its small UTF-8 form.
 void count_text_word(Coverage& coverage, std::string_view text, std::size_t at,
                      std::size_t length) {
   const std::string_view word = text.substr(at, length);
   if (coverage.high_text && coverage.letters != nullptr && has_high_byte(word)) {
-    counted_form(*coverage.letters, word, coverage.form);
-    count_long_word(coverage.uncovered, coverage.form);
+    count_formed_word(coverage, word);
     return;
   }
   count_scanned_word(coverage.uncovered, text, at, length);
@@ -155,6 +185,17 @@ bool count_word_pieces(Coverage& coverage, const Dictionary& dictionary, std::st
   return counted;
 }
 
+// Whether text[at, end), a word the scan has just handed out, holds a
+// letter beyond ASCII: told by the window's bits when it lies in the
+// window.
+bool holds_high_letter(const WordScan& scan, std::size_t at, std::size_t end) {
+  if (at < scan.base) return has_high_byte(scan.text.substr(at, end - at));
+  const std::size_t from = at - scan.base;
+  const std::size_t to = end - scan.base;
+  const std::uint64_t upto = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  return (scan.high_bits & upto & ~((std::uint64_t{1} << from) - 1)) != 0;
+}
+
 // Counts the words of a whole text outside its replacements; true when one
 // was counted. The replacements are holes in the scan, so what one leaves
 // of a word comes out as words of its own; most words are counted from
@@ -171,9 +212,8 @@ bool count_whole_text(Coverage& coverage, const Dictionary& dictionary, std::str
     if (is_number_or_cell(text, at, end)) continue;
     left = true;
     const std::size_t length = end - at;
-    if (scan.saw_high && has_high_byte(text.substr(at, length))) {
-      counted_form(*coverage.letters, text.substr(at, length), coverage.form);
-      count_long_word(coverage.uncovered, coverage.form);
+    if (scan.saw_high && holds_high_letter(scan, at, end)) {
+      count_formed_word(coverage, text.substr(at, length));
     } else if (length <= LONGEST_COUNTED_WORD) {
       count_padded_word(coverage.uncovered, text.data() + at, length);
     } else {

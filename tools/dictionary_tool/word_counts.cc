@@ -85,7 +85,7 @@ static_assert(word_detail::ascii_lowering(0xC341) == 0x2020202020200020ULL);
 
 // Counts a word read from the WORD_HEAD_SIZE bytes at `head`, lowercased:
 // a short one through count_padded_word; a longer one (rare) is added at
-// once, after those in flight.
+// once, before short ones still in flight, which can be no word of its.
 void count_head(WordCounts& counts, const char* head, std::string_view rest, std::size_t length) {
   if (counts.slots.empty()) grow(counts);
   if (rest.empty()) {
@@ -95,7 +95,6 @@ void count_head(WordCounts& counts, const char* head, std::string_view rest, std
   PendingWord word;
   word.length = static_cast<std::uint32_t>(length);
   word.head = lowered_head(head, length);
-  flush_words(counts);
   counts.lowered.clear();
   for (char c : rest) counts.lowered += (c & 0x80) != 0 ? c : static_cast<char>(c | 0x20);
   word.hash = hash_of(word.head, counts.lowered, word.length);

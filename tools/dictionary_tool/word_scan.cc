@@ -88,7 +88,10 @@ std::uint64_t window_bits(WordScan& scan) {
   if (scan.high_letters != nullptr && high_bytes != 0) {
     const std::uint64_t letters = high_letter_bits(at, high_bytes, *scan.high_letters);
     scan.saw_high = scan.saw_high || letters != 0;
+    scan.high_bits = letters;
     bits |= letters;
+  } else {
+    scan.high_bits = 0;
   }
   bits &= inside;
   if (!scan.holes.replacements.empty()) bits = without_holes(scan, bits);

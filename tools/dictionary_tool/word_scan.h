@@ -42,6 +42,7 @@ struct WordScan {
   // A letter beyond ASCII has been found in the windows scanned so far:
   // until then, every word handed out is ASCII alone.
   bool saw_high = false;
+  std::uint64_t high_bits = 0;  // bit i: text[base + i] is such a letter
   WordHoles holes;
   std::size_t next_hole = 0;  // the first of holes.replacements not behind the window
 };
