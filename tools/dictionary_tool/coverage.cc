@@ -9,6 +9,7 @@
 
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/word_scan.h"
+#include "fatal/run_failure.h"
 #include "i18n/localized.h"
 #include "search/substitute.h"
 #include "worksheet/charset.h"
@@ -17,17 +18,27 @@ namespace keyswap {
 
 namespace {
 
-// Counts the replacements made; an occurrence of a keyword that has no
-// replacement line is left as it stands, so it counts as none.
+// Counts the replacements made in a text, for the file being walked; an
+// occurrence of a keyword that has no replacement line is left as it
+// stands, so it counts as none.
+std::uint64_t count_replacements(Coverage& coverage, const Dictionary& dictionary,
+                                 std::span<const Replacement> replacements) {
+  std::uint64_t made = 0;
+  for (const Replacement& replacement : replacements) {
+    if (dictionary.entries[replacement.entry].keeps_occurrence) continue;
+    if (coverage.file_replaced[replacement.entry]++ == 0) {
+      coverage.file_entries.push_back(replacement.entry);
+    }
+    ++made;
+  }
+  return made;
+}
+
+// Counts the replacements made in a text of a text file, and its words;
 // `left` is set when the text holds an untranslated word.
 std::uint64_t tally_text(Coverage& coverage, const Dictionary& dictionary,
                          const TranslatedText& text, bool& left) {
-  std::uint64_t made = 0;
-  for (const Replacement& replacement : text.replacements) {
-    if (dictionary.entries[replacement.entry].keeps_occurrence) continue;
-    ++coverage.replaced[replacement.entry];
-    ++made;
-  }
+  const std::uint64_t made = count_replacements(coverage, dictionary, text.replacements);
   if (count_uncovered_words(coverage, dictionary, text)) left = true;
   return made;
 }
@@ -92,6 +103,10 @@ bool has_high_byte(std::string_view bytes) {
   return (high & 0x8080808080808080ULL) != 0;
 }
 
+// The words of a file are counted in a table of this many slots at first,
+// grown as it needs: a small file's costs little to empty.
+constexpr std::size_t FILE_TABLE_SIZE = 1024;
+
 // Words of up to this many bytes are formed on the stack.
 constexpr std::size_t SHORT_FORMED_WORD = 16;
 
@@ -109,17 +124,17 @@ void count_formed_word(Coverage& coverage, std::string_view word) {
       length += utf8.length;
     }
     std::memset(form.data() + length, 0, WORD_HEAD_SIZE);
-    count_padded_word(coverage.uncovered, form.data(), length);
+    count_padded_word(coverage.file_words, form.data(), length);
     return;
   }
   counted_form(*coverage.letters, word, coverage.form);
   const std::size_t length = coverage.form.size();
   if (length > LONGEST_COUNTED_WORD) {
-    count_long_word(coverage.uncovered, coverage.form);
+    count_long_word(coverage.file_words, coverage.form);
     return;
   }
   coverage.form.append(WORD_HEAD_SIZE, '\0');
-  count_padded_word(coverage.uncovered, coverage.form.data(), length);
+  count_padded_word(coverage.file_words, coverage.form.data(), length);
 }
 
 // Counts a word found in a text of the file being walked: one with
@@ -131,7 +146,7 @@ void count_text_word(Coverage& coverage, std::string_view text, std::size_t at,
     count_formed_word(coverage, word);
     return;
   }
-  count_scanned_word(coverage.uncovered, text, at, length);
+  count_scanned_word(coverage.file_words, text, at, length);
 }
 
 // Counts text[start, end), a word or what a replacement left of one,
@@ -215,9 +230,9 @@ bool count_whole_text(Coverage& coverage, const Dictionary& dictionary, std::str
     if (scan.saw_high && holds_high_letter(scan, at, end)) {
       count_formed_word(coverage, text.substr(at, length));
     } else if (length <= LONGEST_COUNTED_WORD) {
-      count_padded_word(coverage.uncovered, text.data() + at, length);
+      count_padded_word(coverage.file_words, text.data() + at, length);
     } else {
-      count_long_word(coverage.uncovered, text.substr(at, length));
+      count_long_word(coverage.file_words, text.substr(at, length));
     }
   }
   return left;
@@ -262,19 +277,6 @@ void cover_text_file(Coverage& coverage, const Dictionary& dictionary, InputWalk
   }
 }
 
-// Counts the replacements made in a text; an occurrence of a keyword that
-// has no replacement line is left as it stands, so it counts as none.
-std::uint64_t count_replacements(Coverage& coverage, const Dictionary& dictionary,
-                                 std::span<const Replacement> replacements) {
-  std::uint64_t made = 0;
-  for (const Replacement& replacement : replacements) {
-    if (dictionary.entries[replacement.entry].keeps_occurrence) continue;
-    ++coverage.replaced[replacement.entry];
-    ++made;
-  }
-  return made;
-}
-
 void note_long_text(Coverage& coverage, const InputWalk& walk, std::uint64_t number,
                     std::size_t length) {
   if (length <= walk.settings.max_label_length) return;
@@ -315,6 +317,48 @@ void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWa
     tally_whole(tally, changed, left);
     note_long_text(coverage, walk, number, translated.size);
   }
+}
+
+// Walks a worksheet batch by batch. Returns why it is no complete
+// worksheet, when the walk finds out on the way (its records are read
+// once) or stops early for a label that outgrows its record (the rest is
+// then read for its structure: a file cut short is reported as such,
+// whatever came first).
+std::string cover_worksheet(Coverage& coverage, const Dictionary& dictionary, InputWalk& walk,
+                            const SearchEngine& search, FileTally& tally) {
+  try {
+    TranslatedBatch batch;
+    while (next_translated_batch(walk, search, batch)) {
+      cover_batch(coverage, dictionary, walk, batch, tally);
+    }
+  } catch (const RunFailure&) {
+    std::string fault = worksheet_structure_fault(walk.in.get());
+    if (fault.empty()) throw;
+    return fault;
+  }
+  if (walk.fault.empty()) return "";
+  return worksheet_structure_fault(walk.in.get());
+}
+
+// Adds what the file just walked found to the report.
+void keep_file_figures(Coverage& coverage) {
+  add_counts(coverage.uncovered, coverage.file_words);
+  clear_counts(coverage.file_words, FILE_TABLE_SIZE);
+  for (const std::uint32_t entry : coverage.file_entries) {
+    coverage.replaced[entry] += coverage.file_replaced[entry];
+    coverage.file_replaced[entry] = 0;
+  }
+  coverage.file_entries.clear();
+}
+
+// Leaves out what the file just walked found, but for its fault.
+void drop_file_figures(Coverage& coverage) {
+  clear_counts(coverage.file_words, FILE_TABLE_SIZE);
+  for (const std::uint32_t entry : coverage.file_entries) coverage.file_replaced[entry] = 0;
+  coverage.file_entries.clear();
+  coverage.carried = CarriedWord{};
+  const std::size_t file = coverage.files.size() - 1;
+  std::erase_if(coverage.long_labels, [file](const LongLabel& label) { return label.file == file; });
 }
 
 }  // namespace
@@ -380,6 +424,7 @@ Coverage start_coverage(const NumberedDictionary& numbered, CoveragePages pages)
   coverage.worksheet_letters = letters_through(page_letters(CodePage::cp850), sheet_to_pc);
   coverage.other_letters = page_letters(pages.other);
   coverage.replaced.assign(numbered.dictionary.entries.size(), 0);
+  coverage.file_replaced.assign(numbered.dictionary.entries.size(), 0);
   return coverage;
 }
 
@@ -397,6 +442,9 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   coverage.files.push_back(std::move(started));
   InputWalk walk;
   walk.rules = rules;
+  // The file is read once: what it adds is kept apart until its walk ends,
+  // and a worksheet found cut short on the way adds nothing.
+  walk.check_structure_first = false;
   std::string fault = open_input_walk(argument, walk);
   if (!fault.empty()) {
     coverage.files.back().fault = std::move(fault);
@@ -414,11 +462,15 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
   if (walk.text_file) {
     cover_text_file(coverage, dictionary, walk, numbered.search, tally);
   } else {
-    TranslatedBatch batch;
-    while (next_translated_batch(walk, numbered.search, batch)) {
-      cover_batch(coverage, dictionary, walk, batch, tally);
+    fault = cover_worksheet(coverage, dictionary, walk, numbered.search, tally);
+    if (!fault.empty()) {
+      drop_file_figures(coverage);
+      coverage.files.back().pc850 = false;
+      coverage.files.back().fault = std::move(fault);
+      return;
     }
   }
+  keep_file_figures(coverage);
   FileCoverage& file = coverage.files.back();
   file.texts = walk.texts;
   file.changed = tally.changed;

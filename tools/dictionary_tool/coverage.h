@@ -81,6 +81,12 @@ struct Coverage {
   std::vector<FileCoverage> files;
   std::vector<std::uint64_t> replaced;  // per entry of the dictionary, in list order
   WordCounts uncovered;                 // words of texts outside every replacement
+  // What the file being walked adds to `uncovered` and `replaced`, kept
+  // apart until its walk has ended well: a worksheet is read once, and one
+  // found cut short half way adds nothing.
+  WordCounts file_words;
+  std::vector<std::uint64_t> file_replaced;  // zero but for file_entries
+  std::vector<std::uint32_t> file_entries;   // the entries the file replaced, each once
   CarriedWord carried;
   std::string scanned;  // a copy of a text to scan for words, when it needs one
   std::vector<LongLabel> long_labels;

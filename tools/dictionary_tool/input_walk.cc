@@ -22,8 +22,10 @@ std::string open_worksheet_walk(InputWalk& walk) {
   use_large_buffer(walk.in.get());
   WorksheetInput sheet = classify_worksheet_input(walk.in.get(), walk.name);
   if (sheet.refusal) return sheet.refusal->reason;
-  std::string fault = worksheet_structure_fault(walk.in.get());
-  if (!fault.empty()) return fault;
+  if (walk.check_structure_first) {
+    std::string fault = worksheet_structure_fault(walk.in.get());
+    if (!fault.empty()) return fault;
+  }
   walk.settings = sheet.settings;
   walk.records = start_walk(walk.in.get(), walk.name, nullptr, walk.settings);
   return "";

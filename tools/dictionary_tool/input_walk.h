@@ -26,6 +26,12 @@ struct InputWalk {
   // Set by the caller before the first text: the rules the texts are
   // translated under, as keyswap-batch takes them.
   TranslationRules rules{};
+  // Set by the caller before the walk opens: a worksheet is read to its end
+  // record before it is walked, so that a walk never fails half way. A
+  // caller that keeps what a walk finds apart until it has ended, and asks
+  // worksheet_structure_fault when it fails, clears it and reads the file
+  // once.
+  bool check_structure_first = true;
   FilePtr in;
   WorksheetSettings settings;  // the worksheet's, set for the whole walk
   std::string fault;           // why the walk stopped early, if it did
@@ -98,8 +104,9 @@ std::string input_file_name(const std::string& argument);
 // Opens `argument` (a worksheet, or "-NAME" for the text file NAME) and
 // checks what can be checked before a walk: a text file that opens (a pipe
 // or device will do), a worksheet that is a regular file of a version
-// keyswap translates whose records reach the end record. Returns why it
-// cannot be walked, or empty.
+// keyswap translates whose records reach the end record (unless
+// walk.check_structure_first is cleared). Returns why it cannot be walked,
+// or empty.
 std::string open_input_walk(const std::string& argument, InputWalk& walk);
 
 // The next text (or piece of a line) of the walk, translated; false at the

@@ -56,10 +56,10 @@ std::string context_text(const ShownText& shown, std::string_view bytes, bool sh
 void gather_text(Gathered& gathered, Coverage& scratch, const InputWalk& walk,
                  const TranslatedText& text, const ShownText& shown, const ShownText& names,
                  std::vector<PendingPlace>& pending) {
-  flush_words(scratch.uncovered);
-  if (scratch.uncovered.used == 0) return;
+  flush_words(scratch.file_words);
+  if (scratch.file_words.used == 0) return;
   std::string shown_context;
-  for (auto& [word, count] : words_by_frequency(scratch.uncovered)) {
+  for (auto& [word, count] : words_by_frequency(scratch.file_words)) {
     auto [found, added] = gathered.index.try_emplace(word, gathered.result.words.size());
     if (added) gathered.result.words.push_back(UntranslatedWord{word, 0, {}});
     UntranslatedWord& entry = gathered.result.words[found->second];
@@ -74,7 +74,7 @@ void gather_text(Gathered& gathered, Coverage& scratch, const InputWalk& walk,
     }
     entry.contexts.push_back(std::move(context));
   }
-  empty_counts(scratch.uncovered);
+  empty_counts(scratch.file_words);
 }
 
 // Names each worksheet context's record and cell.
@@ -136,7 +136,7 @@ UntranslatedWords untranslated_words(NumberedDictionary& numbered,
                                      const TranslationRules& rules, CoveragePages pages) {
   Gathered gathered;
   Coverage scratch = start_coverage(numbered, pages);
-  empty_counts(scratch.uncovered);
+  empty_counts(scratch.file_words);
   for (const std::string& input : inputs) {
     gather_input(gathered, scratch, numbered, input, rules);
   }

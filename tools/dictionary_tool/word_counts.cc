@@ -59,15 +59,17 @@ bool same_word(const WordCounts& counts, const WordSlot& slot, const PendingWord
          (word.length <= WORD_HEAD_SIZE || rest_of(counts, slot) == rest);
 }
 
-// Adds `word`, whose bytes after the head are `rest`.
-void add_word(WordCounts& counts, const PendingWord& word, std::string_view rest) {
+// Adds `count` occurrences of `word`, whose bytes after the head are
+// `rest`.
+void add_word(WordCounts& counts, const PendingWord& word, std::string_view rest,
+              std::uint64_t count = 1) {
   if (2 * (counts.used + 1) > counts.slots.size()) grow(counts);
   const std::size_t mask = counts.slots.size() - 1;
   for (std::size_t at = word.hash >> counts.shift;; at = (at + 1) & mask) {
     WordSlot& slot = counts.slots[at];
     if (slot.length == 0) {
       slot.head = word.head;
-      slot.count = 1;
+      slot.count = count;
       slot.length = word.length;
       slot.tail = static_cast<std::uint32_t>(counts.arena.size());
       counts.arena.append(rest);
@@ -75,7 +77,7 @@ void add_word(WordCounts& counts, const PendingWord& word, std::string_view rest
       return;
     }
     if (same_word(counts, slot, word, rest)) {
-      ++slot.count;
+      slot.count += count;
       return;
     }
   }
@@ -124,6 +126,18 @@ void count_word(WordCounts& counts, std::string_view word) {
   const std::string_view rest =
       word.size() > WORD_HEAD_SIZE ? word.substr(WORD_HEAD_SIZE) : std::string_view();
   count_head(counts, head.data(), rest, word.size());
+}
+
+void add_counts(WordCounts& into, WordCounts& from) {
+  flush_words(from);
+  if (from.used == 0) return;
+  if (into.slots.empty()) grow(into);
+  for (const WordSlot& slot : from.slots) {
+    if (slot.length == 0) continue;
+    const std::string_view rest = rest_of(from, slot);
+    const PendingWord word{slot.head, hash_of(slot.head, rest, slot.length), slot.length};
+    add_word(into, word, rest, slot.count);
+  }
 }
 
 void clear_counts(WordCounts& counts, std::size_t slots) {

@@ -66,6 +66,9 @@ struct WordCounts {
 // Short words are added WORDS_IN_FLIGHT words later.
 void count_word(WordCounts& counts, std::string_view word);
 
+// Adds every word of `from` to `into`, with its count.
+void add_counts(WordCounts& into, WordCounts& from);
+
 // Empties the table, keeping `slots` slots (a power of two) and its memory.
 void clear_counts(WordCounts& counts, std::size_t slots);
 
