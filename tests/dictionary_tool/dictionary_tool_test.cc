@@ -621,6 +621,27 @@ TEST(DictionaryTool, EachBadFileGetsOneLineAndTheOthersAreStillReported) {
   EXPECT_EQ(testing::snapshot_dir(tool.dir.root), before);
 }
 
+TEST(DictionaryTool, AWorksheetFoundCutShortOnTheWayAddsNothingToTheReport) {
+  // Coverage reads a worksheet once: the labels before the cut are
+  // translated and counted before the walk finds it, and must leave no
+  // trace in any table.
+  ToolRun tool;
+  for (const char* name : {"english.dic", "german.dic", "macros.wsf"}) tool.example(name);
+  const std::string labels = testing::label_record(testing::LABEL_V4, "'alpha if total") +
+                             testing::label_record(testing::LABEL_V4, "'beta {copy A1}");
+  const std::string cut_record = testing::label_record(testing::LABEL_V4, "'gamma");
+  tool.file("cut.wsf", testing::version_record(testing::VERSION_4) + labels +
+                           cut_record.substr(0, cut_record.size() - 3));
+  CommandResult alone = tool.dict({"coverage", "--tsv", "english.dic", "german.dic", "macros.wsf"});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  CommandResult both =
+      tool.dict({"coverage", "--tsv", "english.dic", "german.dic", "macros.wsf", "cut.wsf"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err.rfind("keyswap-dict: cut.wsf: is not a complete worksheet: ", 0), 0u)
+      << both.err;
+  EXPECT_EQ(both.out, alone.out);
+}
+
 TEST(DictionaryTool, ReadsDictionariesAndTextFilesFromPipesAndDevices) {
   // keyswap reads dictionaries and text files once, from whatever they
   // are; so does keyswap-dict. A worksheet is read twice (checked, then

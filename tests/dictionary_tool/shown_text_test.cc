@@ -7,6 +7,7 @@
 
 #include "dictionary_tool/shown_text.h"
 #include "dictionary_tool/word_letters.h"
+#include "worksheet/charset.h"
 
 namespace keyswap {
 namespace {
@@ -86,6 +87,7 @@ TEST(WordLetters, NumbersAndCellReferencesAreNoWords) {
       {"2026", 0, 4, true}, {"A1", 0, 2, true},  {"aa12", 0, 4, true},   {"XFD7", 0, 4, true},
       {"$B$7", 1, 2, true}, {"B$7", 0, 1, true}, {"A1..B5", 4, 6, true}, {"ABCD1", 0, 5, false},
       {"B$x", 0, 1, false}, {"B", 0, 1, false},  {"total", 0, 5, false}, {"1a", 0, 2, false},
+      {"AB$", 0, 2, false}, {"x B$", 2, 3, false}, {"ABCD$1", 0, 4, false}, {"a$1", 0, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -101,6 +103,26 @@ TEST(WordLetters, NumbersAndCellReferencesAreNoWords) {
             "gr\xC3\xB6\xC3\x9F"
             "e");
   EXPECT_EQ(counted_form(letters, "Pr\x90vision"), "pr\xC3\xA9vision");
+}
+
+// A version-4 worksheet's words are read where it stores them, in the
+// worksheet set, through a table made from PC code page 850's letters: for
+// every byte, the same letters and the same counted forms as in the
+// converted text.
+TEST(WordLetters, TheWorksheetSetReadsAsItsConversionIntoTheCodePage) {
+  const PageLetters page = page_letters(CodePage::cp850);
+  const PageLetters through = letters_through(page, sheet_to_pc);
+  for (unsigned value = 0; value < 0x100; ++value) {
+    SCOPED_TRACE(value);
+    const auto stored = static_cast<unsigned char>(value);
+    const unsigned char converted = sheet_to_pc[stored];
+    const bool in_page = is_alphanumeric(converted) || page.letter[converted];
+    EXPECT_EQ(is_alphanumeric(stored) || through.letter[stored], in_page);
+    if (!in_page) continue;
+    const std::string word = std::string("a") + static_cast<char>(stored);
+    const std::string converted_word = std::string("a") + static_cast<char>(converted);
+    EXPECT_EQ(counted_form(through, word), counted_form(page, converted_word));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // translate: numbers and cell or range references.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -58,8 +59,13 @@ inline bool is_number_or_cell(std::string_view text, std::size_t start, std::siz
   std::size_t at = start;
   if (!digit(text[end - 1])) {
     // Most words end with a letter: a reference only as the column of
-    // "$B$7", one to three letters with '$' and a digit after them.
-    if (end - start > 3 || end + 1 >= text.size() || text[end] != '$' || !digit(text[end + 1])) {
+    // "$B$7", one to three letters with '$' and a digit after them. The
+    // bytes after the word are looked at first, and past the text's end as
+    // its last byte (a letter or a '$', no digit), so that no branch hangs
+    // on the word's length or place.
+    const std::size_t last = text.size() - 1;
+    if (text[std::min(end, last)] != '$' || !digit(text[std::min(end + 1, last)]) ||
+        end - start > 3) {
       return false;
     }
     while (at < end && letter(text[at])) ++at;
