@@ -309,12 +309,14 @@ void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWa
     const std::string_view before = block.substr(at.text, at.end - at.text);
     const std::span<const Replacement> replacements = label_replacements(walk.batch, translated);
     tally.replacements += count_replacements(coverage, dictionary, replacements);
-    const bool changed =
-        !replacements.empty() &&
-        batch.output.substr(translated.text, translated.size) != before;
     const bool left =
         count_whole_text(coverage, dictionary, before, block.size() - at.end, replacements);
-    tally_whole(tally, changed, left);
+    // The labels changed are counted by the batch; whether this one did
+    // matters only to a label with nothing left.
+    const bool changed = !left && !replacements.empty() &&
+                         batch.output.substr(translated.text, translated.size) != before;
+    tally.left += left ? 1 : 0;
+    tally.to_translate += left || changed ? 1 : 0;
     note_long_text(coverage, walk, number, translated.size);
   }
 }
@@ -463,6 +465,7 @@ void cover_input(Coverage& coverage, NumberedDictionary& numbered, const std::st
     cover_text_file(coverage, dictionary, walk, numbered.search, tally);
   } else {
     fault = cover_worksheet(coverage, dictionary, walk, numbered.search, tally);
+    tally.changed = walk.batch.counts.changed;
     if (!fault.empty()) {
       drop_file_figures(coverage);
       coverage.files.back().pc850 = false;

@@ -131,7 +131,12 @@ void count_word(WordCounts& counts, std::string_view word) {
 void add_counts(WordCounts& into, WordCounts& from) {
   flush_words(from);
   if (from.used == 0) return;
-  if (into.slots.empty()) grow(into);
+  flush_words(into);
+  if (into.used == 0) {
+    // The first words added are taken whole, table and all.
+    std::swap(into, from);
+    return;
+  }
   for (const WordSlot& slot : from.slots) {
     if (slot.length == 0) continue;
     const std::string_view rest = rest_of(from, slot);

@@ -66,7 +66,8 @@ struct WordCounts {
 // Short words are added WORDS_IN_FLIGHT words later.
 void count_word(WordCounts& counts, std::string_view word);
 
-// Adds every word of `from` to `into`, with its count.
+// Adds every word of `from` to `into`, with its count; `from` is to be
+// cleared (clear_counts) before it counts again.
 void add_counts(WordCounts& into, WordCounts& from);
 
 // Empties the table, keeping `slots` slots (a power of two) and its memory.
