@@ -290,6 +290,10 @@ void note_long_text(Coverage& coverage, const InputWalk& walk, std::uint64_t num
 void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWalk& walk,
                  const TranslatedBatch& batch, FileTally& tally) {
   const std::string_view block = batch.block;
+  // The batch's replacements, all its labels' in one, counted in one loop.
+  if (!batch.spots.empty()) {
+    tally.replacements += count_replacements(coverage, dictionary, walk.batch.replacements);
+  }
   std::size_t next = 0;  // the next of batch.texts
   for (std::size_t i = 0; i < batch.spots.size(); ++i) {
     const LabelSpot& spot = batch.spots[i];
@@ -308,7 +312,6 @@ void cover_batch(Coverage& coverage, const Dictionary& dictionary, const InputWa
     ++next;
     const std::string_view before = block.substr(at.text, at.end - at.text);
     const std::span<const Replacement> replacements = label_replacements(walk.batch, translated);
-    tally.replacements += count_replacements(coverage, dictionary, replacements);
     const bool left =
         count_whole_text(coverage, dictionary, before, block.size() - at.end, replacements);
     // The labels changed are counted by the batch; whether this one did
