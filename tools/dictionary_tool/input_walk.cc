@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/worksheet_input.h"
@@ -19,7 +20,11 @@ namespace keyswap {
 namespace {
 
 std::string open_worksheet_walk(InputWalk& walk) {
-  use_large_buffer(walk.in.get());
+  // The stream's own buffer serves only the version word: the walk and the
+  // scans of the headers read in blocks of their own, straight from the
+  // file, so a buffer of a few bytes keeps the version word the only bytes
+  // read again.
+  std::setvbuf(walk.in.get(), walk.version_buffer.data(), _IOFBF, walk.version_buffer.size());
   WorksheetInput sheet = classify_worksheet_input(walk.in.get(), walk.name);
   if (sheet.refusal) return sheet.refusal->reason;
   if (walk.check_structure_first) {

@@ -4,6 +4,7 @@
 // keyswap's text walk, line by line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,15 @@
 namespace keyswap {
 
 struct InputWalk {
+  InputWalk() = default;
+  // A worksheet's stream reads through version_buffer, which stays where
+  // it is: a walk is neither copied nor moved.
+  InputWalk(const InputWalk&) = delete;
+  InputWalk& operator=(const InputWalk&) = delete;
+  InputWalk(InputWalk&&) = delete;
+  InputWalk& operator=(InputWalk&&) = delete;
+  ~InputWalk() = default;
+
   std::string name;  // the file's name, without the "-" of a text file
   bool text_file = false;
   // Set by the caller before the first text: the rules the texts are
@@ -32,6 +42,7 @@ struct InputWalk {
   // worksheet_structure_fault when it fails, clears it and reads the file
   // once.
   bool check_structure_first = true;
+  std::array<char, 64> version_buffer{};  // a worksheet's stream's buffer; outlives `in`
   FilePtr in;
   WorksheetSettings settings;  // the worksheet's, set for the whole walk
   std::string fault;           // why the walk stopped early, if it did
