@@ -103,9 +103,18 @@ bool has_high_byte(std::string_view bytes) {
   return (high & 0x8080808080808080ULL) != 0;
 }
 
-// The words of a file are counted in a table of this many slots at first,
-// grown as it needs: a small file's costs little to empty.
+// The words of a file are counted in a table of at least this many slots,
+// grown as it needs and kept at its size for the next file up to the
+// largest: the files of a folder are much alike, and a table grown anew for
+// each costs more than one emptied.
 constexpr std::size_t FILE_TABLE_SIZE = 1024;
+constexpr std::size_t LARGEST_KEPT_TABLE = 16384;
+
+// Empties the file's table for the next file.
+void empty_file_words(WordCounts& words) {
+  const std::size_t size = words.slots.size();
+  clear_counts(words, size >= FILE_TABLE_SIZE && size <= LARGEST_KEPT_TABLE ? size : FILE_TABLE_SIZE);
+}
 
 // Words of up to this many bytes are formed on the stack.
 constexpr std::size_t SHORT_FORMED_WORD = 16;
@@ -348,7 +357,7 @@ std::string cover_worksheet(Coverage& coverage, const Dictionary& dictionary, In
 // Adds what the file just walked found to the report.
 void keep_file_figures(Coverage& coverage) {
   add_counts(coverage.uncovered, coverage.file_words);
-  clear_counts(coverage.file_words, FILE_TABLE_SIZE);
+  empty_file_words(coverage.file_words);
   for (const std::uint32_t entry : coverage.file_entries) {
     coverage.replaced[entry] += coverage.file_replaced[entry];
     coverage.file_replaced[entry] = 0;
@@ -358,7 +367,7 @@ void keep_file_figures(Coverage& coverage) {
 
 // Leaves out what the file just walked found, but for its fault.
 void drop_file_figures(Coverage& coverage) {
-  clear_counts(coverage.file_words, FILE_TABLE_SIZE);
+  empty_file_words(coverage.file_words);
   for (const std::uint32_t entry : coverage.file_entries) coverage.file_replaced[entry] = 0;
   coverage.file_entries.clear();
   coverage.carried = CarriedWord{};

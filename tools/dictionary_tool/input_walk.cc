@@ -1,5 +1,7 @@
 #include "dictionary_tool/input_walk.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +34,14 @@ std::string open_worksheet_walk(InputWalk& walk) {
     if (!fault.empty()) return fault;
   }
   walk.settings = sheet.settings;
-  walk.records = start_walk(walk.in.get(), walk.name, nullptr, walk.settings);
+  // The walk's block (and the batch's copy of it) need be no larger than
+  // the file: a folder of small worksheets is walked without a megabyte
+  // made and cleared for each.
+  struct stat status {};
+  const std::uint64_t size = ::fstat(::fileno(walk.in.get()), &status) == 0
+                                 ? static_cast<std::uint64_t>(status.st_size)
+                                 : UNKNOWN_SIZE;
+  walk.records = start_walk(walk.in.get(), walk.name, nullptr, walk.settings, size);
   return "";
 }
 
