@@ -103,24 +103,32 @@ bool has_high_byte(std::string_view bytes) {
   return (high & 0x8080808080808080ULL) != 0;
 }
 
-// The words of a file are counted in a table of at least this many slots,
-// grown as it needs and kept at its size for the next file up to the
-// largest: the files of a folder are much alike, and a table grown anew for
+// The words of a file are counted in a table grown as it needs and kept at
+// its size for the next file up to the largest (else made this many slots
+// anew): the files of a folder are much alike, and a table grown anew for
 // each costs more than one emptied.
 constexpr std::size_t FILE_TABLE_SIZE = 1024;
 constexpr std::size_t LARGEST_KEPT_TABLE = 16384;
 
-// Empties the file's table for the next file.
+// Empties the file's table for the next file; one that holds nothing is
+// left as it is, whatever its size.
 void empty_file_words(WordCounts& words) {
+  if (words.used == 0 && words.queued == 0) return;
   const std::size_t size = words.slots.size();
-  clear_counts(words, size >= FILE_TABLE_SIZE && size <= LARGEST_KEPT_TABLE ? size : FILE_TABLE_SIZE);
+  clear_counts(words, size <= LARGEST_KEPT_TABLE ? size : FILE_TABLE_SIZE);
 }
+
+// A word with letters beyond ASCII is counted as it is stored when its
+// small UTF-8 form (at most three bytes a byte) cannot pass
+// LONGEST_COUNTED_WORD, where it would be cut.
+constexpr std::size_t LONGEST_STORED_WORD = LONGEST_COUNTED_WORD / 3;
 
 // Words of up to this many bytes are formed on the stack.
 constexpr std::size_t SHORT_FORMED_WORD = 16;
 
 // Counts a word with letters beyond ASCII by its small UTF-8 form, made in
-// coverage.form with the padding that lets a short form be counted in line.
+// coverage.form with the padding that lets a short form be counted in line,
+// in coverage.file_formed.
 void count_formed_word(Coverage& coverage, std::string_view word) {
   if (word.size() <= SHORT_FORMED_WORD) {
     // Most words are short: formed in place, without a string's upkeep.
@@ -133,17 +141,17 @@ void count_formed_word(Coverage& coverage, std::string_view word) {
       length += utf8.length;
     }
     std::memset(form.data() + length, 0, WORD_HEAD_SIZE);
-    count_padded_word(coverage.file_words, form.data(), length);
+    count_padded_word(coverage.file_formed, form.data(), length);
     return;
   }
   counted_form(*coverage.letters, word, coverage.form);
   const std::size_t length = coverage.form.size();
   if (length > LONGEST_COUNTED_WORD) {
-    count_long_word(coverage.file_words, coverage.form);
+    count_long_word(coverage.file_formed, coverage.form);
     return;
   }
   coverage.form.append(WORD_HEAD_SIZE, '\0');
-  count_padded_word(coverage.file_words, coverage.form.data(), length);
+  count_padded_word(coverage.file_formed, coverage.form.data(), length);
 }
 
 // Counts a word found in a text of the file being walked: one with
@@ -237,7 +245,12 @@ bool count_whole_text(Coverage& coverage, const Dictionary& dictionary, std::str
     left = true;
     const std::size_t length = end - at;
     if (scan.saw_high && holds_high_letter(scan, at, end)) {
-      count_formed_word(coverage, text.substr(at, length));
+      if (length > LONGEST_STORED_WORD) {
+        count_formed_word(coverage, text.substr(at, length));
+        continue;
+      }
+      coverage.file_high = true;
+      count_padded_word(coverage.file_words, text.data() + at, length);
     } else if (length <= LONGEST_COUNTED_WORD) {
       count_padded_word(coverage.file_words, text.data() + at, length);
     } else {
@@ -356,8 +369,7 @@ std::string cover_worksheet(Coverage& coverage, const Dictionary& dictionary, In
 
 // Adds what the file just walked found to the report.
 void keep_file_figures(Coverage& coverage) {
-  add_counts(coverage.uncovered, coverage.file_words);
-  empty_file_words(coverage.file_words);
+  add_file_words(coverage, coverage.uncovered);
   for (const std::uint32_t entry : coverage.file_entries) {
     coverage.replaced[entry] += coverage.file_replaced[entry];
     coverage.file_replaced[entry] = 0;
@@ -368,6 +380,8 @@ void keep_file_figures(Coverage& coverage) {
 // Leaves out what the file just walked found, but for its fault.
 void drop_file_figures(Coverage& coverage) {
   empty_file_words(coverage.file_words);
+  empty_file_words(coverage.file_formed);
+  coverage.file_high = false;
   for (const std::uint32_t entry : coverage.file_entries) coverage.file_replaced[entry] = 0;
   coverage.file_entries.clear();
   coverage.carried = CarriedWord{};
@@ -416,6 +430,29 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
     }
   }
   return left;
+}
+
+void add_file_words(Coverage& coverage, WordCounts& into) {
+  if (!coverage.file_high) {
+    add_counts(into, coverage.file_words);
+  } else {
+    WordCounts& words = coverage.file_words;
+    flush_words(words);
+    for (const WordSlot& slot : words.slots) {
+      if (slot.length == 0) continue;
+      const std::string_view word = slot_word(words, slot, coverage.scanned);
+      if (coverage.letters != nullptr && has_high_byte(word)) {
+        counted_form(*coverage.letters, word, coverage.form);
+        count_word_times(into, coverage.form, slot.count);
+      } else {
+        count_word_times(into, word, slot.count);
+      }
+    }
+  }
+  add_counts(into, coverage.file_formed);
+  empty_file_words(coverage.file_words);
+  empty_file_words(coverage.file_formed);
+  coverage.file_high = false;
 }
 
 FileState file_state(const FileCoverage& file) {

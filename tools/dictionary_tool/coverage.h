@@ -83,8 +83,13 @@ struct Coverage {
   WordCounts uncovered;                 // words of texts outside every replacement
   // What the file being walked adds to `uncovered` and `replaced`, kept
   // apart until its walk has ended well: a worksheet is read once, and one
-  // found cut short half way adds nothing.
+  // found cut short half way adds nothing (add_file_words). Its words are
+  // counted as the file stores them, ASCII lowercased, a word's small UTF-8
+  // form made once for each word as they are added; those too long for
+  // that to be exact are counted formed, in file_formed.
   WordCounts file_words;
+  bool file_high = false;  // file_words holds words with letters beyond ASCII
+  WordCounts file_formed;
   std::vector<std::uint64_t> file_replaced;  // zero but for file_entries
   std::vector<std::uint32_t> file_entries;   // the entries the file replaced, each once
   CarriedWord carried;
@@ -117,6 +122,10 @@ bool count_uncovered_words(Coverage& coverage, const Dictionary& dictionary,
 
 // The entries of `numbered` in dictionary-line order.
 std::vector<std::size_t> entries_in_line_order(const NumberedDictionary& numbered);
+
+// Adds the words counted for the file being walked to `into`, each by its
+// small UTF-8 form, and empties the file's tables for the next.
+void add_file_words(Coverage& coverage, WordCounts& into);
 
 // Writes the report: as aligned tables, its text in the reader's set and
 // its figures grouped as the reader groups them, or as tab-separated

@@ -15,6 +15,7 @@ namespace {
 struct Gathered {
   UntranslatedWords result;
   std::unordered_map<std::string, std::size_t> index;  // word → its place in result.words
+  WordCounts text_words;  // the words of the text being gathered, formed
 };
 
 // A context whose place is known only once the worksheet's headers have
@@ -56,10 +57,12 @@ std::string context_text(const ShownText& shown, std::string_view bytes, bool sh
 void gather_text(Gathered& gathered, Coverage& scratch, const InputWalk& walk,
                  const TranslatedText& text, const ShownText& shown, const ShownText& names,
                  std::vector<PendingPlace>& pending) {
-  flush_words(scratch.file_words);
-  if (scratch.file_words.used == 0) return;
+  WordCounts& words = gathered.text_words;
+  add_file_words(scratch, words);
+  flush_words(words);
+  if (words.used == 0) return;
   std::string shown_context;
-  for (auto& [word, count] : words_by_frequency(scratch.file_words)) {
+  for (auto& [word, count] : words_by_frequency(words)) {
     auto [found, added] = gathered.index.try_emplace(word, gathered.result.words.size());
     if (added) gathered.result.words.push_back(UntranslatedWord{word, 0, {}});
     UntranslatedWord& entry = gathered.result.words[found->second];
@@ -74,7 +77,7 @@ void gather_text(Gathered& gathered, Coverage& scratch, const InputWalk& walk,
     }
     entry.contexts.push_back(std::move(context));
   }
-  empty_counts(scratch.file_words);
+  empty_counts(words);
 }
 
 // Names each worksheet context's record and cell.

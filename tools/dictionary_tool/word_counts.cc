@@ -88,9 +88,10 @@ static_assert(word_detail::ascii_lowering(0xC341) == 0x2020202020200020ULL);
 // Counts a word read from the WORD_HEAD_SIZE bytes at `head`, lowercased:
 // a short one through count_padded_word; a longer one (rare) is added at
 // once, before short ones still in flight, which can be no word of its.
-void count_head(WordCounts& counts, const char* head, std::string_view rest, std::size_t length) {
+void count_head(WordCounts& counts, const char* head, std::string_view rest, std::size_t length,
+                std::uint64_t times = 1) {
   if (counts.slots.empty()) grow(counts);
-  if (rest.empty()) {
+  if (rest.empty() && times == 1) {
     count_padded_word(counts, head, length);
     return;
   }
@@ -100,7 +101,7 @@ void count_head(WordCounts& counts, const char* head, std::string_view rest, std
   counts.lowered.clear();
   for (char c : rest) counts.lowered += (c & 0x80) != 0 ? c : static_cast<char>(c | 0x20);
   word.hash = hash_of(word.head, counts.lowered, word.length);
-  add_word(counts, word, counts.lowered);
+  add_word(counts, word, counts.lowered, times);
 }
 
 }  // namespace
@@ -145,6 +146,15 @@ void add_counts(WordCounts& into, WordCounts& from) {
   }
 }
 
+void count_word_times(WordCounts& counts, std::string_view word, std::uint64_t count) {
+  if (word.empty() || count == 0) return;
+  std::array<char, WORD_HEAD_SIZE> head{};
+  std::memcpy(head.data(), word.data(), std::min(word.size(), WORD_HEAD_SIZE));
+  const std::string_view rest =
+      word.size() > WORD_HEAD_SIZE ? word.substr(WORD_HEAD_SIZE) : std::string_view();
+  count_head(counts, head.data(), rest, word.size(), count);
+}
+
 void clear_counts(WordCounts& counts, std::size_t slots) {
   counts.slots.assign(slots, WordSlot{});
   counts.shift = shift_for(slots);
@@ -161,19 +171,24 @@ void flush_words(WordCounts& counts) {
   counts.queued = 0;
 }
 
+std::string_view slot_word(const WordCounts& counts, const WordSlot& slot, std::string& buffer) {
+  buffer.assign(std::min<std::size_t>(slot.length, WORD_HEAD_SIZE), '\0');
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    const std::uint64_t part = i < 8 ? slot.head.low : slot.head.high;
+    buffer[i] = static_cast<char>(part >> (8 * (i % 8)));
+  }
+  buffer.append(rest_of(counts, slot));
+  return buffer;
+}
+
 std::vector<std::pair<std::string, std::uint64_t>> words_by_frequency(WordCounts& counts) {
   flush_words(counts);
   std::vector<std::pair<std::string, std::uint64_t>> words;
   words.reserve(counts.used);
+  std::string buffer;
   for (const WordSlot& slot : counts.slots) {
     if (slot.length == 0) continue;
-    std::string word(std::min<std::size_t>(slot.length, WORD_HEAD_SIZE), '\0');
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      const std::uint64_t part = i < 8 ? slot.head.low : slot.head.high;
-      word[i] = static_cast<char>(part >> (8 * (i % 8)));
-    }
-    word.append(rest_of(counts, slot));
-    words.emplace_back(std::move(word), slot.count);
+    words.emplace_back(std::string(slot_word(counts, slot, buffer)), slot.count);
   }
   std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;

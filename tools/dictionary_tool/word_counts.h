@@ -66,6 +66,12 @@ struct WordCounts {
 // Short words are added WORDS_IN_FLIGHT words later.
 void count_word(WordCounts& counts, std::string_view word);
 
+// Adds `count` occurrences of `word` (as count_word takes it).
+void count_word_times(WordCounts& counts, std::string_view word, std::uint64_t count);
+
+// The word `slot` of `counts` holds, made in `buffer`.
+std::string_view slot_word(const WordCounts& counts, const WordSlot& slot, std::string& buffer);
+
 // Adds every word of `from` to `into`, with its count; `from` is to be
 // cleared (clear_counts) before it counts again.
 void add_counts(WordCounts& into, WordCounts& from);
