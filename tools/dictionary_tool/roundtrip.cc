@@ -5,6 +5,7 @@
 #include "dictionary/ascii.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
+#include "encoding/tsv_field.h"
 #include "fatal/diagnostic.h"
 #include "i18n/localized.h"
 #include "search/letter_case.h"
@@ -70,27 +71,6 @@ std::string shown(const InputWalk& walk, std::string_view bytes) {
     translate_text(sheet_to_pc, bytes, text);
   }
   return text;
-}
-
-// A tab, line end or backslash written \t, \n, \\, as keyswap-batch's
-// report writes them.
-std::string tsv_field(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file,
