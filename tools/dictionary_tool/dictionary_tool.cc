@@ -223,6 +223,8 @@ constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPT
                                       {"help", no_argument, nullptr, OPTION_HELP},
                                       {nullptr, 0, nullptr, 0}};
 constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                        {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                        {"text", no_argument, nullptr, OPTION_TEXT},
                                         {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                         {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                         {"help", no_argument, nullptr, OPTION_HELP},
@@ -466,6 +468,23 @@ int extract_command(const Arguments& arguments) {
   return finish_output(status);
 }
 
+// How labels and lines are shown to the reader: a version-4 worksheet's in
+// code page 850, every other file's in the code page --charset names
+// (UTF-8 without it), decoded to `reader` with controls escaped, and
+// backslashes as they are, as macros are full of them.
+struct ShownLabels {
+  ShownText text;
+  ShownText worksheet;
+};
+
+ShownLabels shown_labels(const Arguments& arguments, std::string_view reader) {
+  ShownLabels labels{shown_text(arguments.page.value_or(CodePage::none), reader),
+                     shown_text(CodePage::cp850, reader)};
+  labels.text.double_backslash = false;
+  labels.worksheet.double_backslash = false;
+  return labels;
+}
+
 int preview_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
     return usage_error(localized("preview takes a FROM and a TO dictionary and at least one PATH"));
@@ -483,12 +502,7 @@ int preview_command(const Arguments& arguments) {
         preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
   }
   const Reader reader = reader_of_locale();
-  // A preview shows a label's backslashes as they are: macros are full of
-  // them.
-  ShownText shown = shown_text(arguments.page.value_or(CodePage::none), reader.charset);
-  ShownText worksheet = shown_text(CodePage::cp850, reader.charset);
-  shown.double_backslash = false;
-  worksheet.double_backslash = false;
+  const ShownLabels labels = shown_labels(arguments, reader.charset);
   const ShownText names = shown_text(CodePage::none, reader.charset);
   // Several files are told apart by the name before each place.
   const bool named = inputs.size() != 1;
@@ -500,7 +514,7 @@ int preview_command(const Arguments& arguments) {
     walk.rules = arguments.rules;
     std::string fault = open_input_walk(input, walk);
     if (fault.empty()) {
-      const PreviewView view{style, shown, worksheet,
+      const PreviewView view{style, labels.text, labels.worksheet,
                              named ? shown_line(names, walk.name) + ": " : std::string()};
       changed += write_preview(stdout, walk, numbered.search, view);
       texts += walk.texts;
@@ -530,14 +544,12 @@ int roundtrip_command(const Arguments& arguments) {
       !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
     return EXIT_TROUBLE;
   }
-  // Labels are shown as preview shows them: decoded, controls escaped,
-  // backslashes as they are.
-  const std::string charset = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
-  ShownText text = shown_text(CodePage::none, charset);
-  ShownText worksheet = shown_text(CodePage::cp850, charset);
-  text.double_backslash = false;
-  worksheet.double_backslash = false;
-  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
+  // Labels and names are shown as preview shows them; a table is UTF-8.
+  const std::string reader = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
+  const ShownLabels labels = shown_labels(arguments, reader);
+  const ShownText names = shown_text(CodePage::none, reader);
+  const RoundtripRun run{&forward,     &backward,         arguments.rules, arguments.tsv,
+                         &labels.text, &labels.worksheet, &names};
   // A folder is walked as coverage and preview walk one.
   int status = 0;
   const std::vector<std::string> inputs = listed_inputs(arguments, status);

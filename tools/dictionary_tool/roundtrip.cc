@@ -81,7 +81,8 @@ void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file
               : localized_format(
                     "%1$s: %2$s\n  original:    %3$s\n  translation: %4$s\n  way back:  "
                     "  %5$s\n",
-                    {file, place, lost.original, lost.translation, lost.way_back});
+                    {run.names != nullptr ? shown_line(*run.names, file) : file, place,
+                     lost.original, lost.translation, lost.way_back});
   std::fwrite(lines.data(), 1, lines.size(), out);
 }
 
