@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "core/dictionary_files.h"
 #include "core/label_limits.h"
 #include "core/memory_stream.h"
 #include "core/worksheet_input.h"
@@ -66,12 +67,9 @@ LoadedDictionary load_dictionary_pair(const std::array<const char*, 2>& names, O
   for (std::size_t i = 0; i < 2; ++i) {
     streams[i] = open(i, loaded.status);
     if (!streams[i]) return loaded;
-    readers[i] = make_text_reader(streams[i].get(), names[i]);
-    readers[i].role = DICTIONARY_ROLES[i];
-    // A worksheet's first record starts with two NUL bytes, which no text
-    // dictionary does.
-    if (starts_with_two_nuls(readers[i])) {
-      loaded.status = refused(names[i], localized("looks like a worksheet, not a dictionary"));
+    if (auto refusal =
+            start_dictionary_reader(streams[i].get(), names[i], DICTIONARY_ROLES[i], readers[i])) {
+      loaded.status = refused(std::move(refusal->subject), std::move(refusal->reason));
       return loaded;
     }
   }
@@ -197,10 +195,9 @@ LoadedDictionary load_dictionary_bytes(std::string_view from, std::string_view t
 LoadedDictionary load_dictionary_files(const char* from_name, const char* to_name) {
   const std::array<const char*, 2> names = {from_name, to_name};
   return load_dictionary_pair(names, [&](std::size_t i, Status& status) {
-    FilePtr file = open_input_file(names[i]);
-    if (!file) {
-      status =
-          refused(file_failure("open", DICTIONARY_ROLES[i], names[i]), open_failure_reason(errno));
+    FilePtr file;
+    if (auto refusal = open_dictionary_file(names[i], DICTIONARY_ROLES[i], file)) {
+      status = refused(std::move(refusal->subject), std::move(refusal->reason));
     }
     return file;
   });
