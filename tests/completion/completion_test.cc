@@ -223,7 +223,9 @@ TEST(ZshCompletion, OffersOptionsValuesAndFilesByKind) {
       {"keyswap-batch -o out ", {"en.dic", "de.dic"}, {"a.wsf", "notes.txt"}},
       {"keyswap-batch -o out en.dic de.dic ", {"a.wsf"}, {"en.dic", "notes.txt"}},
       {"keyswap-dict ro", {"roundtrip"}, {"preview"}},
-      {"keyswap-dict roundtrip --t", {"--tsv"}, {}},
+      {"keyswap-dict roundtrip --t", {"--tsv", "--text"}, {}},
+      {"keyswap-dict roundtrip --charset=", {"850", "437", "1252", "none"}, {}},
+      {"keyswap-dict export --he", {"--header"}, {}},
       {"keyswap-catalogue co", {"compile"}, {}},
       {"keyswap ", {"a.wsf"}, {"en.dic"}},
   };
