@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "batch_tool/batch_job.h"
+#include "declined_words.h"
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/glossary_command.h"
@@ -55,6 +56,10 @@ struct Session {
   // ks_translate), for the page to take without parsing.
   std::vector<std::int32_t> labels;
   std::vector<std::int32_t> replacements;
+  // The words the last coverage found untranslated, every change accepted,
+  // and the declines gathered for the words they leave (ks_decline_words).
+  WordList accepted_words;
+  std::map<std::string, DeclinedLabels> declined_words;
   // The batch the files are translated in, as keyswap-batch -o /o runs
   // one: its output folder and a job's scratch, made afresh for each set of
   // files (ks_start_batch), as the folders they knew are gone.
@@ -343,8 +348,8 @@ std::string read_whole(const std::string& name) {
 
 // The declined changes as the page sends them: "LABEL:I,I;LABEL:I", each
 // label by its number and its replacements by their place in it.
-std::map<std::uint64_t, std::set<std::uint32_t>> parse_declined(std::string_view text) {
-  std::map<std::uint64_t, std::set<std::uint32_t>> declined;
+DeclinedLabels parse_declined(std::string_view text) {
+  DeclinedLabels declined;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find(';'), text.size());
     const std::string_view part = text.substr(0, end);
@@ -519,6 +524,7 @@ EMSCRIPTEN_KEEPALIVE const char* ks_coverage(const char* names) {
     if (out == nullptr) return failure_reply("out of memory");
     write_coverage(out, coverage, *state.numbered, true);
     std::fclose(out);
+    state.accepted_words = words_by_frequency(coverage.uncovered);
     std::string json = "{\"ok\":true,";
     append_field(json, "tsv", std::string_view(buffer, size));
     std::free(buffer);
@@ -600,6 +606,41 @@ EMSCRIPTEN_KEEPALIVE const char* ks_label_texts(const char* name) {
       json += ',';
       append_json_string(json, labels[i].after);
       json += ']';
+    }
+    return reply(json + "]}");
+  });
+}
+
+// Notes the changes DECLINED (see parse_declined) in the worksheet NAME for
+// the next ks_untranslated_words; a name noted again replaces its declines.
+EMSCRIPTEN_KEEPALIVE void ks_decline_words(const char* name, const char* declined_text) {
+  session().declined_words[name] = parse_declined(declined_text);
+}
+
+// The words no keyword covers once the declines noted are made, as
+// keyswap-dict coverage counts them: {"ok", "words": [[word, count]],
+// "faults"}, words in UTF-8 (a byte a character), the most frequent first.
+// The declines noted are let go of.
+EMSCRIPTEN_KEEPALIVE const char* ks_untranslated_words() {
+  return guarded([&]() -> const char* {
+    Session& state = session();
+    const std::map<std::string, DeclinedLabels> declined = std::move(state.declined_words);
+    state.declined_words.clear();
+    if (!state.numbered) return failure_reply("no dictionary");
+    std::vector<std::string> faults;
+    const WordList words =
+        words_with_declined(*state.numbered, state.rules, state.accepted_words, declined, faults);
+    std::string json = "{\"ok\":true,\"words\":[";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) json += ',';
+      json += '[';
+      append_json_string(json, words[i].first);
+      json += ',' + std::to_string(words[i].second) + ']';
+    }
+    json += "],\"faults\":[";
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+      if (i > 0) json += ',';
+      append_json_string(json, faults[i]);
     }
     return reply(json + "]}");
   });
