@@ -11,8 +11,7 @@ namespace keyswap {
 
 namespace {
 
-void add_words(std::map<std::string, std::int64_t>& totals, WordCounts& counts,
-               std::int64_t sign) {
+void add_words(std::map<std::string, std::int64_t>& totals, WordCounts& counts, std::int64_t sign) {
   for (const auto& [word, count] : words_by_frequency(counts)) {
     totals[word] += sign * static_cast<std::int64_t>(count);
   }
