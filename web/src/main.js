@@ -42,6 +42,7 @@ const state = {
   choices: makeChoices(),
   carried: null, // the choices a translation under other rules takes over
   lostChoices: 0, // rejections the last change of the rules could not carry over
+  unreadFolders: [], // names of the folders last dropped that could not be read
   current: null, // the path shown in the changes view
   seconds: 0,
   busy: false,
@@ -120,25 +121,36 @@ async function entryFiles(entry, prefix, out) {
   }
 }
 
-// Every file dropped, folders with what they hold. The items are taken
-// while the drop lasts, as they are emptied after it; an item the browser
-// gives no entry for (a file put together by a page, say) is read as the
-// file it holds.
+// Every file dropped, folders with what they hold: {files, unread} with
+// the names of the folders that could not be read. The items are taken
+// while the drop lasts, as they are emptied after it. A file is read as
+// the file it holds, which works wherever the page was opened from (a
+// file put together by a page has no entry at all); a folder through its
+// entries, which a browser may refuse a page opened from disk.
 async function droppedFiles(transfer) {
-  const entries = [];
+  const folders = [];
   const plain = [];
   for (const item of transfer.items) {
     if (item.kind !== 'file') continue;
     const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
-    if (entry) entries.push(entry);
+    if (entry && entry.isDirectory) folders.push(entry);
     else {
       const file = item.getAsFile();
       if (file) plain.push(file);
     }
   }
   const files = await Promise.all(plain.map((file) => readFile(file, file.name)));
-  for (const entry of entries) await entryFiles(entry, '', files);
-  return files;
+  const unread = [];
+  for (const folder of folders) {
+    const found = [];
+    try {
+      await entryFiles(folder, '', found);
+      files.push(...found);
+    } catch {
+      unread.push(folder.name);
+    }
+  }
+  return { files, unread };
 }
 
 function sortedUnique(files) {
@@ -147,7 +159,10 @@ function sortedUnique(files) {
   return [...byPath.values()].sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
 }
 
-async function openWorksheets(files) {
+// `unread`: the folders of a drop that could not be read, told beside the
+// files opened.
+async function openWorksheets(files, unread = []) {
+  state.unreadFolders = unread;
   state.marks = { read: performance.now() };
   state.worksheets = sortedUnique(files);
   state.current = null;
@@ -572,6 +587,8 @@ function renderWords() {
 
 function renderOpenState() {
   $('files-state').textContent = state.worksheets.length ? t('filesLoaded', { count: state.worksheets.length }) : t('noFiles');
+  const unread = state.unreadFolders;
+  $('drop-state').textContent = unread.length ? t('folderUnread', { count: unread.length, names: unread.join(', ') }) : '';
   const messages = [];
   if (state.dictionary) {
     $('dictionary-state').textContent = t('dictionaryLoaded', { name: state.dictionary.name, count: state.dictionary.keywords.length });
@@ -689,8 +706,12 @@ function wire() {
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', async (event) => {
     event.preventDefault();
-    const files = await droppedFiles(event.dataTransfer);
-    if (files.length) await openWorksheets(files);
+    const { files, unread } = await droppedFiles(event.dataTransfer);
+    if (files.length) await openWorksheets(files, unread);
+    else if (unread.length) {
+      state.unreadFolders = unread;
+      renderOpenState();
+    }
   });
 }
 
