@@ -1,7 +1,9 @@
 // The browser page's speed: a folder of worksheets opened in the page in
 // headless chromium, timed from the moment the folder is handed to the page
 // until every file is translated and the page has drawn the result; the
-// same folder through keyswap-batch on the same machine, for comparison.
+// same folder through keyswap-batch on the same machine, for comparison;
+// then every change rejected, timed until the words left untranslated are
+// counted again and drawn.
 //
 //   node bench/web_page.mjs PAGE KEYSWAP_BIN_DIR [FILES [KB [PAIRS [RUNS]]]]
 //
@@ -79,6 +81,7 @@ const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: process.env.KEYSWAP_CHROMIUM || '/usr/bin/chromium', headless: true, args, protocolTimeout: 300000 });
 const pageTimes = [];
+const rejectTimes = [];
 try {
   for (let run = 0; run < runs; ++run) {
     const page = await browser.newPage();
@@ -102,6 +105,21 @@ try {
     const figures = await page.$eval('#summary', (element) => element.textContent);
     console.log('# timing', await page.evaluate(() => JSON.stringify({ started: window.benchStarted, ...window.keyswapTiming() })));
     pageTimes.push(elapsed);
+    await page.waitForFunction(() => document.body.dataset.words !== undefined, { timeout: 120000, polling: 10 });
+    const rejected = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          const was = document.body.dataset.words;
+          const started = performance.now();
+          new MutationObserver((_, observer) => {
+            if (document.body.dataset.words === was) return;
+            observer.disconnect();
+            requestAnimationFrame(() => done(performance.now() - started));
+          }).observe(document.body, { attributes: true });
+          document.getElementById('reject-all').click();
+        }),
+    );
+    rejectTimes.push(rejected);
     if (run === 0) console.log(`# page figures: ${figures}`);
     await page.close();
   }
@@ -111,4 +129,5 @@ try {
 }
 console.log(`${files} worksheets of ${kb} KB, ${pairs} pairs, median of ${runs} runs`);
 console.log(`page (read, translate, figures, draw): ${median(pageTimes).toFixed(0)} ms  [${pageTimes.map((t) => t.toFixed(0)).join(' ')}]`);
+console.log(`every change rejected, words counted again and drawn: ${median(rejectTimes).toFixed(0)} ms  [${rejectTimes.map((t) => t.toFixed(0)).join(' ')}]`);
 console.log(`keyswap-batch -o (native, all threads): ${median(batchTimes).toFixed(0)} ms  [${batchTimes.map((t) => t.toFixed(0)).join(' ')}]`);
