@@ -255,15 +255,17 @@ async function folderPass(browser, folder, batch) {
   await page.click(`button[data-key="label:${target}:1"]`);
   check((await figure(page, 'rejectedCount')) === '61', 'the figures follow the choices: 60 {quit} and one Total rejected');
   // What the rejections leave stands untranslated in the saved files.
-  await page.waitForFunction((was) => document.body.dataset.words !== was && !document.getElementById('words').hasAttribute('aria-busy'), {}, wordsBefore);
+  const redrawn = await page
+    .waitForFunction((was) => document.body.dataset.words !== was && !document.getElementById('words').hasAttribute('aria-busy'), { timeout: 30000 }, wordsBefore)
+    .then(() => true, () => false);
   const wordsLeft = new Map(accepted);
   wordsLeft.set('quit', (wordsLeft.get('quit') || 0) + 60);
   wordsLeft.set('total', (wordsLeft.get('total') || 0) + 1);
   const wantedWords = byFrequency(wordsLeft).slice(0, 200);
   const shownWords = await shownWordList(page);
   check(
-    JSON.stringify(shownWords) === JSON.stringify(wantedWords),
-    `the words left untranslated follow the rejections: coverage's with quit 60 and total 1 more${JSON.stringify(shownWords) === JSON.stringify(wantedWords) ? '' : ': ' + JSON.stringify(shownWords.slice(0, 8)) + ' against ' + JSON.stringify(wantedWords.slice(0, 8))}`,
+    redrawn && JSON.stringify(shownWords) === JSON.stringify(wantedWords),
+    `the words left untranslated follow the rejections: coverage's with quit 60 and total 1 more${redrawn ? '' : ' (never drawn again)'}${JSON.stringify(shownWords) === JSON.stringify(wantedWords) ? '' : ': ' + JSON.stringify(shownWords.slice(0, 8)) + ' against ' + JSON.stringify(wantedWords.slice(0, 8))}`,
   );
 
   const xss = await page.evaluate(() => [window.__xss === undefined, document.querySelectorAll('main img, main script').length]);
