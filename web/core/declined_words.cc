@@ -1,13 +1,34 @@
 #include "declined_words.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/input_walk.h"
 #include "search/substitute.h"
 
 namespace keyswap {
+
+DeclinedLabels parse_declined(std::string_view text) {
+  DeclinedLabels declined;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(';'), text.size());
+    const std::string_view part = text.substr(0, end);
+    const std::size_t colon = part.find(':');
+    if (colon != std::string_view::npos) {
+      std::set<std::uint32_t>& replacements =
+          declined[std::stoull(std::string(part.substr(0, colon)))];
+      std::string_view list = part.substr(colon + 1);
+      while (!list.empty()) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        replacements.insert(
+            static_cast<std::uint32_t>(std::stoul(std::string(list.substr(0, comma)))));
+        list.remove_prefix(std::min(comma + 1, list.size()));
+      }
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return declined;
+}
 
 namespace {
 
@@ -17,15 +38,18 @@ void add_words(std::map<std::string, std::int64_t>& totals, WordCounts& counts, 
   }
 }
 
-// Counts the words of the declined labels of the worksheet `name`, into
-// `all` with every replacement and into `chosen` without those declined.
-std::string count_declined(Coverage& all, Coverage& chosen, NumberedDictionary& numbered,
-                           const TranslationRules& rules, const std::string& name,
-                           const DeclinedLabels& labels) {
+// Counts the words of the declined labels of the worksheet `name` into
+// `delta`: plus those left without the declined replacements, minus those
+// left with all of them.
+void count_declined(DeclinedDelta& delta, NumberedDictionary& numbered,
+                    const TranslationRules& rules, const std::string& name) {
+  const DeclinedLabels labels = parse_declined(delta.declined);
   InputWalk walk;
   walk.rules = rules;
-  std::string fault = open_input_walk(name, walk);
-  if (!fault.empty()) return fault;
+  delta.fault = open_input_walk(name, walk);
+  if (!delta.fault.empty()) return;
+  Coverage all = start_coverage(numbered);
+  Coverage chosen = start_coverage(numbered);
   // The letters and code page the worksheet's words are read in, as
   // coverage reads them.
   const bool worksheet_v4 = !walk.text_file && walk.settings.convert_charset;
@@ -50,25 +74,35 @@ std::string count_declined(Coverage& all, Coverage& chosen, NumberedDictionary& 
     declined.replacements = kept;
     count_uncovered_words(chosen, dictionary, declined);
   }
-  return walk.fault;
+  delta.fault = walk.fault;
+  add_words(delta.words, chosen.uncovered, 1);
+  add_words(delta.words, all.uncovered, -1);
 }
 
 }  // namespace
 
 WordList words_with_declined(NumberedDictionary& numbered, const TranslationRules& rules,
                              const WordList& accepted,
-                             const std::map<std::string, DeclinedLabels>& declined,
-                             std::vector<std::string>& faults) {
-  Coverage all = start_coverage(numbered);
-  Coverage chosen = start_coverage(numbered);
-  for (const auto& [name, labels] : declined) {
-    const std::string fault = count_declined(all, chosen, numbered, rules, name, labels);
-    if (!fault.empty()) faults.push_back(name + ": " + fault);
+                             const std::map<std::string, std::string>& declined,
+                             DeclinedCache& cache, std::vector<std::string>& faults) {
+  DeclinedCache kept;
+  for (const auto& [name, text] : declined) {
+    auto cached = cache.find(name);
+    if (cached != cache.end() && cached->second.declined == text) {
+      kept.insert(cache.extract(cached));
+      continue;
+    }
+    DeclinedDelta& delta = kept[name];
+    delta.declined = text;
+    count_declined(delta, numbered, rules, name);
   }
+  cache = std::move(kept);
   std::map<std::string, std::int64_t> totals;
   for (const auto& [word, count] : accepted) totals[word] = static_cast<std::int64_t>(count);
-  add_words(totals, chosen.uncovered, 1);
-  add_words(totals, all.uncovered, -1);
+  for (const auto& [name, delta] : cache) {
+    if (!delta.fault.empty()) faults.push_back(name + ": " + delta.fault);
+    for (const auto& [word, change] : delta.words) totals[word] += change;
+  }
   WordList words;
   for (const auto& [word, count] : totals) {
     if (count > 0) words.emplace_back(word, static_cast<std::uint64_t>(count));

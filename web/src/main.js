@@ -39,6 +39,7 @@ const state = {
   coverage: { files: [], words: [] },
   words: null, // the untranslated words under the choices; null: as coverage found them
   wordsAsked: 0, // counts requests for words, so a late answer is dropped
+  declinesSent: new Map(), // per path, the declines the worker holds for the words
   choices: makeChoices(),
   carried: null, // the choices a translation under other rules takes over
   lostChoices: 0, // rejections the last change of the rules could not carry over
@@ -211,6 +212,8 @@ async function translate({ carry = false } = {}) {
   else if (state.files.some((file) => file.state === 'translated')) state.carried = rememberChoices(state.files);
   state.lostChoices = 0;
   state.wordsAsked += 1;
+  // The worker forgets the declines with the translation they belong to.
+  state.declinesSent = new Map();
   state.files = [];
   state.coverage = { files: [], words: [] };
   state.words = null;
@@ -553,15 +556,23 @@ function renderLongLabels(figures) {
 
 // The words left to translate as Save writes the files: those coverage
 // found, with the words of every declined change, which stand as they
-// were. The worker counts them again whenever a choice changes.
+// were. The worker counts them again whenever a choice changes; it keeps
+// the declines it was sent, so only the files whose declines changed are
+// sent (none: an empty text) and walked again.
 async function refreshWords() {
   const asked = ++state.wordsAsked;
-  const files = state.files
-    .filter((file) => file.state === 'translated')
-    .map((file) => ({ path: file.path, declined: declinedText(file) }))
-    .filter((file) => file.declined !== '');
+  const now = new Map();
+  for (const file of state.files) {
+    if (file.state !== 'translated') continue;
+    const declined = declinedText(file);
+    if (declined !== '') now.set(file.path, declined);
+  }
   let words = null;
-  if (files.length) {
+  if (now.size) {
+    const files = [];
+    for (const [path, declined] of now) if (state.declinesSent.get(path) !== declined) files.push({ path, declined });
+    for (const path of state.declinesSent.keys()) if (!now.has(path)) files.push({ path, declined: '' });
+    state.declinesSent = now;
     $('words').setAttribute('aria-busy', 'true');
     try {
       ({ words } = await state.core.request('words', { files }));

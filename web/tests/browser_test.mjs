@@ -284,6 +284,22 @@ async function folderPass(browser, folder, batch) {
   await page.click('#save-report');
   const report = (await waitForDownload(downloads, 'keyswap-report.tsv')).toString('utf8');
   compareSaved(zip, report, batch, target);
+  // Every change accepted again, then the keyword alone rejected: the
+  // words follow each step.
+  const steps = [
+    ['#accept-all', accepted],
+    [`button[data-key="keyword:${await keywordEntry(page, '{quit}')}"]`, [...accepted, ['quit', 60]]],
+  ];
+  for (const [button, counts] of steps) {
+    const was = await page.evaluate(() => document.body.dataset.words);
+    await page.click(button);
+    const drawn = await page
+      .waitForFunction((before) => document.body.dataset.words !== before && !document.getElementById('words').hasAttribute('aria-busy'), { timeout: 30000 }, was)
+      .then(() => true, () => false);
+    const wanted = byFrequency(new Map(counts)).slice(0, 200);
+    const shown = await shownWordList(page);
+    check(drawn && JSON.stringify(shown) === JSON.stringify(wanted), `${button.startsWith('#') ? 'all accepted again' : 'then {quit} rejected alone'}: the words as coverage counts them${drawn ? '' : ' (never drawn again)'}`);
+  }
   onlyOwnRequests(requests, 'the folder');
   await page.close();
 }

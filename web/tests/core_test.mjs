@@ -152,6 +152,34 @@ for (const [what, rules, decline, wanted] of wordCases) {
   check(JSON.stringify(got) === JSON.stringify(wanted), `the words left untranslated, ${what}: ${JSON.stringify(got)}${JSON.stringify(got) === JSON.stringify(wanted) ? '' : ' against ' + JSON.stringify(wanted)}`);
 }
 
+// Asked again as choices change, the core keeps the declines it was sent
+// (an empty text forgets a sheet's) and does not count a sheet whose
+// declines did not change again: the answers must be those of a fresh
+// count, which a new coverage starts.
+{
+  const sheets = { 'a.wsf': worksheet(["'Total Name", "'Subtotal"]), 'b.wsf': worksheet(["'Total {quit}", "'Name"]) };
+  core.ccall('ks_start_batch', null, [], []);
+  for (const [name, content] of Object.entries(sheets)) {
+    core.FS.writeFile('/w/' + name, content);
+    core.ccall('ks_translate', 'string', ['string'], [name]);
+  }
+  const cover = () => core.ccall('ks_coverage', 'string', ['string'], [Object.keys(sheets).join('\n')]);
+  const ask = (declines) => {
+    for (const [name, text] of Object.entries(declines)) core.ccall('ks_decline_words', null, ['string', 'string'], [name, text]);
+    return core.ccall('ks_untranslated_words', 'string', [], []);
+  };
+  cover();
+  // What the page sends at each step: only what changed.
+  const sent = [{ 'a.wsf': '0:0', 'b.wsf': '0:1' }, { 'b.wsf': '0:0,1' }, { 'b.wsf': '' }, { 'a.wsf': '0:0,1;1:0', 'b.wsf': '1:0' }];
+  const steps = [{ 'a.wsf': '0:0', 'b.wsf': '0:1' }, { 'a.wsf': '0:0', 'b.wsf': '0:0,1' }, { 'a.wsf': '0:0' }, { 'a.wsf': '0:0,1;1:0', 'b.wsf': '1:0' }];
+  const asked = sent.map(ask);
+  const fresh = steps.map((declines) => {
+    cover();
+    return ask(declines);
+  });
+  check(asked.every((answer, i) => answer === fresh[i]) && new Set(asked).size === steps.length, `words asked again as declines change are those of a fresh count (${asked.length} steps)`);
+}
+
 rmSync(work, { recursive: true, force: true });
 console.log(failures ? `${failures} failed` : 'all passed');
 process.exit(failures ? 1 : 0);
