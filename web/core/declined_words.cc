@@ -79,29 +79,41 @@ void count_declined(DeclinedDelta& delta, NumberedDictionary& numbered,
   add_words(delta.words, all.uncovered, -1);
 }
 
+void add_delta(std::map<std::string, std::int64_t>& totals, const DeclinedDelta& delta,
+               std::int64_t sign) {
+  for (const auto& [word, change] : delta.words) totals[word] += sign * change;
+}
+
 }  // namespace
 
 WordList words_with_declined(NumberedDictionary& numbered, const TranslationRules& rules,
                              const WordList& accepted,
                              const std::map<std::string, std::string>& declined,
                              DeclinedCache& cache, std::vector<std::string>& faults) {
-  DeclinedCache kept;
-  for (const auto& [name, text] : declined) {
-    auto cached = cache.find(name);
-    if (cached != cache.end() && cached->second.declined == text) {
-      kept.insert(cache.extract(cached));
+  std::map<std::string, std::int64_t>& totals = cache.totals;
+  if (!cache.started) {
+    for (const auto& [word, count] : accepted) totals[word] = static_cast<std::int64_t>(count);
+    cache.started = true;
+  }
+  // Worksheets no longer declined in, or declined otherwise: their old
+  // deltas are taken back.
+  for (auto file = cache.files.begin(); file != cache.files.end();) {
+    const auto now = declined.find(file->first);
+    if (now != declined.end() && now->second == file->second.declined) {
+      ++file;
       continue;
     }
-    DeclinedDelta& delta = kept[name];
-    delta.declined = text;
-    count_declined(delta, numbered, rules, name);
+    add_delta(totals, file->second, -1);
+    file = cache.files.erase(file);
   }
-  cache = std::move(kept);
-  std::map<std::string, std::int64_t> totals;
-  for (const auto& [word, count] : accepted) totals[word] = static_cast<std::int64_t>(count);
-  for (const auto& [name, delta] : cache) {
-    if (!delta.fault.empty()) faults.push_back(name + ": " + delta.fault);
-    for (const auto& [word, change] : delta.words) totals[word] += change;
+  for (const auto& [name, text] : declined) {
+    const auto [file, added] = cache.files.try_emplace(name);
+    if (added) {
+      file->second.declined = text;
+      count_declined(file->second, numbered, rules, name);
+      add_delta(totals, file->second, 1);
+    }
+    if (!file->second.fault.empty()) faults.push_back(name + ": " + file->second.fault);
   }
   WordList words;
   for (const auto& [word, count] : totals) {

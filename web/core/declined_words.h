@@ -35,10 +35,16 @@ struct DeclinedDelta {
   std::string fault;  // why the worksheet could not be walked, if it could not
 };
 
-// The deltas of the worksheets last asked for, by name: a worksheet whose
-// declines did not change since is not walked again. Valid for one
-// translation of the files under one dictionary and one set of rules.
-using DeclinedCache = std::map<std::string, DeclinedDelta>;
+// The words counted so far: the deltas of the worksheets last asked for,
+// by name, so that a worksheet whose declines did not change since is not
+// walked again, and the words they add up to, so that only the deltas that
+// changed are added again. Valid for one translation of the files under
+// one dictionary and one set of rules.
+struct DeclinedCache {
+  std::map<std::string, DeclinedDelta> files;
+  std::map<std::string, std::int64_t> totals;  // the accepted words and every delta
+  bool started = false;                        // totals hold the accepted words
+};
 
 // The words coverage counted with every change accepted (`accepted`, as
 // words_by_frequency gives them) changed by the declines of each worksheet
@@ -46,8 +52,8 @@ using DeclinedCache = std::map<std::string, DeclinedDelta>;
 // label's words are counted once with all its replacements and once
 // without those declined, and the difference is applied. The most frequent
 // first, equal counts by their bytes, as coverage lists them. `cache` is
-// left holding the worksheets of `declined`; one that cannot be walked
-// adds "NAME: reason" to `faults`.
+// left holding the worksheets of `declined` (`accepted` is read only on its
+// first use); one that cannot be walked adds "NAME: reason" to `faults`.
 WordList words_with_declined(NumberedDictionary& numbered, const TranslationRules& rules,
                              const WordList& accepted,
                              const std::map<std::string, std::string>& declined,

@@ -82,7 +82,7 @@ Session& session() {
 // words they changed belong to the translation before.
 void forget_declines() {
   session().declined_words.clear();
-  session().declined_cache.clear();
+  session().declined_cache = DeclinedCache{};
 }
 
 // JSON strings hold bytes: each byte 0x80-0xFF is the character of that
