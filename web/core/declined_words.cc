@@ -75,6 +75,8 @@ void count_declined(DeclinedDelta& delta, NumberedDictionary& numbered,
     count_uncovered_words(chosen, dictionary, declined);
   }
   delta.fault = walk.fault;
+  add_file_words(chosen, chosen.uncovered);
+  add_file_words(all, all.uncovered);
   add_words(delta.words, chosen.uncovered, 1);
   add_words(delta.words, all.uncovered, -1);
 }
