@@ -84,9 +84,9 @@ TEST(WordLetters, NumbersAndCellReferencesAreNoWords) {
     bool reference;
   };
   const std::vector<Case> cases = {
-      {"2026", 0, 4, true}, {"A1", 0, 2, true},  {"aa12", 0, 4, true},   {"XFD7", 0, 4, true},
-      {"$B$7", 1, 2, true}, {"B$7", 0, 1, true}, {"A1..B5", 4, 6, true}, {"ABCD1", 0, 5, false},
-      {"B$x", 0, 1, false}, {"B", 0, 1, false},  {"total", 0, 5, false}, {"1a", 0, 2, false},
+      {"2026", 0, 4, true}, {"A1", 0, 2, true},    {"aa12", 0, 4, true},    {"XFD7", 0, 4, true},
+      {"$B$7", 1, 2, true}, {"B$7", 0, 1, true},   {"A1..B5", 4, 6, true},  {"ABCD1", 0, 5, false},
+      {"B$x", 0, 1, false}, {"B", 0, 1, false},    {"total", 0, 5, false},  {"1a", 0, 2, false},
       {"AB$", 0, 2, false}, {"x B$", 2, 3, false}, {"ABCD$1", 0, 4, false}, {"a$1", 0, 1, true},
   };
   for (const Case& c : cases) {

@@ -210,7 +210,8 @@ bool count_word_pieces(Coverage& coverage, const Dictionary& dictionary, std::st
   std::size_t from = at;
   for (auto over = replacement; over != last && over->start < end; ++over) {
     if (dictionary.entries[over->entry].keeps_occurrence) continue;
-    if (over->start > from) counted = count_word_piece(coverage, text, from, over->start) || counted;
+    if (over->start > from)
+      counted = count_word_piece(coverage, text, from, over->start) || counted;
     from = std::max(from, over->start + over->length);
   }
   if (from < end) counted = count_word_piece(coverage, text, from, end) || counted;
@@ -302,8 +303,8 @@ void cover_text_file(Coverage& coverage, const Dictionary& dictionary, InputWalk
 void note_long_text(Coverage& coverage, const InputWalk& walk, std::uint64_t number,
                     std::size_t length) {
   if (length <= walk.settings.max_label_length) return;
-  coverage.long_labels.push_back(LongLabel{
-      coverage.files.size() - 1, number, {}, length, walk.settings.max_label_length});
+  coverage.long_labels.push_back(
+      LongLabel{coverage.files.size() - 1, number, {}, length, walk.settings.max_label_length});
 }
 
 // Adds a batch of a worksheet's labels: each label's words are counted where
@@ -386,7 +387,8 @@ void drop_file_figures(Coverage& coverage) {
   coverage.file_entries.clear();
   coverage.carried = CarriedWord{};
   const std::size_t file = coverage.files.size() - 1;
-  std::erase_if(coverage.long_labels, [file](const LongLabel& label) { return label.file == file; });
+  std::erase_if(coverage.long_labels,
+                [file](const LongLabel& label) { return label.file == file; });
 }
 
 }  // namespace

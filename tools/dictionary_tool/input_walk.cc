@@ -127,7 +127,8 @@ bool next_batch(InputWalk& walk, const SearchEngine& search) {
 // then the next of the batch's texts, which are in the order of its labels.
 bool is_next_text(const InputWalk& walk, std::size_t spot) {
   const std::vector<TextSpot>& texts = walk.batch.texts;
-  return walk.label_next < texts.size() && texts[walk.label_next].header == walk.batch.spots[spot].at;
+  return walk.label_next < texts.size() &&
+         texts[walk.label_next].header == walk.batch.spots[spot].at;
 }
 
 bool next_label(InputWalk& walk, const SearchEngine& search, TranslatedText& text) {
@@ -271,7 +272,8 @@ bool next_translated_batch(InputWalk& walk, const SearchEngine& search, Translat
   batch.block = walk.records.block;
   batch.spots = labels.spots;
   batch.texts = labels.spots.empty() ? std::span<const TextSpot>() : std::span(labels.texts);
-  batch.labels = labels.spots.empty() ? std::span<const TranslatedLabel>() : std::span(labels.labels);
+  batch.labels =
+      labels.spots.empty() ? std::span<const TranslatedLabel>() : std::span(labels.labels);
   batch.output = walk.batch_output;
   batch.first_number = walk.texts;
   walk.texts += labels.spots.size();

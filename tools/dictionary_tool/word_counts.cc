@@ -38,9 +38,7 @@ WordSlot& free_slot_for(std::vector<WordSlot>& slots, unsigned shift, std::uint6
 }
 
 // The shift that takes a hash to a slot of a table of `size` slots.
-unsigned shift_for(std::size_t size) {
-  return 64 - static_cast<unsigned>(std::countr_zero(size));
-}
+unsigned shift_for(std::size_t size) { return 64 - static_cast<unsigned>(std::countr_zero(size)); }
 
 void grow(WordCounts& counts) {
   std::vector<WordSlot> larger(counts.slots.empty() ? FIRST_TABLE_SIZE : counts.slots.size() * 2);

@@ -129,7 +129,8 @@ inline WordHead lowered_head(const char* word, std::size_t length) {
   const WordHead& mask = HEAD_MASKS[length < WORD_HEAD_SIZE ? length : WORD_HEAD_SIZE];
   const std::uint64_t low = little_endian_at(word);
   const std::uint64_t high = little_endian_at(word + 8);
-  return WordHead{(low | ascii_lowering(low)) & mask.low, (high | ascii_lowering(high)) & mask.high};
+  return WordHead{(low | ascii_lowering(low)) & mask.low,
+                  (high | ascii_lowering(high)) & mask.high};
 }
 
 // The hash of a word, whose slot is its top bits: two products, each of

@@ -1,10 +1,10 @@
 #include "dictionary_tool/word_letters.h"
 
-#include "dictionary/ascii.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "dictionary/ascii.h"
 
 namespace keyswap {
 
@@ -93,8 +93,7 @@ PageLetters letters_through(const PageLetters& letters, const ByteMap& to_page) 
     // UTF-8 stands for the stored byte itself.
     through.lower[value] = static_cast<unsigned char>(value);
     through.utf8[value] = letters.utf8[letters.lower[in_page]];
-    through.letter[value] =
-        value >= 0x80 && (letters.letter[in_page] || is_alphanumeric(in_page));
+    through.letter[value] = value >= 0x80 && (letters.letter[in_page] || is_alphanumeric(in_page));
   }
   return through;
 }

@@ -51,8 +51,7 @@ struct WordScan {
 // with fewer than WORD_SCAN_PADDING the text is scanned in `copy`. A word
 // that a hole cuts is handed out as the pieces outside it.
 WordScan start_word_scan(std::string& copy, std::string_view text, std::size_t readable,
-                         const std::array<bool, 256>* high_letters = nullptr,
-                         WordHoles holes = {});
+                         const std::array<bool, 256>* high_letters = nullptr, WordHoles holes = {});
 
 // Moves the scan to its next window.
 void next_word_window(WordScan& scan);
