@@ -179,10 +179,13 @@ bool count_word_piece(Coverage& coverage, std::string_view text, std::size_t sta
 // word.
 bool count_carried_word(Coverage& coverage) {
   CarriedWord& carried = coverage.carried;
-  const bool counted =
-      !carried.covered && !is_number_or_cell(carried.bytes, 0, carried.bytes.size());
+  // Padded, as a word counted in line is read in two loads of eight.
+  const std::size_t size = carried.bytes.size();
+  carried.bytes.append(WORD_HEAD_SIZE, '\0');
+  const std::string_view word(carried.bytes.data(), size);
+  const bool counted = !carried.covered && !is_number_or_cell(word, 0, size);
   coverage.high_text = true;
-  if (counted) count_text_word(coverage, carried.bytes, 0, carried.bytes.size());
+  if (counted) count_text_word(coverage, word, 0, size);
   carried = CarriedWord{};
   return counted;
 }
