@@ -74,13 +74,13 @@ std::uint64_t without_holes(WordScan& scan, std::uint64_t bits) {
 // and the holes.
 std::uint64_t window_bits(WordScan& scan) {
   const char* at = scan.text.data() + scan.base;
-  std::array<unsigned, 4> high{};
   std::uint64_t bits = 0;
   std::uint64_t high_bytes = 0;
-  for (unsigned sixteen = 0; sixteen < 4; ++sixteen) {
-    bits |= static_cast<std::uint64_t>(sixteen_word_bits(at + 16 * sixteen, high[sixteen]))
+  for (std::size_t sixteen = 0; sixteen < WINDOW / 16; ++sixteen) {
+    unsigned high = 0;
+    bits |= static_cast<std::uint64_t>(sixteen_word_bits(at + 16 * sixteen, high))
             << (16 * sixteen);
-    high_bytes |= static_cast<std::uint64_t>(high[sixteen]) << (16 * sixteen);
+    high_bytes |= static_cast<std::uint64_t>(high) << (16 * sixteen);
   }
   const std::size_t left = scan.text.size() - scan.base;
   const std::uint64_t inside = left >= WINDOW ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
