@@ -212,6 +212,8 @@ struct PassedTokens {
   std::uint64_t starters;
   std::uint64_t words;
   std::uint64_t next_words;
+  // The length of the word beginning at each bit the sieve looked at.
+  const std::uint8_t* lengths;
 };
 
 // What the first pass keeps for a byte at bit `bit` (below 63) that begins
@@ -271,7 +273,7 @@ template <bool WITH_STARTERS>
       const unsigned pairs = found != 0 && bit < 63 ? index.starter_pairs[symbol] : 0;
       if (pairs != 0) found = follow_starter(index, alphabet, roots, tokens, bit, at, pairs, end);
     } else {
-      const unsigned length = word_length(tokens.words, tokens.next_words, bit);
+      const unsigned length = tokens.lengths[bit];
       if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
@@ -301,6 +303,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
   const StarterVectors starter_set = starter_vectors(alphabet);
+  std::uint8_t lengths[64];
   const ChunkBits first = chunk_bits<STARTERS>(starter_set, match + chunk);
   std::uint64_t words = first.words;
   std::uint64_t starters = first.starters;
@@ -311,19 +314,30 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
         to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
     const std::uint64_t word_starts = words & ~((words << 1) | carry) & valid;
     const std::uint64_t starter_starts = starters & valid;
+    // The last byte of each word that ends in the chunk, taken in step
+    // with the starts: the first end belongs to a word begun before the
+    // chunk when one runs into it. A start with no end left is of the word
+    // that runs on into the next chunk, for as many bytes as that one's
+    // letters and digits begin with.
+    const std::uint64_t ends = words & ~((words >> 1) | (next_words << 63));
+    std::uint64_t ends_left = ends & (ends - (words & carry));
+    const auto run_on = static_cast<unsigned>(std::countr_one(next_words));
     carry = words >> 63;
     // First the sieve takes out most words that begin no keyword, with no
     // branch on which: only those it passes are looked up.
     std::uint64_t passed = starter_starts;
     for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(left));
-      const unsigned length = word_length(words, next_words, bit);
-      const unsigned first = match[chunk + bit];
-      const unsigned second = match[chunk + bit + 1] & (0U - static_cast<unsigned>(length > 1));
-      const std::uint32_t lengths = sieve[sieve_cell(first, second)];
-      passed |= std::uint64_t{(lengths >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
+      const unsigned tail = ends_left != 0 ? 1 : run_on;
+      const unsigned length = static_cast<unsigned>(std::countr_zero(ends_left)) - bit + tail;
+      ends_left &= ends_left - 1;
+      lengths[bit] = static_cast<std::uint8_t>(length);
+      std::uint16_t pair;
+      std::memcpy(&pair, match + chunk + bit, sizeof pair);
+      const std::uint32_t cell = sieve[sieve_cell(pair & 0xFFU, pair >> 8)];
+      passed |= std::uint64_t{(cell >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
     }
-    const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words};
+    const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words, lengths};
     // Few chunks hold a byte that begins keywords; the rest look up words
     // only.
     if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {

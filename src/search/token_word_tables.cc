@@ -81,7 +81,15 @@ void sieve_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
     return static_cast<unsigned>((64 - std::countl_zero(half) + 7) / 8);
   };
   const unsigned length = head.high != 0 ? 8 + bytes(head.high) : bytes(head.low);
-  index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
+  if (length > 1) {
+    index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
+    return;
+  }
+  // The byte after a word of one byte is whatever follows it in the text,
+  // so such a word passes in every cell of its first byte.
+  for (unsigned any = 0; any < 32; ++any) {
+    index.root_sieve[sieve_cell(first, any)] |= std::uint32_t{1} << 1;
+  }
 }
 
 // The state a byte outside words leads to from the root when the pairs of

@@ -34,7 +34,8 @@ inline std::uint16_t root_print(std::uint64_t hash) {
 }
 
 // The sieve of the words that begin keywords: a cell per pair of a word's
-// first two bytes (the second 0 for a word of one byte), each byte taken by
+// first two bytes (for a word of one byte, the byte after it, whatever it
+// is: such a word is marked in every cell of its row), each byte taken by
 // its low five bits, so that a letter and its capital share a cell (digits
 // share theirs with letters), and in each cell a bit per length up to
 // SHORT_WORD, every longer length passed. A word it stops begins no
