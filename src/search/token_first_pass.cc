@@ -289,6 +289,63 @@ template <bool WITH_STARTERS>
   return count;
 }
 
+// The length of the word that begins at `bit` of a chunk, the next of
+// the chunk's words in order, given the ends of those words not yet
+// measured (taken off as they are) and how far the chunk's last word runs
+// on into the next chunk.
+inline unsigned next_length(std::uint64_t& ends_left, unsigned bit, unsigned run_on) {
+  const unsigned tail = ends_left != 0 ? 1 : run_on;
+  const unsigned length = static_cast<unsigned>(std::countr_zero(ends_left)) - bit + tail;
+  ends_left &= ends_left - 1;
+  return length;
+}
+
+// 1 where the sieve passes the word of `length` bytes at `word`, else 0.
+inline unsigned sieve_passes(const std::uint32_t* sieve, const unsigned char* word,
+                             unsigned length) {
+  std::uint16_t pair;
+  std::memcpy(&pair, word, sizeof pair);
+  const std::uint32_t cell = sieve[sieve_cell(pair & 0xFFU, pair >> 8)];
+  return (cell >> std::min(length, SIEVE_LONGEST)) & 1U;
+}
+
+// A word the sieve passed, by its place from the block's start.
+struct PassedWord {
+  std::uint32_t at;
+  std::uint32_t length;
+};
+
+// The most words a block holds, and a chunk more, which the sieve may list
+// before the chunk's words are known to count.
+constexpr std::size_t MAX_PASSED = TokenCursor::BLOCK / 2 + 64;
+
+// Looks up the words the sieve passed, in one loop over all the chunks
+// that listed them, rather than one loop a chunk whose end the processor
+// cannot foresee; keeps them as look_up_passed does.
+[[gnu::always_inline]] inline std::size_t look_up_listed(
+    const TokenAutomaton& index, const TokenAlphabet& alphabet, const unsigned char* match,
+    std::size_t size, std::size_t from, const PassedWord* listed, std::size_t listed_count,
+    TokenCursor::Anchor* anchors, std::size_t count) {
+  const std::uint32_t* root_next = index.root_next.data();
+  const RootTable roots = root_table(index);
+  for (std::size_t i = 0; i < listed_count; ++i) {
+    const std::size_t at = from + listed[i].at;
+    const unsigned length = listed[i].length;
+    std::uint32_t found;
+    std::size_t end;
+    if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
+      found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
+    } else {
+      const simd::Bytes key = folded_head(simd::load(match + at), length);
+      found = root_candidate(roots, simd::low64(key), simd::high64(key));
+      end = at + length;
+    }
+    anchors[count] = {listed[i].at, static_cast<std::uint32_t>(end - from), found};
+    count += found != 0 ? 1 : 0;
+  }
+  return count;
+}
+
 // The part of the first pass that most of a text takes: the chunks from
 // which the text has 128 bytes more, so that the chunk after each measures
 // the words running into it and every short word can be loaded whole.
@@ -304,6 +361,8 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
   std::size_t count = fill.count;
   const StarterVectors starter_set = starter_vectors(alphabet);
   std::uint8_t lengths[64];
+  PassedWord listed[MAX_PASSED];
+  std::size_t listed_count = 0;
   const ChunkBits first = chunk_bits<STARTERS>(starter_set, match + chunk);
   std::uint64_t words = first.words;
   std::uint64_t starters = first.starters;
@@ -324,30 +383,34 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
     const auto run_on = static_cast<unsigned>(std::countr_one(next_words));
     carry = words >> 63;
     // First the sieve takes out most words that begin no keyword, with no
-    // branch on which: only those it passes are looked up.
-    std::uint64_t passed = starter_starts;
-    for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(left));
-      const unsigned tail = ends_left != 0 ? 1 : run_on;
-      const unsigned length = static_cast<unsigned>(std::countr_zero(ends_left)) - bit + tail;
-      ends_left &= ends_left - 1;
-      lengths[bit] = static_cast<std::uint8_t>(length);
-      std::uint16_t pair;
-      std::memcpy(&pair, match + chunk + bit, sizeof pair);
-      const std::uint32_t cell = sieve[sieve_cell(pair & 0xFFU, pair >> 8)];
-      passed |= std::uint64_t{(cell >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
-    }
-    const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words, lengths};
-    // Few chunks hold a byte that begins keywords; the rest look up words
-    // only.
+    // branch on which: only those it passes are looked up. Few chunks hold
+    // a byte that begins keywords: the words listed before such a chunk are
+    // looked up, then the chunk's own tokens, in text order.
     if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {
+      count = look_up_listed(index, alphabet, match, size, from, listed, listed_count, anchors,
+                             count);
+      listed_count = 0;
+      std::uint64_t passed = starter_starts;
+      for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
+        const auto bit = static_cast<unsigned>(std::countr_zero(left));
+        const unsigned length = next_length(ends_left, bit, run_on);
+        lengths[bit] = static_cast<std::uint8_t>(length);
+        passed |= std::uint64_t{sieve_passes(sieve, match + chunk + bit, length)} << bit;
+      }
+      const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words, lengths};
       count = look_up_passed<true>(index, alphabet, match, size, from, tokens, anchors, count);
     } else {
-      count = look_up_passed<false>(index, alphabet, match, size, from, tokens, anchors, count);
+      for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
+        const auto bit = static_cast<unsigned>(std::countr_zero(left));
+        const unsigned length = next_length(ends_left, bit, run_on);
+        listed[listed_count] = {static_cast<std::uint32_t>(chunk + bit - from), length};
+        listed_count += sieve_passes(sieve, match + chunk + bit, length);
+      }
     }
     words = next_words;
     starters = next.starters;
   }
+  count = look_up_listed(index, alphabet, match, size, from, listed, listed_count, anchors, count);
   fill = AnchorFill{chunk, carry, count};
 }
 
