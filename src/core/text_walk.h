@@ -24,9 +24,9 @@ namespace keyswap {
 struct TranslatedBlock {
   std::array<std::string, MAX_TOGETHER> parts;
   std::array<std::vector<Replacement>, MAX_TOGETHER> replacements;  // made in each part
-  std::array<std::size_t, MAX_TOGETHER> replaced{};  // of them, those that wrote a to-word
-  std::array<std::size_t, MAX_TOGETHER + 1> starts{};               // where each part's text begins
-  std::size_t count = 0;                                            // parts translated
+  std::array<std::size_t, MAX_TOGETHER> replaced{};    // of them, those that wrote a to-word
+  std::array<std::size_t, MAX_TOGETHER + 1> starts{};  // where each part's text begins
+  std::size_t count = 0;                               // parts translated
   std::size_t stop = 0;  // where translation stopped, as substitute_span says
   bool full = false;     // stopped because the output reached its limit
 };

@@ -387,8 +387,8 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
     // a byte that begins keywords: the words listed before such a chunk are
     // looked up, then the chunk's own tokens, in text order.
     if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {
-      count = look_up_listed(index, alphabet, match, size, from, listed, listed_count, anchors,
-                             count);
+      count =
+          look_up_listed(index, alphabet, match, size, from, listed, listed_count, anchors, count);
       listed_count = 0;
       std::uint64_t passed = starter_starts;
       for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
