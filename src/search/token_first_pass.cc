@@ -291,13 +291,11 @@ template <bool WITH_STARTERS>
 
 // The length of the word that begins at `bit` of a chunk, the next of
 // the chunk's words in order, given the ends of those words not yet
-// measured (taken off as they are) and how many bytes more than one the
-// chunk's last word runs on into the next chunk. Whether the word is that
-// one is random, so it is not branched on.
-inline unsigned next_length(std::uint64_t& ends_left, unsigned bit, unsigned run_on_more) {
-  const unsigned runs_on = 0U - static_cast<unsigned>(ends_left == 0);
-  const unsigned length =
-      static_cast<unsigned>(std::countr_zero(ends_left)) - bit + 1 + (run_on_more & runs_on);
+// measured (taken off as they are) and how far the chunk's last word runs
+// on into the next chunk.
+inline unsigned next_length(std::uint64_t& ends_left, unsigned bit, unsigned run_on) {
+  const unsigned tail = ends_left != 0 ? 1 : run_on;
+  const unsigned length = static_cast<unsigned>(std::countr_zero(ends_left)) - bit + tail;
   ends_left &= ends_left - 1;
   return length;
 }
@@ -305,7 +303,8 @@ inline unsigned next_length(std::uint64_t& ends_left, unsigned bit, unsigned run
 // 1 where the sieve passes the word of `length` bytes at `word`, else 0.
 inline unsigned sieve_passes(const std::uint32_t* sieve, const unsigned char* word,
                              unsigned length) {
-  const std::uint32_t cell = sieve[sieve_cell(word[0], word[1])];
+  const auto pair = static_cast<std::uint16_t>(word[0] | (word[1] << 8));
+  const std::uint32_t cell = sieve[sieve_cell_of_pair(pair)];
   return (cell >> std::min(length, SIEVE_LONGEST)) & 1U;
 }
 
@@ -380,8 +379,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
     // letters and digits begin with.
     const std::uint64_t ends = words & ~((words >> 1) | (next_words << 63));
     std::uint64_t ends_left = ends & (ends - (words & carry));
-    // Only read where the chunk's last word runs on, so at least 1 then.
-    const unsigned run_on_more = static_cast<unsigned>(std::countr_one(next_words)) - 1;
+    const auto run_on = static_cast<unsigned>(std::countr_one(next_words));
     carry = words >> 63;
     // First the sieve takes out most words that begin no keyword, with no
     // branch on which: only those it passes are looked up. Few chunks hold
@@ -394,7 +392,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
       std::uint64_t passed = starter_starts;
       for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
         const auto bit = static_cast<unsigned>(std::countr_zero(left));
-        const unsigned length = next_length(ends_left, bit, run_on_more);
+        const unsigned length = next_length(ends_left, bit, run_on);
         lengths[bit] = static_cast<std::uint8_t>(length);
         passed |= std::uint64_t{sieve_passes(sieve, match + chunk + bit, length)} << bit;
       }
@@ -403,7 +401,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
     } else {
       for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
         const auto bit = static_cast<unsigned>(std::countr_zero(left));
-        const unsigned length = next_length(ends_left, bit, run_on_more);
+        const unsigned length = next_length(ends_left, bit, run_on);
         listed[listed_count] = {static_cast<std::uint32_t>(chunk + bit - from), length};
         listed_count += sieve_passes(sieve, match + chunk + bit, length);
       }

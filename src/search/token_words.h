@@ -49,6 +49,14 @@ inline std::size_t sieve_cell(unsigned first, unsigned second) {
   return ((first & 31U) << 5) | (second & 31U);
 }
 
+// The same cell from the two bytes as one number, the first byte in the low
+// eight bits (one load of both): one multiply moves its five bits above the
+// second's.
+inline std::size_t sieve_cell_of_pair(std::uint16_t pair) {
+  const std::uint32_t both = pair & 0x1F1FU;
+  return ((both * 0x2001U) >> 8) & 0x3FFU;
+}
+
 // The hash of a longer word, over its folded bytes eight at a time: `chunk`
 // gives the eight from a position on, zero beyond the word's end.
 template <typename Chunk>
