@@ -250,15 +250,15 @@ struct PassedTokens {
   return complete ? 0 : alone;
 }
 
-// Looks up the tokens the sieve passed and keeps, as anchors, those that
-// may begin keywords. A token's place among the anchors is counted whether
-// it leads anywhere or not, and only the count of those that do moves on,
-// so no branch depends on a lookup.
-template <bool WITH_STARTERS>
-[[gnu::always_inline]] inline std::size_t look_up_passed(
-    const TokenAutomaton& index, const TokenAlphabet& alphabet, const unsigned char* match,
-    std::size_t size, std::size_t from, const PassedTokens& tokens, TokenCursor::Anchor* anchors,
-    std::size_t count) {
+// Looks up the tokens the sieve passed in a chunk that holds bytes which
+// begin keywords, and keeps, as anchors, those that may begin keywords. A
+// token's place among the anchors is counted whether it leads anywhere or
+// not, and only the count of those that do moves on, so no branch depends
+// on a lookup.
+std::size_t look_up_passed(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                           const unsigned char* match, std::size_t size, std::size_t from,
+                           const PassedTokens& tokens, TokenCursor::Anchor* anchors,
+                           std::size_t count) {
   const std::uint32_t* root_next = index.root_next.data();
   const RootTable roots = root_table(index);
   for (std::uint64_t left = tokens.passed; left != 0; left &= left - 1) {
@@ -266,7 +266,7 @@ template <bool WITH_STARTERS>
     const std::size_t at = tokens.chunk + bit;
     std::uint32_t found;
     std::size_t end;
-    if (WITH_STARTERS && ((tokens.starters >> bit) & 1) != 0) {
+    if (((tokens.starters >> bit) & 1) != 0) {
       const unsigned char symbol = alphabet.symbol[match[at]];
       found = confirmed(root_next[symbol]);
       end = at + 1;
@@ -314,9 +314,9 @@ struct PassedWord {
   std::uint32_t length;
 };
 
-// The most words a block holds, and a chunk more, which the sieve may list
-// before the chunk's words are known to count.
-constexpr std::size_t MAX_PASSED = TokenCursor::BLOCK / 2 + 64;
+// The most words a block holds, and one more: each word is written to the
+// list before the sieve says whether it stays.
+constexpr std::size_t MAX_PASSED = TokenCursor::BLOCK / 2 + 1;
 
 // Looks up the words the sieve passed, in one loop over all the chunks
 // that listed them, rather than one loop a chunk whose end the processor
@@ -397,7 +397,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
         passed |= std::uint64_t{sieve_passes(sieve, match + chunk + bit, length)} << bit;
       }
       const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words, lengths};
-      count = look_up_passed<true>(index, alphabet, match, size, from, tokens, anchors, count);
+      count = look_up_passed(index, alphabet, match, size, from, tokens, anchors, count);
     } else {
       for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
         const auto bit = static_cast<unsigned>(std::countr_zero(left));
