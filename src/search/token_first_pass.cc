@@ -300,13 +300,38 @@ inline unsigned next_length(std::uint64_t& ends_left, unsigned bit, unsigned run
   return length;
 }
 
-// 1 where the sieve passes the word of `length` bytes at `word`, else 0.
-inline unsigned sieve_passes(const std::uint32_t* sieve, const unsigned char* word,
-                             unsigned length) {
-  const auto pair = static_cast<std::uint16_t>(word[0] | (word[1] << 8));
-  const std::uint32_t cell = sieve[sieve_cell_of_pair(pair)];
-  return (cell >> std::min(length, SIEVE_LONGEST)) & 1U;
-}
+// The sieve by the cells of a word's first two bytes, each with a bit per
+// length.
+struct CellSieve {
+  const std::uint32_t* cells;
+
+  explicit CellSieve(const TokenAutomaton& index) : cells(index.root_sieve.data()) {}
+
+  // 1 where the sieve passes the word of `length` bytes at `word`, else 0.
+  [[nodiscard]] unsigned passes(const unsigned char* word, unsigned length) const {
+    const auto pair = static_cast<std::uint16_t>(word[0] | (word[1] << 8));
+    const std::uint32_t cell = cells[sieve_cell_of_pair(pair)];
+    return (cell >> std::min(length, SIEVE_LONGEST)) & 1U;
+  }
+};
+
+// The sieve by the filter's bit for a word's key.
+struct BitFilter {
+  const std::uint64_t* bits;
+  unsigned shift;
+
+  explicit BitFilter(const TokenAutomaton& index)
+      : bits(index.root_filter.data()), shift(index.root_filter_shift) {}
+
+  // The same, for a word whose text goes on for at least four bytes.
+  [[nodiscard]] unsigned passes(const unsigned char* word, unsigned length) const {
+    const std::uint32_t first_four =
+        static_cast<std::uint32_t>(word[0]) | (static_cast<std::uint32_t>(word[1]) << 8) |
+        (static_cast<std::uint32_t>(word[2]) << 16) | (static_cast<std::uint32_t>(word[3]) << 24);
+    const std::uint64_t bit = filter_mix(first_four, length) >> shift;
+    return static_cast<unsigned>(bits[bit >> 6] >> (bit & 63)) & 1U;
+  }
+};
 
 // A word the sieve passed, by its place from the block's start.
 struct PassedWord {
@@ -350,11 +375,11 @@ constexpr std::size_t MAX_PASSED = TokenCursor::BLOCK / 2 + 1;
 // the words running into it and every short word can be loaded whole.
 // Kept apart from the rest of the pass, with few values live, so that they
 // all stay in registers.
-template <Starters STARTERS>
+template <Starters STARTERS, typename Sieve>
 void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
-  const std::uint32_t* sieve = index.root_sieve.data();
+  const Sieve sieve(index);
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
@@ -394,7 +419,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
         const auto bit = static_cast<unsigned>(std::countr_zero(left));
         const unsigned length = next_length(ends_left, bit, run_on);
         lengths[bit] = static_cast<std::uint8_t>(length);
-        passed |= std::uint64_t{sieve_passes(sieve, match + chunk + bit, length)} << bit;
+        passed |= std::uint64_t{sieve.passes(match + chunk + bit, length)} << bit;
       }
       const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words, lengths};
       count = look_up_passed(index, alphabet, match, size, from, tokens, anchors, count);
@@ -403,7 +428,7 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
         const auto bit = static_cast<unsigned>(std::countr_zero(left));
         const unsigned length = next_length(ends_left, bit, run_on);
         listed[listed_count] = {static_cast<std::uint32_t>(chunk + bit - from), length};
-        listed_count += sieve_passes(sieve, match + chunk + bit, length);
+        listed_count += sieve.passes(match + chunk + bit, length);
       }
     }
     words = next_words;
@@ -413,26 +438,40 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
   fill = AnchorFill{chunk, carry, count};
 }
 
-// The chunks from which the text has 128 bytes more, with the bytes that
-// begin keywords looked for as the dictionary needs.
-void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
-                      const unsigned char* match, std::size_t size, std::size_t from,
-                      std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
+// The same with the bytes that begin keywords looked for as the dictionary
+// needs.
+template <typename Sieve>
+void fill_full_chunks_sieved(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                             const unsigned char* match, std::size_t size, std::size_t from,
+                             std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   switch (alphabet.starter_count) {
     case 0:
-      return fill_full_chunks<Starters::none>(index, alphabet, match, size, from, to, anchors,
-                                              fill);
+      return fill_full_chunks<Starters::none, Sieve>(index, alphabet, match, size, from, to,
+                                                     anchors, fill);
     case 1:
-      return fill_full_chunks<Starters::one>(index, alphabet, match, size, from, to, anchors, fill);
+      return fill_full_chunks<Starters::one, Sieve>(index, alphabet, match, size, from, to, anchors,
+                                                    fill);
     case 2:
     case 3:
     case TokenAlphabet::MAX_STARTERS:
-      return fill_full_chunks<Starters::several>(index, alphabet, match, size, from, to, anchors,
-                                                 fill);
+      return fill_full_chunks<Starters::several, Sieve>(index, alphabet, match, size, from, to,
+                                                        anchors, fill);
     default:
-      return fill_full_chunks<Starters::many>(index, alphabet, match, size, from, to, anchors,
+      return fill_full_chunks<Starters::many, Sieve>(index, alphabet, match, size, from, to,
+                                                     anchors, fill);
+  }
+}
+
+// The chunks from which the text has 128 bytes more, through the sieve the
+// dictionary was given.
+void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                      const unsigned char* match, std::size_t size, std::size_t from,
+                      std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
+  if (index.root_filter.empty()) {
+    return fill_full_chunks_sieved<CellSieve>(index, alphabet, match, size, from, to, anchors,
                                               fill);
   }
+  fill_full_chunks_sieved<BitFilter>(index, alphabet, match, size, from, to, anchors, fill);
 }
 
 }  // namespace
