@@ -57,16 +57,22 @@ std::size_t cut_pieces(const SearchEngine& search, std::string_view text, std::s
 
 // Translates one block of the input, its pieces together.
 void translate_block(const SearchEngine& search, SearchScratch& scratch, const WindowText& text,
-                     std::size_t begin, bool more_follows, TranslatedBlock& translated) {
+                     std::size_t begin, bool more_follows, bool listed,
+                     TranslatedBlock& translated) {
   for (std::string& part : translated.parts) part.clear();
   for (std::vector<Replacement>& made : translated.replacements) made.clear();
+  translated.replaced.fill(0);
   std::array<std::size_t, MAX_TOGETHER + 1>& starts = translated.starts;
   const std::size_t count = cut_pieces(search, text.source, begin, starts);
   translated.count = count;
   std::array<SubstitutionText, MAX_TOGETHER> texts{};
   for (std::size_t i = 0; i < count; ++i) {
     texts[i] = piece_text(text, starts[i], starts[i + 1] - starts[i]);
-    texts[i].replacements = &translated.replacements[i];
+    if (listed) {
+      texts[i].replacements = &translated.replacements[i];
+    } else {
+      texts[i].replaced = &translated.replaced[i];
+    }
   }
   // Only the last piece may have more text behind it.
   auto job = [&](std::size_t i) {
@@ -87,6 +93,7 @@ void translate_block(const SearchEngine& search, SearchScratch& scratch, const W
       for (std::size_t later = i + 1; later < count; ++later) {
         translated.parts[later].clear();
         translated.replacements[later].clear();
+        translated.replaced[later] = 0;
       }
       return;
     }
@@ -121,7 +128,8 @@ TextStep next_text_block(TextWalk& walk, const SearchEngine& search, SearchScrat
   const CaseRule* case_rule = walk.rules.keep_case ? &ASCII_CASE : nullptr;
   const WindowText text{walk.rules.skip_quoted ? mask_window(walk.quoted, walk.held) : walk.held,
                         walk.held, case_rule};
-  translate_block(search, scratch, text, window.begin, !window.at_end, walk.translated);
+  translate_block(search, scratch, text, window.begin, !window.at_end, walk.list_replacements,
+                  walk.translated);
   return TextStep::block;
 }
 
@@ -141,6 +149,7 @@ std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE
   TextWalk walk;
   walk.window.in = in;
   walk.rules = rules;
+  walk.list_replacements = false;
   std::uint64_t replaced = 0;
   for (;;) {
     const TextStep step = next_text_block(walk, search, scratch);
@@ -151,7 +160,7 @@ std::uint64_t translate_lines(std::FILE* in, std::string_view in_name, std::FILE
     }
     for (std::size_t i = 0; i < walk.translated.count; ++i) {
       write_or_fail(out, out_name, walk.translated.parts[i]);
-      replaced += replacements_made(search, walk.translated.replacements[i]);
+      replaced += walk.translated.replaced[i];
     }
   }
 }

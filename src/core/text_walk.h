@@ -24,8 +24,9 @@ namespace keyswap {
 struct TranslatedBlock {
   std::array<std::string, MAX_TOGETHER> parts;
   std::array<std::vector<Replacement>, MAX_TOGETHER> replacements;  // made in each part
-  std::array<std::size_t, MAX_TOGETHER + 1> starts{};               // where each part's text begins
-  std::size_t count = 0;                                            // parts translated
+  std::array<std::size_t, MAX_TOGETHER> replaced{};    // of them, those that wrote a to-word
+  std::array<std::size_t, MAX_TOGETHER + 1> starts{};  // where each part's text begins
+  std::size_t count = 0;                               // parts translated
   std::size_t stop = 0;  // where translation stopped, as substitute_span says
   bool full = false;     // stopped because the output reached its limit
 };
@@ -35,6 +36,9 @@ struct TextWalk {
   TranslationRules rules{};
   QuotedWindow quoted;  // with skip_quoted only
   TranslatedBlock translated;
+  // Whether each replacement is listed (TextPiece::replacements), or only
+  // counted (TranslatedBlock::replaced), which is all a translation needs.
+  bool list_replacements = true;
   std::string_view held;  // the window's bytes as the block was translated
   std::size_t begin = 0;  // where in `held` the block's translation began
   bool started = false;

@@ -53,6 +53,8 @@ struct Pass {
   std::size_t copied = 0;
   // How long the output is with every replacement decided so far.
   std::size_t written = 0;
+  // How many of the replacements decided wrote a to-word.
+  std::size_t replaced = 0;
   // The output has passed the text's limit: the pass stops at `copied`.
   bool full = false;
   // The replacements decided and not yet stored, in text order, in the
@@ -317,6 +319,7 @@ inline void replace_decided(Pass& pass, std::size_t start, std::uint32_t entry) 
   if (start < pass.copied) return;
   const std::size_t length = pass.entry_length[entry];
   pass.written += start - pass.copied + replacement_length(pass, entry, length);
+  pass.replaced += pass.to_spans[entry].offset != ToWordSpan::KEEPS_OCCURRENCE ? 1 : 0;
   pass.copied = start + length;
   pass.scratch.decided[pass.decided_count++] = DecidedReplacement{start, entry};
   if (pass.decided_count == pass.scratch.decided.size()) store_decided(pass);

@@ -106,6 +106,7 @@ std::size_t finish_scan(Pass& pass, const SubstitutionJob& job) {
 std::size_t finish_pass(Pass& pass, const SubstitutionJob& job) {
   const std::size_t stop = finish_scan(pass, job);
   finish_output(pass, stop);
+  if (job.text.replaced != nullptr) *job.text.replaced += pass.replaced;
   return stop;
 }
 

@@ -48,6 +48,9 @@ struct SubstitutionText {
   std::size_t output_limit = std::numeric_limits<std::size_t>::max();
   // When set, each replacement made is appended here, in text order.
   std::vector<Replacement>* replacements = nullptr;
+  // When set, each replacement that wrote a to-word is counted here (as
+  // replacements_made counts them), for a caller that needs no list.
+  std::size_t* replaced = nullptr;
   // When set, each replacement inserted takes the case pattern of the
   // occurrence it replaces in `source`, by the letters of the set `source`
   // is stored in (apply_case); null inserts it as the dictionary has it. A

@@ -92,8 +92,13 @@ struct TokenAutomaton {
   // pair up where the text has the byte right before a word, and finds the
   // state after both in one lookup as it does for a word.
   static constexpr std::size_t ROOT_SLOTS = 8;
-  // The cells of the sieve that lets most other words pass by without a
-  // lookup (token_words.h).
+  // The sieve that lets most other words pass by without a lookup
+  // (token_words.h): with few words that begin keywords, the bits of a
+  // filter of their keys and the shift that takes a key's mix to its bit;
+  // with more, where such a filter would fill up and leave the cache, the
+  // cells of their first two bytes and lengths. One of the two is empty.
+  std::vector<std::uint64_t> root_filter;
+  unsigned root_filter_shift = 64;
   std::vector<std::uint32_t> root_sieve;
   std::vector<std::uint16_t> root_print;
   // Per slot, the word's place among the words that begin keywords, whose

@@ -212,6 +212,8 @@ struct PassedTokens {
   std::uint64_t starters;
   std::uint64_t words;
   std::uint64_t next_words;
+  // The length of the word beginning at each bit the sieve looked at.
+  const std::uint8_t* lengths;
 };
 
 // What the first pass keeps for a byte at bit `bit` (below 63) that begins
@@ -248,15 +250,15 @@ struct PassedTokens {
   return complete ? 0 : alone;
 }
 
-// Looks up the tokens the sieve passed and keeps, as anchors, those that
-// may begin keywords. A token's place among the anchors is counted whether
-// it leads anywhere or not, and only the count of those that do moves on,
-// so no branch depends on a lookup.
-template <bool WITH_STARTERS>
-[[gnu::always_inline]] inline std::size_t look_up_passed(
-    const TokenAutomaton& index, const TokenAlphabet& alphabet, const unsigned char* match,
-    std::size_t size, std::size_t from, const PassedTokens& tokens, TokenCursor::Anchor* anchors,
-    std::size_t count) {
+// Looks up the tokens the sieve passed in a chunk that holds bytes which
+// begin keywords, and keeps, as anchors, those that may begin keywords. A
+// token's place among the anchors is counted whether it leads anywhere or
+// not, and only the count of those that do moves on, so no branch depends
+// on a lookup.
+std::size_t look_up_passed(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                           const unsigned char* match, std::size_t size, std::size_t from,
+                           const PassedTokens& tokens, TokenCursor::Anchor* anchors,
+                           std::size_t count) {
   const std::uint32_t* root_next = index.root_next.data();
   const RootTable roots = root_table(index);
   for (std::uint64_t left = tokens.passed; left != 0; left &= left - 1) {
@@ -264,14 +266,14 @@ template <bool WITH_STARTERS>
     const std::size_t at = tokens.chunk + bit;
     std::uint32_t found;
     std::size_t end;
-    if (WITH_STARTERS && ((tokens.starters >> bit) & 1) != 0) {
+    if (((tokens.starters >> bit) & 1) != 0) {
       const unsigned char symbol = alphabet.symbol[match[at]];
       found = confirmed(root_next[symbol]);
       end = at + 1;
       const unsigned pairs = found != 0 && bit < 63 ? index.starter_pairs[symbol] : 0;
       if (pairs != 0) found = follow_starter(index, alphabet, roots, tokens, bit, at, pairs, end);
     } else {
-      const unsigned length = word_length(tokens.words, tokens.next_words, bit);
+      const unsigned length = tokens.lengths[bit];
       if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
         found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
       } else {
@@ -287,20 +289,104 @@ template <bool WITH_STARTERS>
   return count;
 }
 
+// The length of the word that begins at `bit` of a chunk, the next of
+// the chunk's words in order, given the ends of those words not yet
+// measured (taken off as they are) and how far the chunk's last word runs
+// on into the next chunk.
+inline unsigned next_length(std::uint64_t& ends_left, unsigned bit, unsigned run_on) {
+  const unsigned tail = ends_left != 0 ? 1 : run_on;
+  const unsigned length = static_cast<unsigned>(std::countr_zero(ends_left)) - bit + tail;
+  ends_left &= ends_left - 1;
+  return length;
+}
+
+// The sieve by the cells of a word's first two bytes, each with a bit per
+// length.
+struct CellSieve {
+  const std::uint32_t* cells;
+
+  explicit CellSieve(const TokenAutomaton& index) : cells(index.root_sieve.data()) {}
+
+  // 1 where the sieve passes the word of `length` bytes at `word`, else 0.
+  [[nodiscard]] unsigned passes(const unsigned char* word, unsigned length) const {
+    const auto pair = static_cast<std::uint16_t>(word[0] | (word[1] << 8));
+    const std::uint32_t cell = cells[sieve_cell_of_pair(pair)];
+    return (cell >> std::min(length, SIEVE_LONGEST)) & 1U;
+  }
+};
+
+// The sieve by the filter's bit for a word's key.
+struct BitFilter {
+  const std::uint64_t* bits;
+  unsigned shift;
+
+  explicit BitFilter(const TokenAutomaton& index)
+      : bits(index.root_filter.data()), shift(index.root_filter_shift) {}
+
+  // The same, for a word whose text goes on for at least four bytes.
+  [[nodiscard]] unsigned passes(const unsigned char* word, unsigned length) const {
+    const std::uint32_t first_four =
+        static_cast<std::uint32_t>(word[0]) | (static_cast<std::uint32_t>(word[1]) << 8) |
+        (static_cast<std::uint32_t>(word[2]) << 16) | (static_cast<std::uint32_t>(word[3]) << 24);
+    const std::uint64_t bit = filter_mix(first_four, length) >> shift;
+    return static_cast<unsigned>(bits[bit >> 6] >> (bit & 63)) & 1U;
+  }
+};
+
+// A word the sieve passed, by its place from the block's start.
+struct PassedWord {
+  std::uint32_t at;
+  std::uint32_t length;
+};
+
+// The most words a block holds, and one more: each word is written to the
+// list before the sieve says whether it stays.
+constexpr std::size_t MAX_PASSED = TokenCursor::BLOCK / 2 + 1;
+
+// Looks up the words the sieve passed, in one loop over all the chunks
+// that listed them, rather than one loop a chunk whose end the processor
+// cannot foresee; keeps them as look_up_passed does.
+[[gnu::always_inline]] inline std::size_t look_up_listed(
+    const TokenAutomaton& index, const TokenAlphabet& alphabet, const unsigned char* match,
+    std::size_t size, std::size_t from, const PassedWord* listed, std::size_t listed_count,
+    TokenCursor::Anchor* anchors, std::size_t count) {
+  const std::uint32_t* root_next = index.root_next.data();
+  const RootTable roots = root_table(index);
+  for (std::size_t i = 0; i < listed_count; ++i) {
+    const std::size_t at = from + listed[i].at;
+    const unsigned length = listed[i].length;
+    std::uint32_t found;
+    std::size_t end;
+    if (length > TokenAutomaton::SHORT_WORD) [[unlikely]] {
+      found = confirmed(root_next[read_word(index, alphabet, match, size, at, end)]);
+    } else {
+      const simd::Bytes key = folded_head(simd::load(match + at), length);
+      found = root_candidate(roots, simd::low64(key), simd::high64(key));
+      end = at + length;
+    }
+    anchors[count] = {listed[i].at, static_cast<std::uint32_t>(end - from), found};
+    count += found != 0 ? 1 : 0;
+  }
+  return count;
+}
+
 // The part of the first pass that most of a text takes: the chunks from
 // which the text has 128 bytes more, so that the chunk after each measures
 // the words running into it and every short word can be loaded whole.
 // Kept apart from the rest of the pass, with few values live, so that they
 // all stay in registers.
-template <Starters STARTERS>
+template <Starters STARTERS, typename Sieve>
 void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
                       const unsigned char* match, std::size_t size, std::size_t from,
                       std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
-  const std::uint32_t* sieve = index.root_sieve.data();
+  const Sieve sieve(index);
   std::size_t chunk = fill.chunk;
   std::uint64_t carry = fill.carry;
   std::size_t count = fill.count;
   const StarterVectors starter_set = starter_vectors(alphabet);
+  std::uint8_t lengths[64];
+  PassedWord listed[MAX_PASSED];
+  std::size_t listed_count = 0;
   const ChunkBits first = chunk_bits<STARTERS>(starter_set, match + chunk);
   std::uint64_t words = first.words;
   std::uint64_t starters = first.starters;
@@ -311,52 +397,81 @@ void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet
         to - chunk >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - chunk)) - 1;
     const std::uint64_t word_starts = words & ~((words << 1) | carry) & valid;
     const std::uint64_t starter_starts = starters & valid;
+    // The last byte of each word that ends in the chunk, taken in step
+    // with the starts: the first end belongs to a word begun before the
+    // chunk when one runs into it. A start with no end left is of the word
+    // that runs on into the next chunk, for as many bytes as that one's
+    // letters and digits begin with.
+    const std::uint64_t ends = words & ~((words >> 1) | (next_words << 63));
+    std::uint64_t ends_left = ends & (ends - (words & carry));
+    const auto run_on = static_cast<unsigned>(std::countr_one(next_words));
     carry = words >> 63;
     // First the sieve takes out most words that begin no keyword, with no
-    // branch on which: only those it passes are looked up.
-    std::uint64_t passed = starter_starts;
-    for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(left));
-      const unsigned length = word_length(words, next_words, bit);
-      const unsigned first = match[chunk + bit];
-      const unsigned second = match[chunk + bit + 1] & (0U - static_cast<unsigned>(length > 1));
-      const std::uint32_t lengths = sieve[sieve_cell(first, second)];
-      passed |= std::uint64_t{(lengths >> std::min(length, SIEVE_LONGEST)) & 1U} << bit;
-    }
-    const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words};
-    // Few chunks hold a byte that begins keywords; the rest look up words
-    // only.
+    // branch on which: only those it passes are looked up. Few chunks hold
+    // a byte that begins keywords: the words listed before such a chunk are
+    // looked up, then the chunk's own tokens, in text order.
     if (STARTERS != Starters::none && starter_starts != 0) [[unlikely]] {
-      count = look_up_passed<true>(index, alphabet, match, size, from, tokens, anchors, count);
+      count =
+          look_up_listed(index, alphabet, match, size, from, listed, listed_count, anchors, count);
+      listed_count = 0;
+      std::uint64_t passed = starter_starts;
+      for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
+        const auto bit = static_cast<unsigned>(std::countr_zero(left));
+        const unsigned length = next_length(ends_left, bit, run_on);
+        lengths[bit] = static_cast<std::uint8_t>(length);
+        passed |= std::uint64_t{sieve.passes(match + chunk + bit, length)} << bit;
+      }
+      const PassedTokens tokens{match, chunk, passed, starter_starts, words, next_words, lengths};
+      count = look_up_passed(index, alphabet, match, size, from, tokens, anchors, count);
     } else {
-      count = look_up_passed<false>(index, alphabet, match, size, from, tokens, anchors, count);
+      for (std::uint64_t left = word_starts; left != 0; left &= left - 1) {
+        const auto bit = static_cast<unsigned>(std::countr_zero(left));
+        const unsigned length = next_length(ends_left, bit, run_on);
+        listed[listed_count] = {static_cast<std::uint32_t>(chunk + bit - from), length};
+        listed_count += sieve.passes(match + chunk + bit, length);
+      }
     }
     words = next_words;
     starters = next.starters;
   }
+  count = look_up_listed(index, alphabet, match, size, from, listed, listed_count, anchors, count);
   fill = AnchorFill{chunk, carry, count};
 }
 
-// The chunks from which the text has 128 bytes more, with the bytes that
-// begin keywords looked for as the dictionary needs.
-void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
-                      const unsigned char* match, std::size_t size, std::size_t from,
-                      std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
+// The same with the bytes that begin keywords looked for as the dictionary
+// needs.
+template <typename Sieve>
+void fill_full_chunks_sieved(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                             const unsigned char* match, std::size_t size, std::size_t from,
+                             std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
   switch (alphabet.starter_count) {
     case 0:
-      return fill_full_chunks<Starters::none>(index, alphabet, match, size, from, to, anchors,
-                                              fill);
+      return fill_full_chunks<Starters::none, Sieve>(index, alphabet, match, size, from, to,
+                                                     anchors, fill);
     case 1:
-      return fill_full_chunks<Starters::one>(index, alphabet, match, size, from, to, anchors, fill);
+      return fill_full_chunks<Starters::one, Sieve>(index, alphabet, match, size, from, to, anchors,
+                                                    fill);
     case 2:
     case 3:
     case TokenAlphabet::MAX_STARTERS:
-      return fill_full_chunks<Starters::several>(index, alphabet, match, size, from, to, anchors,
-                                                 fill);
+      return fill_full_chunks<Starters::several, Sieve>(index, alphabet, match, size, from, to,
+                                                        anchors, fill);
     default:
-      return fill_full_chunks<Starters::many>(index, alphabet, match, size, from, to, anchors,
+      return fill_full_chunks<Starters::many, Sieve>(index, alphabet, match, size, from, to,
+                                                     anchors, fill);
+  }
+}
+
+// The chunks from which the text has 128 bytes more, through the sieve the
+// dictionary was given.
+void fill_full_chunks(const TokenAutomaton& index, const TokenAlphabet& alphabet,
+                      const unsigned char* match, std::size_t size, std::size_t from,
+                      std::size_t to, TokenCursor::Anchor* anchors, AnchorFill& fill) {
+  if (index.root_filter.empty()) {
+    return fill_full_chunks_sieved<CellSieve>(index, alphabet, match, size, from, to, anchors,
                                               fill);
   }
+  fill_full_chunks_sieved<BitFilter>(index, alphabet, match, size, from, to, anchors, fill);
 }
 
 }  // namespace

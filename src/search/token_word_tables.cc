@@ -81,7 +81,32 @@ void sieve_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
     return static_cast<unsigned>((64 - std::countl_zero(half) + 7) / 8);
   };
   const unsigned length = head.high != 0 ? 8 + bytes(head.high) : bytes(head.low);
-  index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
+  if (length > 1) {
+    index.root_sieve[sieve_cell(first, second)] |= std::uint32_t{1} << length;
+    return;
+  }
+  // The byte after a word of one byte is whatever follows it in the text,
+  // so such a word passes in every cell of its first byte.
+  for (unsigned any = 0; any < 32; ++any) {
+    index.root_sieve[sieve_cell(first, any)] |= std::uint32_t{1} << 1;
+  }
+}
+
+// Sets the filter's bit for the key of `mix`.
+void filter_mark(TokenAutomaton& index, std::uint64_t mix) {
+  const std::uint64_t bit = mix >> index.root_filter_shift;
+  index.root_filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+}
+
+// Marks a short word that begins a keyword, given as its two halves, in
+// the filter or the sieve, whichever the first pass reads.
+void mark_root_word(TokenAutomaton& index, const TokenAutomaton::WordHead& head) {
+  if (index.root_filter.empty()) return sieve_word(index, head);
+  const auto bytes = [](std::uint64_t half) {
+    return static_cast<unsigned>((64 - std::countl_zero(half) + 7) / 8);
+  };
+  const unsigned length = head.high != 0 ? 8 + bytes(head.high) : bytes(head.low);
+  filter_mark(index, filter_mix(static_cast<std::uint32_t>(head.low), length));
 }
 
 // The state a byte outside words leads to from the root when the pairs of
@@ -152,7 +177,18 @@ void start_root_words(TokenAutomaton& index, const WordNumbers& numbers) {
   reserve_huge(index.root_state, count);
   index.root_spilled.assign(buckets, 0);
   index.root_mask = buckets - 1;
-  index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
+  if (count > FILTER_MOST_WORDS) {
+    index.root_sieve.assign(SIEVE_CELLS, SIEVE_LONG_WORDS);
+    return;
+  }
+  const std::size_t filter_bits =
+      std::max<std::size_t>(std::size_t{1} << 12, power_of_two_above(FILTER_BITS_A_WORD * count));
+  index.root_filter.assign(filter_bits / 64, 0);
+  index.root_filter_shift = 64 - static_cast<unsigned>(std::countr_zero(filter_bits));
+  // Every word longer than SHORT_WORD passes, as the sieve passes them.
+  for (unsigned length = TokenAutomaton::SHORT_WORD + 1; length <= FILTER_LONGEST; ++length) {
+    filter_mark(index, filter_mix(0, length));
+  }
 }
 
 // The words go to random places in a table larger than the cache: each
@@ -213,7 +249,7 @@ void fill_word_tables(TokenAutomaton& index, const WordNumbers& numbers) {
     index.longest_word = std::max(index.longest_word, word.size());
     if (begins_keyword(index, numbers, number)) {
       add_root_word(index, key.head, key.hash, root_state_of(index, symbol));
-      sieve_word(index, key.head);
+      mark_root_word(index, key.head);
     }
   }
   add_root_pairs(index, numbers);

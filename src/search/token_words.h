@@ -2,6 +2,8 @@
 // the hashes of words, and one step of the automaton.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +36,8 @@ inline std::uint16_t root_print(std::uint64_t hash) {
 }
 
 // The sieve of the words that begin keywords: a cell per pair of a word's
-// first two bytes (the second 0 for a word of one byte), each byte taken by
+// first two bytes (for a word of one byte, the byte after it, whatever it
+// is: such a word is marked in every cell of its row), each byte taken by
 // its low five bits, so that a letter and its capital share a cell (digits
 // share theirs with letters), and in each cell a bit per length up to
 // SHORT_WORD, every longer length passed. A word it stops begins no
@@ -46,6 +49,42 @@ inline constexpr std::uint32_t SIEVE_LONG_WORDS = ~std::uint32_t{0}
 
 inline std::size_t sieve_cell(unsigned first, unsigned second) {
   return ((first & 31U) << 5) | (second & 31U);
+}
+
+// The same cell from the two bytes as one number, the first byte in the low
+// eight bits (one load of both): one multiply moves its five bits above the
+// second's.
+inline std::size_t sieve_cell_of_pair(std::uint16_t pair) {
+  const std::uint32_t both = pair & 0x1F1FU;
+  return ((both * 0x2001U) >> 8) & 0x3FFU;
+}
+
+// The filter of the words that begin keywords: a bit for the key of each,
+// its first four bytes folded (zero after its end, none for a word longer
+// than SHORT_WORD) and its length (FILTER_LONGEST for any longer), at the
+// top bits of the key's mix. A word whose bit is clear begins no keyword;
+// one whose bit is set may still begin none. It serves up to
+// FILTER_MOST_WORDS words, at FILTER_BITS_A_WORD bits each.
+inline constexpr unsigned FILTER_LONGEST = 32;
+inline constexpr std::size_t FILTER_MOST_WORDS = std::size_t{1} << 14;
+inline constexpr std::size_t FILTER_BITS_A_WORD = 32;
+
+// FF for each byte of a word of `length` (up to FILTER_LONGEST) that its
+// key holds.
+inline constexpr std::array<std::uint32_t, FILTER_LONGEST + 1> FILTER_KEEP = [] {
+  std::array<std::uint32_t, FILTER_LONGEST + 1> keep{};
+  for (unsigned length = 1; length <= TokenAutomaton::SHORT_WORD; ++length) {
+    keep[length] = length >= 4 ? 0xFFFFFFFFU : (std::uint32_t{1} << (8 * length)) - 1;
+  }
+  return keep;
+}();
+
+// The mix of a word's key, given its first four bytes as they stand (the
+// first in the low eight bits) and its length.
+inline std::uint64_t filter_mix(std::uint32_t first_four, unsigned length) {
+  const unsigned kept = std::min(length, FILTER_LONGEST);
+  const std::uint32_t head = (first_four | 0x20202020U) & FILTER_KEEP[kept];
+  return ((std::uint64_t{kept} << 32) | head) * MIX_A;
 }
 
 // The hash of a longer word, over its folded bytes eight at a time: `chunk`

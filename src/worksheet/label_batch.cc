@@ -283,10 +283,11 @@ void patch_lengths(LabelBatch& batch, const char* block, std::string& out, std::
 // The stretch from text `first` to text `last` (with both) as a text to
 // translate, read in batch.masked and copied from the block. Its output
 // may pass `out_at` by a record's length at most before the labels are
-// done one by one; the replacements made go to `found`.
+// done one by one; the replacements made go to `found`, and those that
+// wrote a to-word are counted in `replaced`.
 SubstitutionText stretch_text(const LabelBatch& batch, const char* block, std::size_t first,
-                              std::size_t last, std::size_t out_at,
-                              std::vector<Replacement>& found) {
+                              std::size_t last, std::size_t out_at, std::vector<Replacement>& found,
+                              std::size_t& replaced) {
   const std::uint32_t begin = batch.texts[first].text;
   const std::size_t size = batch.texts[last].end - begin;
   const std::string_view match(batch.masked.data() + begin, size);
@@ -295,6 +296,7 @@ SubstitutionText stretch_text(const LabelBatch& batch, const char* block, std::s
                         converts(batch) ? &sheet_to_pc : nullptr};
   text.output_limit = out_at + size + MAX_RECORD_LENGTH;
   text.replacements = &found;
+  text.replaced = &replaced;
   text.case_rule = label_case_rule(batch.settings, batch.rules);
   return text;
 }
@@ -303,16 +305,17 @@ SubstitutionText stretch_text(const LabelBatch& batch, const char* block, std::s
 // between its texts as it was, and keeps the replacements made, their
 // starts counted in the stretch. Where the search gains from two streams
 // (streams_for), the stretch is cut in two halves at a text, the second
-// translated into batch.second_half. Returns false once
-// the translation has grown by more than a record can hold.
+// translated into batch.second_half. Counts in `replaced` the replacements
+// that wrote a to-word. Returns false once the translation has grown by
+// more than a record can hold.
 bool translate_stretch(LabelBatch& batch, const char* block, const SearchEngine& search,
-                       std::string& out) {
+                       std::string& out, std::size_t& replaced) {
   batch.replacements.clear();
   const std::vector<TextSpot>& texts = batch.texts;
   const std::uint32_t from = texts.front().text;
   if (texts.size() < 2 || streams_for(search, texts.back().end - from) < 2) {
     const SubstitutionText whole =
-        stretch_text(batch, block, 0, texts.size() - 1, out.size(), batch.replacements);
+        stretch_text(batch, block, 0, texts.size() - 1, out.size(), batch.replacements, replaced);
     substitute_span(search, *batch.scratch, whole, 0, false, out);
     return out.size() <= whole.output_limit;
   }
@@ -320,8 +323,8 @@ bool translate_stretch(LabelBatch& batch, const char* block, const SearchEngine&
   batch.second_half.clear();
   batch.second_replacements.clear();
   const std::array<SubstitutionText, 2> halves = {
-      stretch_text(batch, block, 0, middle - 1, out.size(), batch.replacements),
-      stretch_text(batch, block, middle, texts.size() - 1, 0, batch.second_replacements)};
+      stretch_text(batch, block, 0, middle - 1, out.size(), batch.replacements, replaced),
+      stretch_text(batch, block, middle, texts.size() - 1, 0, batch.second_replacements, replaced)};
   const std::array<SubstitutionJob, 2> jobs = {
       SubstitutionJob{halves[0], 0, false, out},
       SubstitutionJob{halves[1], 0, false, batch.second_half}};
@@ -362,7 +365,8 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
   const std::size_t out_at = out.size();
   try {
     out.append(block + batch_begin, block + batch.texts.front().text);
-    if (!translate_stretch(batch, block, search, out)) {
+    std::size_t replaced = 0;
+    if (!translate_stretch(batch, block, search, out, replaced)) {
       out.resize(out_at);
       return false;
     }
@@ -373,7 +377,7 @@ bool translate_in_block(LabelBatch& batch, const char* block, const SearchEngine
     } else {
       patch_lengths<false>(batch, block, out, header_at);
     }
-    batch.counts.replacements += replacements_made(search, batch.replacements);
+    batch.counts.replacements += replaced;
   } catch (const std::bad_alloc&) {
     raise_failure(OUT_OF_MEMORY);
   }

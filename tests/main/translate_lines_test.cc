@@ -18,11 +18,13 @@ namespace {
 using testing::dictionary_of;
 using testing::stream_of;
 
-std::string translated(const std::string& text, const SearchEngine& search) {
+std::string translated(const std::string& text, const SearchEngine& search,
+                       std::uint64_t* replaced = nullptr) {
   std::FILE* in = stream_of(text);
   std::FILE* out = std::tmpfile();
   SearchScratch scratch;
-  translate_lines(in, "in.txt", out, "out.txt", search, scratch);
+  const std::uint64_t count = translate_lines(in, "in.txt", out, "out.txt", search, scratch);
+  if (replaced != nullptr) *replaced = count;
   std::rewind(out);
   std::string result;
   char block[1 << 16];
@@ -47,6 +49,23 @@ TEST(TranslateLines, OutputMuchLargerThanItsInputArrivesWhole) {
     expected += keyword ? replacement + " b\n" : "b b\n";
   }
   EXPECT_EQ(translated(text, dictionary.search), expected);
+}
+
+TEST(TranslateLines, CountsTheKeywordsReplacedByAToWord) {
+  // Over several blocks, some stopped at the output limit and taken up
+  // again; `c` has no to-line and stays as it stands, uncounted.
+  const std::string replacement(5000, 'x');
+  testing::SearchedDictionary dictionary = dictionary_of("a\nc\n", replacement + "\n");
+  std::string text;
+  std::string expected;
+  for (int line = 0; line < 400'000; ++line) {
+    const bool keyword = line % 100 == 3;
+    text += keyword ? "a b c\n" : "b c\n";
+    expected += keyword ? replacement + " b c\n" : "b c\n";
+  }
+  std::uint64_t replaced = 0;
+  EXPECT_EQ(translated(text, dictionary.search, &replaced), expected);
+  EXPECT_EQ(replaced, 4000U);
 }
 
 TEST(TranslateLines, HoldsBoundedMemoryWhateverTheExpansion) {

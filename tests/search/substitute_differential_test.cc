@@ -353,6 +353,25 @@ TEST(SubstituteDifferential, TokenSearchFindsWordsThatShareAPrint) {
   EXPECT_EQ(translated, testing::reference_substitute(d.dictionary->entries, text));
 }
 
+// A keyword of one letter is a word whatever byte comes after it, and the
+// first pass sieves words by their first two bytes: each byte that may
+// follow such a word, in a text long enough for the block pass, with words
+// of two letters that begin the same way around it, and a word at every
+// place of a 64-byte chunk.
+TEST(SubstituteDifferential, TokenSearchFindsOneLetterKeywordsBeforeEveryByte) {
+  const std::vector<KeywordPair> entries = {{"q", "Q1", false}, {"qz", "QZ", false}};
+  testing::SearchedDictionary d = testing::dictionary_from(entries);
+  testing::rebuild_search(d, EngineChoice::tokens);
+  std::string text;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const auto after = static_cast<char>(byte);
+    text += std::string("q") + after + "qx q" + after + "qz " + std::string(byte % 7, ' ');
+  }
+  std::string translated = text;
+  testing::substitute_whole(d.search, translated);
+  EXPECT_EQ(translated, testing::reference_substitute(d.dictionary->entries, text));
+}
+
 // The search over tokens on texts long enough for its block pass, with
 // keywords made of a small vocabulary: words of every length around the
 // sixteen bytes a word key holds inline and beyond, the same word in many
