@@ -3,11 +3,13 @@
 // and texts scanned in place with other letters right after their end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dictionary/dictionary.h"
 #include "dictionary_tool/word_scan.h"
 #include "search/substitute.h"
 
@@ -73,6 +75,27 @@ TEST(WordScan, FindsTheWordsAByteByByteReadingFinds) {
     EXPECT_EQ(scanned(std::string_view(followed).substr(0, text.size()), WORD_SCAN_PADDING),
               expected);
   }
+}
+
+// Replacements are holes: a word they cut comes out as the pieces outside
+// them, one of an entry that keeps its occurrences cuts nothing, and a hole
+// may reach across a window's edge. Bytes 0x80-0xFF are word bytes where the
+// table says so, and the scan tells when it has met one.
+TEST(WordScan, TakesReplacementsOutOfWordsAndLettersFromTheTable) {
+  std::vector<DictEntry> entries(2);
+  entries[1].keeps_occurrence = true;
+  const std::string text = "abcDEFghi keep" + std::string(46, ' ') + "xxLONGyy caf\x82";
+  const std::vector<Replacement> made = {{3, 3, 0}, {10, 4, 1}, {62, 4, 0}};
+  std::array<bool, 256> letters{};
+  letters[0x82] = true;
+  std::string copy;
+  WordScan scan = start_word_scan(copy, text, 0, &letters, WordHoles{made, &entries});
+  Words words;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  while (next_word(scan, start, end)) words.emplace_back(start, end);
+  EXPECT_EQ(words, (Words{{0, 3}, {6, 9}, {10, 14}, {60, 62}, {66, 68}, {69, 73}}));
+  EXPECT_TRUE(scan.saw_high);
 }
 
 }  // namespace
