@@ -1,6 +1,5 @@
 #include "batch_tool/batch_files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "batch_tool/batch_selection.h"
 #include "fatal/diagnostic.h"
 #include "i18n/localized.h"
+#include "platform/folder_walk.h"
 
 namespace keyswap {
 
@@ -25,43 +25,26 @@ std::string output_for(const BatchList& list, const std::string& input) {
   return "";
 }
 
-std::string joined(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.ends_with('/')) path += '/';
-  path += name;
-  return path;
-}
-
 // `root` is the length of the folder named, whose files are chosen by their
 // path below it.
 void walk_folder(Lister& lister, const std::string& folder, std::size_t root) {
   BatchList& list = lister.list;
   const auto index = static_cast<std::uint32_t>(list.folders.size());
   list.folders.push_back(folder);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
+  const int error = walk_sorted_folder(folder, [&](const FolderEntry& entry) {
+    const std::string_view below = std::string_view(entry.path).substr(root);
+    const struct stat* status = entry.status;
+    if (status != nullptr && S_ISDIR(status->st_mode)) {
+      if (batch_walks_folder(lister.options, below)) walk_folder(lister, entry.path, root);
+    } else if (batch_takes_file(lister.options, below, true)) {
+      add_listed_file(list, index, entry.name,
+                      status != nullptr && S_ISREG(status->st_mode) ? status : nullptr);
+    }
+  });
+  if (error != 0) {
     add_listed_file(list, NOT_IN_FOLDER, folder, nullptr);
     list.list_errors.emplace_back(
-        list.files.size() - 1, localized_format("cannot read folder: %s", {system_reason(errno)}));
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = joined(folder, name);
-    const std::string_view below = std::string_view(path).substr(root);
-    struct stat status {};
-    const bool found = ::lstat(path.c_str(), &status) == 0;
-    if (found && S_ISDIR(status.st_mode)) {
-      if (batch_walks_folder(lister.options, below)) walk_folder(lister, path, root);
-    } else if (batch_takes_file(lister.options, below, true)) {
-      add_listed_file(list, index, name, found && S_ISREG(status.st_mode) ? &status : nullptr);
-    }
+        list.files.size() - 1, localized_format("cannot read folder: %s", {system_reason(error)}));
   }
 }
 
@@ -126,7 +109,7 @@ std::string batch_input_path(const BatchList& list, std::size_t index) {
   const ListedFile& file = list.files[index];
   const std::string_view name = std::string_view(list.names).substr(begin, file.name_end - begin);
   if (file.folder == NOT_IN_FOLDER) return std::string(name);
-  return joined(list.folders[file.folder], name);
+  return joined_path(list.folders[file.folder], name);
 }
 
 BatchFile batch_file(const BatchList& list, std::size_t index) {
