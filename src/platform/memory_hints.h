@@ -21,4 +21,10 @@ void prefer_huge_pages(void* data, std::size_t bytes);
 // with no fresh pages. Called once threads are to start.
 void keep_large_blocks_apart();
 
+// Gives the system back the pages of freed memory the heaps still hold. A
+// block freed below the C library's bound for mapping blocks apart stays in
+// its heap, resident, until the heap's top is trimmed; a long list's
+// passing work tables would otherwise stay in the peak for the whole run.
+void give_back_free_memory();
+
 }  // namespace keyswap

@@ -66,9 +66,8 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
   for (std::size_t i = 0; i < list.files.size(); ++i) {
-    const ListedFile& file = list.files[i];
-    if (!file.exists) continue;
-    const auto found = read_ids.find(file.identity);
+    if (!listed_exists(list, i)) continue;
+    const auto found = read_ids.find(listed_identity(list, i));
     if (found != read_ids.end()) {
       return localized_format("the input %s is %s",
                               {quoted(batch_input_path(list, i)), localized(found->second->role)});
@@ -85,7 +84,7 @@ std::vector<ListedIdentity> identities_of(const BatchList& list) {
   std::vector<ListedIdentity> identities;
   identities.reserve(list.files.size());
   for (std::size_t i = 0; i < list.files.size(); ++i) {
-    if (list.files[i].exists) identities.emplace_back(list.files[i].identity, i);
+    if (listed_exists(list, i)) identities.emplace_back(listed_identity(list, i), i);
   }
   std::sort(identities.begin(), identities.end());
   return identities;

@@ -90,6 +90,25 @@ BatchList list_batch_files(const BatchOptions& options, std::FILE* names) {
   return std::move(lister.list);
 }
 
+static_assert(sizeof(ListedFile) <= 32, "a listed file takes 32 bytes");
+
+namespace {
+
+// The place of `device` in the list's table, added where it is new. The
+// last file's device is tried first, as files come folder by folder.
+std::uint32_t device_place(BatchList& list, dev_t device) {
+  if (!list.files.empty()) {
+    const std::uint32_t last = list.files.back().device;
+    if (last != NO_DEVICE && list.devices[last] == device) return last;
+  }
+  const auto found = std::find(list.devices.begin(), list.devices.end(), device);
+  if (found != list.devices.end()) return static_cast<std::uint32_t>(found - list.devices.begin());
+  list.devices.push_back(device);
+  return static_cast<std::uint32_t>(list.devices.size() - 1);
+}
+
+}  // namespace
+
 void add_listed_file(BatchList& list, std::uint32_t folder, std::string_view name,
                      const struct stat* status) {
   list.names += name;
@@ -97,8 +116,8 @@ void add_listed_file(BatchList& list, std::uint32_t folder, std::string_view nam
   file.name_end = list.names.size();
   file.folder = folder;
   if (status != nullptr) {
-    file.exists = true;
-    file.identity = FileIdentity{status->st_dev, status->st_ino};
+    file.device = device_place(list, status->st_dev);
+    file.inode = status->st_ino;
     file.size = static_cast<std::uint64_t>(status->st_size);
   }
   list.files.push_back(file);
@@ -118,8 +137,8 @@ BatchFile batch_file(const BatchList& list, std::size_t index) {
   file.input = batch_input_path(list, index);
   file.output = output_for(list, file.input);
   file.named = listed.folder == NOT_IN_FOLDER;
-  file.exists = listed.exists;
-  file.identity = listed.identity;
+  file.exists = listed_exists(list, index);
+  if (file.exists) file.identity = listed_identity(list, index);
   file.size = listed.size;
   const auto error = std::lower_bound(
       list.list_errors.begin(), list.list_errors.end(), index,
