@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -49,6 +50,38 @@ TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
                                                      {"then", "dann", false},
                                                      {"go", "geh", false},
                                                      {"if", "wenn", false}}));
+}
+
+// Lines of many lengths, read from files and made from pairs, come in the
+// order a stable sort by length gives, each with its own replacement and
+// the missing to-lines keeping their occurrences; with one keyword longer
+// than the lengths counted one by one, the order is the same.
+TEST(LoadDictionary, EveryLineTakesItsPlaceByLengthAndLine) {
+  for (const std::size_t longest : {std::size_t{40}, std::size_t{5000}}) {
+    SCOPED_TRACE(longest);
+    std::vector<Pair> lines;
+    std::string from;
+    std::string to;
+    for (std::size_t i = 0; i < 300; ++i) {
+      const std::size_t length = i == 150 ? longest : (i * 7919) % 23;
+      std::string keyword(length, static_cast<char>('a' + i % 26));
+      std::string replacement = "r" + std::to_string(i);
+      from += keyword + "\n";
+      const bool keeps = i >= 290;
+      if (!keeps) to += replacement + "\n";
+      lines.push_back({keyword, keeps ? "" : replacement, keeps});
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Pair& a, const Pair& b) { return a.from.size() > b.from.size(); });
+    EXPECT_EQ(pairs(*testing::dictionary_of(from, to).dictionary), lines);
+    std::vector<KeywordPair> entries;
+    for (std::size_t i = 0; i < 300; ++i) {
+      const std::size_t length = i == 150 ? longest : (i * 7919) % 23;
+      entries.push_back({std::string(length, static_cast<char>('a' + i % 26)),
+                         i >= 290 ? "" : "r" + std::to_string(i), i >= 290});
+    }
+    EXPECT_EQ(pairs(*testing::dictionary_from(entries).dictionary), lines);
+  }
 }
 
 TEST(LoadDictionary, ReadsTextFilesTheOldWay) {
