@@ -99,8 +99,8 @@ void check_text_size(std::size_t bytes) {
 void lay_out_to_word(Dictionary& dictionary, std::size_t place, std::string_view to_word,
                      bool keeps_occurrence) {
   const std::uint32_t offset = keeps_occurrence
-                                  ? ToWordSpan::KEEPS_OCCURRENCE
-                                  : static_cast<std::uint32_t>(dictionary.to_text.size());
+                                   ? ToWordSpan::KEEPS_OCCURRENCE
+                                   : static_cast<std::uint32_t>(dictionary.to_text.size());
   dictionary.to_spans[place] = ToWordSpan{offset, static_cast<std::uint32_t>(to_word.size())};
   dictionary.to_text += to_word;
 }

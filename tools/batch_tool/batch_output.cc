@@ -236,9 +236,8 @@ bool write_all(int fd, std::string_view bytes) {
 OutputTree::~OutputTree() {
   // A folder sorts after the folders it lies in: in reverse order, each is
   // tried before them.
-  for (auto folder = folders_made.rbegin(); folder != folders_made.rend(); ++folder) {
-    ::unlinkat(fd, folder->c_str(), AT_REMOVEDIR);
-  }
+  std::for_each(folders_made.rbegin(), folders_made.rend(),
+                [&](const std::string& folder) { ::unlinkat(fd, folder.c_str(), AT_REMOVEDIR); });
   if (fd >= 0) ::close(fd);
   if (made) ::rmdir(dir.c_str());
 }

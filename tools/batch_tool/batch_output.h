@@ -31,7 +31,7 @@ struct OutputTree {
   bool made = false;
   std::mutex lock;                     // over `folders_made`
   std::set<std::string> folders_made;  // below DIR
-  int error = 0;                          // why DIR could not be made or opened
+  int error = 0;                       // why DIR could not be made or opened
   explicit OutputTree(std::string folder) : dir(std::move(folder)) {}
   OutputTree(const OutputTree&) = delete;
   OutputTree& operator=(const OutputTree&) = delete;
