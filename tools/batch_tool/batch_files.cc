@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "batch_tool/batch_selection.h"
 #include "fatal/diagnostic.h"
@@ -29,6 +30,7 @@ std::string output_for(const BatchList& list, const std::string& input) {
 // path below it.
 void walk_folder(Lister& lister, const std::string& folder, std::size_t root) {
   BatchList& list = lister.list;
+  if (list.folders.size() >= MOST_LISTED) throw std::bad_alloc();
   const auto index = static_cast<std::uint32_t>(list.folders.size());
   list.folders.push_back(folder);
   const int error = walk_sorted_folder(folder, [&](const FolderEntry& entry) {
@@ -111,6 +113,9 @@ std::uint32_t device_place(BatchList& list, dev_t device) {
 
 void add_listed_file(BatchList& list, std::uint32_t folder, std::string_view name,
                      const struct stat* status) {
+  // Places in the list are 32 bits wherever one is kept per file; so many
+  // files would take over 128 GiB, and the list runs out of memory first.
+  if (list.files.size() >= MOST_LISTED) throw std::bad_alloc();
   list.names += name;
   ListedFile file;
   file.name_end = list.names.size();

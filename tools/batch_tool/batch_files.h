@@ -50,6 +50,10 @@ constexpr std::uint32_t NOT_IN_FOLDER = UINT32_MAX;
 // The device of a file listed without an identity.
 constexpr std::uint32_t NO_DEVICE = UINT32_MAX;
 
+// The most files, and the most folders, a list holds: each one's place
+// fits 32 bits.
+constexpr std::size_t MOST_LISTED = UINT32_MAX;
+
 // One file as the list holds it, in 32 bytes: its name is `names` from the
 // end of the file before it up to `name_end`, and its device a place in the
 // list's table of devices, as a run's files lie on few of them.
