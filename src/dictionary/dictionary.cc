@@ -173,6 +173,12 @@ void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& diction
   from_text.reserve(from_size);
   to_text.reserve(file_size(to.file) + COPY_BLOCK);
   dictionary.to_spans.reserve(from_size / 8);
+  // Written once from start to end: where they span huge pages, a fault
+  // each 2 MiB instead of each 4 KiB.
+  prefer_huge_pages(from_text.data(), from_text.capacity());
+  prefer_huge_pages(to_text.data(), to_text.capacity());
+  prefer_huge_pages(dictionary.to_spans.data(),
+                    dictionary.to_spans.capacity() * sizeof(ToWordSpan));
   bool to_ended = false;
   for (;;) {
     const std::size_t from_begin = from_text.size();
