@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace keyswap {
 
@@ -19,6 +21,14 @@ inline constexpr std::array<bool, 256> ALPHANUMERIC = [] {
 }();
 constexpr unsigned char ascii_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// A copy of the text with ASCII letters lowered and every other byte kept,
+// whatever the locale: names read from files compare the same in every one.
+inline std::string ascii_lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+  return lowered;
 }
 
 }  // namespace keyswap

@@ -1,6 +1,6 @@
 // The completion of the four programs as bash runs it (the function called
 // with COMP_WORDS and COMP_CWORD set, COMPREPLY read back), fish's answers
-// to `complete -C`, and zsh's files read by zsh.
+// to `complete -C`, and zsh's matches at a tab typed in an interactive zsh.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -146,6 +146,56 @@ TEST(FishCompletion, OffersOptionValuesAndCommands) {
     const CommandResult result = run_command(found("fish"), {"--no-config", "-c", script}, options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(lines_of(result.out).contains(c.offered)) << c.line << " gave\n" << result.out;
+  }
+}
+
+// What zsh's completion of `line` offers, typed at an interactive zsh
+// whose completion system loads the project's functions.
+std::set<std::string> zsh_completes(const Folder& folder, const std::string& line) {
+  const std::string out = folder.dir.path("zsh-offered");
+  write_file(out, "");
+  CommandOptions options;
+  options.directory = folder.dir.root;
+  // A completion that never returns would leave the pseudo-terminal
+  // waiting: the shell is given a minute.
+  const CommandResult result = run_command(
+      found("timeout"),
+      {"60", found("zsh"), "-f", std::string(COMPLETION_TESTS_DIR) + "/zsh_completes.zsh",
+       std::string(COMPLETION_DIR) + "/zsh", out, line},
+      options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::set<std::string> offered = lines_of(read_file(out));
+  offered.erase("");
+  return offered;
+}
+
+TEST(ZshCompletion, OffersOptionsValuesAndFilesByKind) {
+  if (found("zsh").empty()) GTEST_SKIP() << "zsh is not installed (apt-get install zsh)";
+  Folder folder;
+  struct Case {
+    const char* line;
+    Offered offered;      // each of these is offered
+    Offered not_offered;  // and none of these
+  };
+  const Case cases[] = {
+      {"keyswap-batch --report-format=", {"tsv", "jsonl"}, {}},
+      {"keyswap-batch --progress=", {"auto", "always", "never"}, {}},
+      {"keyswap-batch --rep", {"--report", "--report-format"}, {"--progress"}},
+      {"keyswap-batch -o out ", {"en.dic", "de.dic"}, {"a.wsf", "notes.txt"}},
+      {"keyswap-batch -o out en.dic de.dic ", {"a.wsf"}, {"en.dic", "notes.txt"}},
+      {"keyswap-dict ro", {"roundtrip"}, {"preview"}},
+      {"keyswap-dict roundtrip --t", {"--tsv"}, {}},
+      {"keyswap-catalogue co", {"compile"}, {}},
+      {"keyswap ", {"a.wsf"}, {"en.dic"}},
+  };
+  for (const Case& c : cases) {
+    const Offered offered = zsh_completes(folder, c.line);
+    for (const std::string& word : c.offered) {
+      EXPECT_TRUE(offered.contains(word)) << "'" << c.line << "' does not offer " << word;
+    }
+    for (const std::string& word : c.not_offered) {
+      EXPECT_FALSE(offered.contains(word)) << "'" << c.line << "' offers " << word;
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 #include "dictionary_tool/glossary_import.h"
 
-#include <cctype>
 #include <optional>
 
+#include "dictionary/ascii.h"
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/language_names.h"
@@ -23,9 +23,7 @@ constexpr std::string_view COLUMN_NAMES =
 std::string lowered_trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  std::string lowered;
-  for (char c : text) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lowered;
+  return ascii_lowered(text);
 }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

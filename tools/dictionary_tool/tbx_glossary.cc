@@ -1,10 +1,10 @@
 #include "dictionary_tool/tbx_glossary.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 
+#include "dictionary/ascii.h"
 #include "dictionary_tool/dictionary_source.h"
 #include "i18n/localized.h"
 
@@ -40,19 +40,13 @@ TbxElement element_of(std::string_view name) {
   return TbxElement::other;
 }
 
-std::string lowered(std::string_view text) {
-  std::string out;
-  for (const char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool says_no(std::string_view value) {
-  const std::string word = lowered(value);
+  const std::string word = ascii_lowered(value);
   return word == "no" || word == "false" || word == "0";
 }
 
 bool says_yes(std::string_view value) {
-  const std::string word = lowered(value);
+  const std::string word = ascii_lowered(value);
   return word.empty() || word == "yes" || word == "true" || word == "1";
 }
 
@@ -76,12 +70,12 @@ void note(TbxGlossary& glossary, TermPlace place, std::string text) {
 
 // Applies a note's text to the term or entry it stands in.
 void take_note(TbxRead& read, std::string_view type, std::string_view text) {
-  const std::string kind = lowered(type);
+  const std::string kind = ascii_lowered(type);
   bool forbidden = false;
   bool preferred = false;
   bool keep = false;
   if (kind == "administrativestatus" || kind == "normativeauthorization") {
-    const std::string status = lowered(text);
+    const std::string status = ascii_lowered(text);
     forbidden = status.starts_with("deprecatedterm") || status.starts_with("supersededterm") ||
                 status == "forbidden" || status == "deprecated";
     preferred = status.starts_with("preferredterm") || status == "preferred";
@@ -108,7 +102,7 @@ constexpr std::size_t LANGUAGES_KEPT = 64;
 void see_language(TbxRead& read, std::string_view language) {
   if (read.languages.size() >= LANGUAGES_KEPT) return;
   for (const std::string& seen : read.languages) {
-    if (lowered(seen) == lowered(language)) return;
+    if (ascii_lowered(seen) == ascii_lowered(language)) return;
   }
   read.languages.emplace_back(language);
 }
@@ -326,7 +320,7 @@ bool looks_like_xml(std::string_view first_bytes) {
 
 bool language_matches(std::string_view asked, std::string_view tag) {
   if (asked.empty() || tag.size() < asked.size()) return false;
-  if (lowered(tag.substr(0, asked.size())) != lowered(asked)) return false;
+  if (ascii_lowered(tag.substr(0, asked.size())) != ascii_lowered(asked)) return false;
   return tag.size() == asked.size() || tag[asked.size()] == '-' || tag[asked.size()] == '_';
 }
 

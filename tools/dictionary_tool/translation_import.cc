@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "dictionary/ascii.h"
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/po_file.h"
 #include "dictionary_tool/written_files.h"
@@ -28,14 +29,6 @@ constexpr std::size_t LARGEST_TRANSLATION_FILE = std::size_t{64} << 20;
 
 std::string at_place(const std::string& name, TermPlace place) {
   return name + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
-}
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 std::string shown_term(std::string_view bytes, CodePage page) {
