@@ -59,27 +59,25 @@ TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
 TEST(LoadDictionary, EveryLineTakesItsPlaceByLengthAndLine) {
   for (const std::size_t longest : {std::size_t{40}, std::size_t{5000}}) {
     SCOPED_TRACE(longest);
-    std::vector<Pair> lines;
+    std::vector<KeywordPair> entries;
     std::string from;
     std::string to;
     for (std::size_t i = 0; i < 300; ++i) {
-      const std::size_t length = i == 150 ? longest : (i * 7919) % 23;
-      std::string keyword(length, static_cast<char>('a' + i % 26));
-      std::string replacement = "r" + std::to_string(i);
-      from += keyword + "\n";
-      const bool keeps = i >= 290;
-      if (!keeps) to += replacement + "\n";
-      lines.push_back({keyword, keeps ? "" : replacement, keeps});
+      KeywordPair entry;
+      entry.from_word.assign(i == 150 ? longest : (i * 7919) % 23, static_cast<char>('a' + i % 26));
+      entry.keeps_occurrence = i >= 290;
+      if (!entry.keeps_occurrence) entry.to_word.append("r").append(std::to_string(i));
+      from.append(entry.from_word).append("\n");
+      if (!entry.keeps_occurrence) to.append(entry.to_word).append("\n");
+      entries.push_back(entry);
+    }
+    std::vector<Pair> lines;
+    for (const KeywordPair& entry : entries) {
+      lines.push_back({entry.from_word, entry.to_word, entry.keeps_occurrence});
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Pair& a, const Pair& b) { return a.from.size() > b.from.size(); });
     EXPECT_EQ(pairs(*testing::dictionary_of(from, to).dictionary), lines);
-    std::vector<KeywordPair> entries;
-    for (std::size_t i = 0; i < 300; ++i) {
-      const std::size_t length = i == 150 ? longest : (i * 7919) % 23;
-      entries.push_back({std::string(length, static_cast<char>('a' + i % 26)),
-                         i >= 290 ? "" : "r" + std::to_string(i), i >= 290});
-    }
     EXPECT_EQ(pairs(*testing::dictionary_from(entries).dictionary), lines);
   }
 }
