@@ -1,7 +1,9 @@
 // The browser page's speed: a folder of worksheets opened in the page in
 // headless chromium, timed from the moment the folder is handed to the page
 // until every file is translated and the page has drawn the result; the
-// same folder through keyswap-batch on the same machine, for comparison.
+// same folder through keyswap-batch on the same machine, for comparison;
+// then every change rejected, and after it one label accepted again, each
+// timed until the words left untranslated are counted again and drawn.
 //
 //   node bench/web_page.mjs PAGE KEYSWAP_BIN_DIR [FILES [KB [PAIRS [RUNS]]]]
 //
@@ -79,6 +81,8 @@ const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: process.env.KEYSWAP_CHROMIUM || '/usr/bin/chromium', headless: true, args, protocolTimeout: 300000 });
 const pageTimes = [];
+const rejectTimes = [];
+const labelTimes = [];
 try {
   for (let run = 0; run < runs; ++run) {
     const page = await browser.newPage();
@@ -102,6 +106,25 @@ try {
     const figures = await page.$eval('#summary', (element) => element.textContent);
     console.log('# timing', await page.evaluate(() => JSON.stringify({ started: window.benchStarted, ...window.keyswapTiming() })));
     pageTimes.push(elapsed);
+    await page.waitForFunction(() => document.body.dataset.words !== undefined, { timeout: 120000, polling: 10 });
+    const wordsAfter = (selector) =>
+      page.evaluate(
+        (clicked) =>
+          new Promise((done) => {
+            const was = document.body.dataset.words;
+            const started = performance.now();
+            new MutationObserver((_, observer) => {
+              if (document.body.dataset.words === was) return;
+              observer.disconnect();
+              requestAnimationFrame(() => done(performance.now() - started));
+            }).observe(document.body, { attributes: true });
+            document.querySelector(clicked).click();
+          }),
+        selector,
+      );
+    rejectTimes.push(await wordsAfter('#reject-all'));
+    await page.waitForSelector('#changes button[data-key^="label:"]');
+    labelTimes.push(await wordsAfter('#changes button[data-key^="label:"]'));
     if (run === 0) console.log(`# page figures: ${figures}`);
     await page.close();
   }
@@ -111,4 +134,6 @@ try {
 }
 console.log(`${files} worksheets of ${kb} KB, ${pairs} pairs, median of ${runs} runs`);
 console.log(`page (read, translate, figures, draw): ${median(pageTimes).toFixed(0)} ms  [${pageTimes.map((t) => t.toFixed(0)).join(' ')}]`);
+console.log(`every change rejected, words counted again and drawn: ${median(rejectTimes).toFixed(0)} ms  [${rejectTimes.map((t) => t.toFixed(0)).join(' ')}]`);
+console.log(`then one label accepted again, words drawn: ${median(labelTimes).toFixed(0)} ms  [${labelTimes.map((t) => t.toFixed(0)).join(' ')}]`);
 console.log(`keyswap-batch -o (native, all threads): ${median(batchTimes).toFixed(0)} ms  [${batchTimes.map((t) => t.toFixed(0)).join(' ')}]`);

@@ -1,10 +1,12 @@
 #include "core/keyswap.h"
 
+#include <array>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "core/dictionary_files.h"
 #include "core/label_limits.h"
 #include "core/memory_stream.h"
 #include "core/worksheet_input.h"
@@ -46,6 +48,35 @@ Status refused(std::string subject, std::string reason) {
                            .reason = std::move(reason),
                            .lines = FailureLines::subject_and_reason,
                            .message = MSG_NO_FILE}};
+}
+
+// The roles of a pair's two files, as their failures name them.
+constexpr std::array<const char*, 2> DICTIONARY_ROLES = {to_localize("from dictionary"),
+                                                         to_localize("to dictionary")};
+
+// Loads a dictionary pair, each file opened by `open(i, status)` (0 the
+// from, 1 the to dictionary): its stream, owned, or a null owner with
+// `status` saying why it did not open. Each file is opened and then looked
+// at before the next is opened, so the failure told is the first in the
+// pair's order, whatever the files are read from.
+template <typename Open>
+LoadedDictionary load_dictionary_pair(const std::array<const char*, 2>& names, Open open) {
+  LoadedDictionary loaded;
+  std::array<decltype(open(std::size_t{0}, loaded.status)), 2> streams;
+  std::array<TextReader, 2> readers;
+  for (std::size_t i = 0; i < 2; ++i) {
+    streams[i] = open(i, loaded.status);
+    if (!streams[i]) return loaded;
+    if (auto refusal =
+            start_dictionary_reader(streams[i].get(), names[i], DICTIONARY_ROLES[i], readers[i])) {
+      loaded.status = refused(std::move(refusal->subject), std::move(refusal->reason));
+      return loaded;
+    }
+  }
+  auto dictionary = std::make_unique<Dictionary>();
+  loaded.status.failure = load_dictionary(*dictionary, readers[0], readers[1]);
+  if (loaded.status.ok()) loaded.dictionary = std::move(dictionary);
+  return loaded;
 }
 
 // The stream an input is read through: the caller's, or one over its bytes.
@@ -151,53 +182,25 @@ ByteSink discard_output() {
 
 LoadedDictionary load_dictionary_bytes(std::string_view from, std::string_view to,
                                        std::string_view from_name, std::string_view to_name) {
-  LoadedDictionary loaded;
-  const std::string names[2] = {std::string(from_name), std::string(to_name)};
-  OwnedStream from_stream = open_bytes_stream(from);
-  OwnedStream to_stream = open_bytes_stream(to);
-  if (!from_stream || !to_stream) {
-    loaded.status = failed(ENTRY_ALLOCATION_FAILURE);
-    return loaded;
-  }
-  TextReader readers[2] = {make_text_reader(from_stream.get(), names[0].c_str()),
-                           make_text_reader(to_stream.get(), names[1].c_str())};
-  readers[0].role = to_localize("from dictionary");
-  readers[1].role = to_localize("to dictionary");
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (starts_with_two_nuls(readers[i])) {
-      loaded.status = refused(names[i], localized("looks like a worksheet, not a dictionary"));
-      return loaded;
-    }
-  }
-  auto dictionary = std::make_unique<Dictionary>();
-  loaded.status.failure = load_dictionary(*dictionary, readers[0], readers[1]);
-  if (loaded.status.ok()) loaded.dictionary = std::move(dictionary);
-  return loaded;
+  const std::array<std::string, 2> names = {std::string(from_name), std::string(to_name)};
+  const std::array<std::string_view, 2> bytes = {from, to};
+  return load_dictionary_pair({names[0].c_str(), names[1].c_str()},
+                              [&](std::size_t i, Status& status) {
+                                OwnedStream stream = open_bytes_stream(bytes[i]);
+                                if (!stream) status = failed(ENTRY_ALLOCATION_FAILURE);
+                                return stream;
+                              });
 }
 
 LoadedDictionary load_dictionary_files(const char* from_name, const char* to_name) {
-  LoadedDictionary loaded;
-  const char* names[2] = {from_name, to_name};
-  const char* roles[2] = {to_localize("from dictionary"), to_localize("to dictionary")};
-  FilePtr files[2];
-  TextReader readers[2];
-  for (std::size_t i = 0; i < 2; ++i) {
-    files[i] = open_input_file(names[i]);
-    if (!files[i]) {
-      loaded.status = refused(file_failure("open", roles[i], names[i]), open_failure_reason(errno));
-      return loaded;
+  const std::array<const char*, 2> names = {from_name, to_name};
+  return load_dictionary_pair(names, [&](std::size_t i, Status& status) {
+    FilePtr file;
+    if (auto refusal = open_dictionary_file(names[i], DICTIONARY_ROLES[i], file)) {
+      status = refused(std::move(refusal->subject), std::move(refusal->reason));
     }
-    readers[i] = make_text_reader(files[i].get(), names[i]);
-    readers[i].role = roles[i];
-    if (starts_with_two_nuls(readers[i])) {
-      loaded.status = refused(names[i], localized("looks like a worksheet, not a dictionary"));
-      return loaded;
-    }
-  }
-  auto dictionary = std::make_unique<Dictionary>();
-  loaded.status.failure = load_dictionary(*dictionary, readers[0], readers[1]);
-  if (loaded.status.ok()) loaded.dictionary = std::move(dictionary);
-  return loaded;
+    return file;
+  });
 }
 
 void SearchRelease::operator()(SearchEngine* search) const { delete search; }

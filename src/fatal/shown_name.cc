@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "encoding/utf8.h"
+
 namespace keyswap {
 
 namespace {
@@ -16,50 +18,19 @@ struct Character {
   bool control = false;
 };
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 bool is_printable_code_point(std::uint32_t code) {
-  if (code < 0x20 || code == 0x7F) return false;
-  if (code >= 0x80 && code < 0xA0) return false;  // C1 controls, CSI among them
+  if (is_control_code_point(code)) return false;  // C0, DEL and C1, CSI among them
   return code != 0x2028 && code != 0x2029;        // line and paragraph separators
 }
 
-Character of_code_point(std::size_t size, std::uint32_t code) {
-  const bool printable = is_printable_code_point(code);
-  return {size, printable, !printable};
-}
-
 Character character_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const Character not_utf8{1, false, lead >= 0x80 && lead < 0xA0};
-  if (lead < 0x80) return of_code_point(1, lead);
-  std::size_t size = 0;
-  std::uint32_t code = 0;
-  std::uint32_t least = 0;  // the smallest code point of that size: shorter forms are overlong
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-    code = lead & 0x1Fu;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    code = lead & 0x0Fu;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    code = lead & 0x07u;
-    least = 0x10000;
-  } else {
-    return not_utf8;
+  const std::size_t size = utf8_sequence_length(text, at);
+  if (size == 0) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    return Character{1, false, lead >= 0x80 && lead < 0xA0};
   }
-  if (text.size() - at < size) return not_utf8;
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!is_continuation(byte)) return not_utf8;
-    code = (code << 6) | (byte & 0x3Fu);
-  }
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (code < least || code > 0x10FFFF || surrogate) return not_utf8;
-  return of_code_point(size, code);
+  const bool printable = is_printable_code_point(utf8_code_point(text, at, size));
+  return Character{size, printable, !printable};
 }
 
 // Appends the escapes $'...' reads back as `bytes`: the C letter of the

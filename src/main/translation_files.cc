@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 
+#include "core/dictionary_files.h"
 #include "fatal/diagnostic.h"
 #include "i18n/localized.h"
 #include "platform/output_refusal.h"
@@ -12,20 +13,14 @@ namespace keyswap {
 namespace {
 
 // Opens one dictionary, the run's `role`, for text reading; why it cannot
-// serve as one, or nothing. A worksheet's first record starts with two NUL
-// bytes, which no text dictionary does: that is a worksheet named where a
-// dictionary belongs.
+// serve as one, or nothing.
 std::optional<FileRefusal> open_dictionary(const char* name, const char* role, FilePtr& file,
                                            TextReader& reader) {
-  file = open_input_file(name);
-  if (!file) return FileRefusal{file_failure("open", role, name), open_failure_reason(errno)};
-  reader = make_text_reader(file.get(), name);
-  reader.role = role;
-  if (starts_with_two_nuls(reader)) {
-    file.reset();
-    return FileRefusal{name, localized("looks like a worksheet, not a dictionary")};
-  }
-  return std::nullopt;
+  auto refusal = open_dictionary_file(name, role, file);
+  if (!refusal) refusal = start_dictionary_reader(file.get(), name, role, reader);
+  if (!refusal) return std::nullopt;
+  file.reset();
+  return FileRefusal{std::move(refusal->subject), std::move(refusal->reason)};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -89,8 +90,12 @@ TEST(BashCompletion, OffersOptionsValuesAndFilesByKind) {
       {"keyswap-batch", {"-n", "--text", "en.dic", "de.dic", "n"}, {"notes.txt"}},
       {"keyswap-batch", {"-j", "4", "--report", "=", "r", "en.dic", "de.dic", "s"}, {"sub"}},
       {"keyswap-dict", {"r"}, {"roundtrip"}},
-      {"keyswap-dict", {"roundtrip", "--"}, {"--tsv", "--keep-case", "--skip-quoted", "--help"}},
+      {"keyswap-dict",
+       {"roundtrip", "--"},
+       {"--tsv", "--text", "--charset=", "--keep-case", "--skip-quoted", "--help"}},
       {"keyswap-dict", {"roundtrip", "en.dic", "de.dic", ""}, {"a.wsf", "sub"}},
+      {"keyswap-dict", {"roundtrip", "--charset", "=", ""}, {"850", "437", "1252", "none"}},
+      {"keyswap-dict", {"roundtrip", "--text", "en.dic", "de.dic", "n"}, {"notes.txt"}},
       {"keyswap-dict", {"import", "--charset", "=", ""}, {"850", "437", "1252", "none"}},
       {"keyswap-dict", {"import", ""}, {"list.csv", "sub"}},
       {"keyswap-dict", {"preview", "--color", "=", "n"}, {"never"}},
@@ -121,6 +126,38 @@ TEST(BashCompletion, OffersEveryOptionTheBatchHelpNames) {
   }
 }
 
+// Every long option the usage lines of keyswap-dict's help give a command
+// is offered after that command.
+TEST(BashCompletion, OffersEveryOptionTheDictUsageGivesEachCommand) {
+  if (found("bash").empty()) GTEST_SKIP() << "bash is not installed (apt-get install bash)";
+  Folder folder;
+  const CommandResult help = run_command(KEYSWAP_DICT_BINARY, {"--help"});
+  const std::regex command_named("keyswap-dict (\\S+)");
+  const std::regex option("--[a-z][a-z-]*");
+  std::map<std::string, std::set<std::string>> given;  // options by command
+  std::string command;
+  std::istringstream usage(help.out.substr(0, help.out.find("\n\n")));
+  for (std::string line; std::getline(usage, line);) {
+    std::smatch named;
+    if (std::regex_search(line, named, command_named)) {
+      command = named[1].str().starts_with("-") ? "" : named[1].str();
+    }
+    if (command.empty()) continue;
+    for (auto at = std::sregex_iterator(line.begin(), line.end(), option);
+         at != std::sregex_iterator(); ++at) {
+      given[command].insert(at->str());
+    }
+  }
+  EXPECT_TRUE(given.contains("roundtrip")) << help.out;
+  for (const auto& [name, options] : given) {
+    const Offered offered = bash_completes(folder, "keyswap-dict", {name, "--"});
+    for (const std::string& option_name : options) {
+      EXPECT_TRUE(offered.contains(option_name) || offered.contains(option_name + "="))
+          << name << " " << option_name << " is not completed";
+    }
+  }
+}
+
 TEST(FishCompletion, OffersOptionValuesAndCommands) {
   if (found("fish").empty()) GTEST_SKIP() << "fish is not installed (apt-get install fish)";
   Folder folder;
@@ -134,6 +171,8 @@ TEST(FishCompletion, OffersOptionValuesAndCommands) {
       {"keyswap-batch", "keyswap-batch -o out ", "en.dic"},
       {"keyswap-dict", "keyswap-dict ro", "roundtrip\tList labels that do not come back"},
       {"keyswap-dict", "keyswap-dict roundtrip --t", "--tsv\tTab-separated tables"},
+      {"keyswap-dict", "keyswap-dict roundtrip --charset ",
+       "1252\tThe code page of the dictionaries and texts"},
       {"keyswap-catalogue", "keyswap-catalogue co",
        "compile\tWrite the catalogue for a message source"},
       {"keyswap", "keyswap a.wsf out.wsf ", "en.dic"},
@@ -184,7 +223,9 @@ TEST(ZshCompletion, OffersOptionsValuesAndFilesByKind) {
       {"keyswap-batch -o out ", {"en.dic", "de.dic"}, {"a.wsf", "notes.txt"}},
       {"keyswap-batch -o out en.dic de.dic ", {"a.wsf"}, {"en.dic", "notes.txt"}},
       {"keyswap-dict ro", {"roundtrip"}, {"preview"}},
-      {"keyswap-dict roundtrip --t", {"--tsv"}, {}},
+      {"keyswap-dict roundtrip --t", {"--tsv", "--text"}, {}},
+      {"keyswap-dict roundtrip --charset=", {"850", "437", "1252", "none"}, {}},
+      {"keyswap-dict export --he", {"--header"}, {}},
       {"keyswap-catalogue co", {"compile"}, {}},
       {"keyswap ", {"a.wsf"}, {"en.dic"}},
   };

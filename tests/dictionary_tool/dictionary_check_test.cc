@@ -153,6 +153,11 @@ TEST(DictionaryCheck, QuietOnWhatIsNoFault) {
             std::vector<std::string>{});
   EXPECT_EQ(findings_for("caf\x82\n", "Caf\x82\n", DictionaryCharset::pc850),
             std::vector<std::string>{});
+  // Code page 850 bytes in the shape of an overlong form, a surrogate and a
+  // code point past U+10FFFF are no UTF-8 text.
+  EXPECT_EQ(findings_for("\xE0\x90\x80\n\xED\xA0\x80\n\xF4\x90\x80\x80\n", "a\nb\nc\n",
+                         DictionaryCharset::pc850),
+            std::vector<std::string>{});
   EXPECT_EQ(findings_for("", ""), std::vector<std::string>{});
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dictionary_tool/roundtrip.h"
 #include "dictionary_tool/tool_run.h"
@@ -103,6 +104,86 @@ TEST(Roundtrip, FollowsTheRulesBothWaysAndReadsTextFilesAndVersion4) {
   EXPECT_EQ(folder.status, 1) << folder.err;
   EXPECT_EQ(folder.out.substr(0, folder.out.find('\n')), "in/sub/a.wsf: record 2, cell B3");
   EXPECT_TRUE(folder.out.ends_with("1 of 1 labels do not come back\n")) << folder.out;
+}
+
+TEST(Roundtrip, CharsetNamesTheCodePageTextsAreShownIn) {
+  DictToolRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  // "größe" in code page 1252; in 850 the same bytes are other letters.
+  run.file("t.txt",
+           "duplicate gr\xF6\xDF"
+           "e\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string listed;  // the original as the listing shows it
+    std::string row;     // and the table, which doubles the backslash of an escape
+  };
+  const Case cases[] = {
+      {{}, "duplicate gr\\xF6\\xDFe", "duplicate gr\\\\xF6\\\\xDFe"},
+      {{"--charset=1252"},
+       "duplicate gr\xC3\xB6\xC3\x9F"
+       "e",
+       "duplicate gr\xC3\xB6\xC3\x9F"
+       "e"},
+      {{"--charset=850"},
+       "duplicate gr\xC3\xB7\xE2\x96\x80"
+       "e",
+       "duplicate gr\xC3\xB7\xE2\x96\x80"
+       "e"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"roundtrip"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"en.dic", "de.dic", "-t.txt"});
+    const testing::CommandResult plain = run.dict(args);
+    EXPECT_EQ(plain.status, 1) << plain.err;
+    EXPECT_NE(plain.out.find("  original:    " + c.listed + "\n"), std::string::npos) << plain.out;
+    args.insert(args.begin() + 1, "--tsv");
+    const testing::CommandResult tsv = run.dict(args);
+    EXPECT_NE(tsv.out.find("t.txt\tline 1\t" + c.row + "\t"), std::string::npos) << tsv.out;
+  }
+  const testing::CommandResult unknown =
+      run.dict({"roundtrip", "--charset=1250", "en.dic", "de.dic", "-t.txt"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown character set '1250'"), std::string::npos) << unknown.err;
+}
+
+TEST(Roundtrip, TextReadsEveryPathAsATextFile) {
+  DictToolRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  std::filesystem::create_directories(run.path("notes"));
+  run.file("notes/a.txt", "duplicate\r\n");
+  run.file("b.txt", "copy\r\nrange\r\n");
+  // Without --text a folder gives only its worksheets, and a file named
+  // as it stands is read as one.
+  const testing::CommandResult folder = run.dict({"roundtrip", "en.dic", "de.dic", "notes"});
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.out, "0 of 0 labels do not come back\n");
+  EXPECT_EQ(run.dict({"roundtrip", "en.dic", "de.dic", "b.txt"}).status, 2);
+  const testing::CommandResult text =
+      run.dict({"roundtrip", "--text", "en.dic", "de.dic", "notes", "b.txt"});
+  EXPECT_EQ(text.status, 1) << text.err;
+  EXPECT_EQ(text.out,
+            "notes/a.txt: line 1\n"
+            "  original:    duplicate\n"
+            "  translation: kopieren\n"
+            "  way back:    copy\n"
+            "1 of 3 lines do not come back\n");
+}
+
+TEST(Roundtrip, FileNamesReachTheTerminalEscaped) {
+  DictToolRun run;
+  run.file("en.dic", FROM);
+  run.file("de.dic", TO);
+  run.file("\033[2J\r.txt", "duplicate\r\n");
+  const testing::CommandResult plain =
+      run.dict({"roundtrip", "en.dic", "de.dic", "-\033[2J\r.txt"});
+  EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "\\x1B[2J\\x0D.txt: line 1");
+  const testing::CommandResult tsv =
+      run.dict({"roundtrip", "--tsv", "en.dic", "de.dic", "-\033[2J\r.txt"});
+  EXPECT_NE(tsv.out.find("\n\\x1B[2J\\x0D.txt\tline 1\t"), std::string::npos) << tsv.out;
 }
 
 TEST(Roundtrip, UsageAndFileErrorsExitWithTwo) {

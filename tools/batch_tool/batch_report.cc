@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
 
 #include "batch_tool/report_jsonl.h"
+#include "encoding/tsv_field.h"
 #include "i18n/localized.h"
 
 namespace keyswap {
@@ -15,38 +15,6 @@ namespace keyswap {
 namespace {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
-
-// A path or an error in a row of the table: tab, line end and backslash as
-// \t, \n and \\, and every other control character (C0, DEL, C1) and byte
-// that is not UTF-8 as \xHH, so that a row stays one line of the table and
-// nothing of a name acts on a terminal the report is shown on.
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text.front());
-    const std::size_t character = byte >= 0x80 ? printable_utf8_length(text) : 0;
-    std::size_t length = 1;
-    if (byte == '\t') {
-      out += "\\t";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += static_cast<char>(byte);
-    } else if (character > 0) {
-      out += text.substr(0, character);
-      length = character;
-    } else {
-      std::array<char, 8> hex{};
-      std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
-      out += hex.data();
-    }
-    text.remove_prefix(length);
-  }
-  return out;
-}
 
 std::string fixed(double value, int decimals) {
   char text[64];
@@ -66,10 +34,10 @@ bool write_line(int fd, std::string_view line) {
 }
 
 std::string tsv_line(const BatchFile& file, const FileResult& result) {
-  return escaped(file.input) + "\t" + status_word(result.outcome) + "\t" +
+  return tsv_field(file.input) + "\t" + status_word(result.outcome) + "\t" +
          number(result.counts.labels) + "\t" + number(result.counts.labels_changed) + "\t" +
          number(result.counts.replacements) + "\t" + number(result.counts.bytes_in) + "\t" +
-         number(result.counts.bytes_out) + "\t" + escaped(result.error) + "\t" +
+         number(result.counts.bytes_out) + "\t" + tsv_field(result.error) + "\t" +
          number(result.over_limit) + "\n";
 }
 

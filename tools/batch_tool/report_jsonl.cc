@@ -4,39 +4,11 @@
 #include <cstdio>
 
 #include "batch_tool/batch_report.h"
+#include "encoding/utf8.h"
 
 namespace keyswap {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, or 0:
-// shortest forms only, no surrogates, nothing above U+10FFFF.
-std::size_t utf8_length(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 void append_escape(std::string& out, unsigned char byte) {
   switch (byte) {
@@ -62,27 +34,20 @@ std::string field(std::string_view name, const std::string& value) {
 
 }  // namespace
 
-std::size_t printable_utf8_length(std::string_view bytes) {
-  const std::size_t length = utf8_length(bytes);
-  const bool c1_control = length == 2 && static_cast<unsigned char>(bytes[0]) == 0xC2 &&
-                          static_cast<unsigned char>(bytes[1]) < 0xA0;
-  return c1_control ? 0 : length;
-}
-
 std::string json_string(std::string_view bytes) {
   std::string out = "\"";
   out.reserve(bytes.size() + 2);
   while (!bytes.empty()) {
     const auto byte = static_cast<unsigned char>(bytes.front());
     if (byte >= 0x80) {
-      const std::size_t length = printable_utf8_length(bytes);
+      const std::size_t length = printable_utf8_length(bytes, 0);
       if (length > 0) {
         out += bytes.substr(0, length);
         bytes.remove_prefix(length);
         continue;
       }
       // A C1 control written in UTF-8 is escaped as the character it is.
-      if (utf8_length(bytes) == 2) {
+      if (utf8_sequence_length(bytes, 0) == 2) {
         append_escape(out, static_cast<unsigned char>(bytes[1]));
         bytes.remove_prefix(2);
         continue;

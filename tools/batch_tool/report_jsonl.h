@@ -13,10 +13,6 @@ namespace keyswap {
 
 struct BatchTotals;
 
-// The length of the UTF-8 character at the start of `bytes` when it is
-// valid and no C1 control (U+0080-U+009F, which some terminals act on), or 0.
-std::size_t printable_utf8_length(std::string_view bytes);
-
 // `bytes` as a JSON string, quotes included. Valid UTF-8 is kept as it is;
 // every other byte is written \u00XX, the character it is in Latin-1, so
 // that any path or reason gives valid JSON. Control characters (C0, DEL,

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "encoding/utf8.h"
+
 namespace keyswap {
 
 namespace {
@@ -71,40 +73,12 @@ std::string parse_text(std::string_view raw, std::string& text) {
   return "";
 }
 
-bool is_continuation(std::string_view text, std::size_t i, unsigned char low = 0x80,
-                     unsigned char high = 0xBF) {
-  if (i >= text.size()) return false;
-  auto c = static_cast<unsigned char>(text[i]);
-  return c >= low && c <= high;
-}
-
-// Length of the well-formed UTF-8 sequence starting at `i`, 0 if there is
-// none (overlong forms, surrogates and code points past U+10FFFF are not).
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto lead = static_cast<unsigned char>(text[i]);
-  if (lead >= 0xC2 && lead <= 0xDF) return is_continuation(text, i + 1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return is_continuation(text, i + 1, low, high) && is_continuation(text, i + 2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return is_continuation(text, i + 1, low, high) && is_continuation(text, i + 2) &&
-                   is_continuation(text, i + 3)
-               ? 4
-               : 0;
-  }
-  return 0;
-}
-
 std::string escape_text(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     // Bytes from 0x80 up go out as they stand only as whole UTF-8 forms.
-    std::size_t length = c < 0x80 ? 1 : utf8_length(text, i);
+    const std::size_t length = utf8_sequence_length(text, i);
     if (c == '\\') {
       out += "\\\\";
     } else if (c == '\n') {

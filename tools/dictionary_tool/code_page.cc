@@ -1,5 +1,4 @@
 #include "dictionary_tool/code_page.h"
-#include "i18n/localized.h"
 
 #include <iconv.h>
 
@@ -8,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+
+#include "encoding/utf8.h"
+#include "i18n/localized.h"
 
 namespace keyswap {
 
@@ -79,56 +81,16 @@ std::string code_page_title(CodePage page) {
   return "UTF-8";
 }
 
-std::size_t first_invalid_utf8(std::string_view text, std::size_t at) {
-  while (at < text.size()) {
-    const std::size_t length = utf8_sequence_length(text, at);
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::string_view::npos;
-}
-
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
-  }
-  return length;
-}
-
 std::string character_name(std::string_view text, std::size_t at) {
   const std::size_t length = utf8_sequence_length(text, at);
   if (length == 0) {
     return localized_format("the byte %s", {hex_byte(static_cast<unsigned char>(text[at]))});
   }
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
-  }
+  const std::uint32_t code = utf8_code_point(text, at, length);
   std::array<char, 16> number{};
   std::snprintf(number.data(), number.size(), "U+%04X", static_cast<unsigned>(code));
   std::string name = number.data();
-  if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
+  if (!is_control_code_point(code)) {
     name.append(" '").append(text.substr(at, length)) += '\'';
   }
   return name;

@@ -53,14 +53,6 @@ std::optional<ConversionFault> to_utf8(CodePage page, std::string_view text, std
 // such set.
 bool utf8_to_charset(std::string_view charset, std::string_view text, std::string& out);
 
-// The first byte of `text` from `at` on that does not start a valid UTF-8
-// sequence, or npos.
-std::size_t first_invalid_utf8(std::string_view text, std::size_t at = 0);
-
-// The length of the UTF-8 sequence starting at `at`, or 0 when none valid
-// starts there.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
-
 // "U+00E9 'é'" for the UTF-8 character at `at`; a control character is
 // shown by its number alone.
 std::string character_name(std::string_view text, std::size_t at);

@@ -5,6 +5,7 @@
 
 #include "dictionary/ascii.h"
 #include "dictionary_tool/language_names.h"
+#include "encoding/utf8.h"
 #include "i18n/localized.h"
 
 namespace keyswap {
@@ -14,27 +15,6 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The length of the UTF-8 sequence of two to four bytes starting at `at`,
-// or 0 when none starts there.
-std::size_t utf8_sequence_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 struct HighBytes {
   bool utf8 = false;   // at least one UTF-8 sequence
@@ -48,7 +28,7 @@ HighBytes high_bytes_in(std::string_view text) {
       ++at;
       continue;
     }
-    const std::size_t sequence = utf8_sequence_at(text, at);
+    const std::size_t sequence = utf8_sequence_length(text, at);
     if (sequence > 0) {
       found.utf8 = true;
       at += sequence;

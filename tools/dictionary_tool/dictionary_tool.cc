@@ -64,7 +64,8 @@ constexpr std::string_view USAGE = to_localize(
     "                            FROM TO PATH...\n"
     "       keyswap-dict preview [--color=WHEN] [--text] [--charset=CP] [RULES]\n"
     "                            FROM TO PATH...\n"
-    "       keyswap-dict roundtrip [--tsv] [RULES] FROM TO FILE...\n"
+    "       keyswap-dict roundtrip [--tsv] [--text] [--charset=CP] [RULES]\n"
+    "                              FROM TO PATH...\n"
     "       keyswap-dict import [--charset=850|437|1252|none] [--columns=N,M]\n"
     "                           [--header|--no-header] [--from-lang=LANG]\n"
     "                           [--to-lang=LANG] [--replace] GLOSSARY FROM TO\n"
@@ -87,7 +88,7 @@ constexpr std::string_view USAGE = to_localize(
     "            count and up to three labels it stands in, as an XLIFF 1.2\n"
     "            document or a PO template for a translator (standard output\n"
     "            unless --output names a file)\n"
-    "  roundtrip translate each FILE there and back (FROM to TO, then TO to\n"
+    "  roundtrip translate each file there and back (FROM to TO, then TO to\n"
     "            FROM, in memory) and list each label or line that does not come\n"
     "            back as it was, with the translation and the way back (exit\n"
     "            status 1 if any; letter case counts only with --keep-case)\n"
@@ -106,15 +107,16 @@ constexpr std::string_view USAGE = to_localize(
     "  --charset=CP    the dictionaries' code page: 850, 437, 1252, or none for\n"
     "                  UTF-8 as it is. check: 850 says the dictionary is meant\n"
     "                  for version-4 worksheets, whose labels are matched in\n"
-    "                  PC code page 850. coverage and preview show text in the\n"
-    "                  reader's letters: a version-4 worksheet and the\n"
-    "                  dictionaries used with it are in 850, other files in CP\n"
-    "                  (UTF-8 without it). import and export: 850 is the default\n"
+    "                  PC code page 850. coverage, preview and roundtrip show\n"
+    "                  text in the reader's letters: a version-4 worksheet and\n"
+    "                  the dictionaries used with it are in 850, other files in\n"
+    "                  CP (UTF-8 without it). import and export: 850 is the\n"
+    "                  default\n"
     "  --tsv           tab-separated tables with a header line each\n"
     "  --html=PAGE     coverage: also write the report as one self-contained web\n"
     "                  page\n"
-    "  --text          coverage, preview: folders give every regular file as a\n"
-    "                  text file, and every PATH is one\n"
+    "  --text          coverage, preview, roundtrip: folders give every regular\n"
+    "                  file as a text file, and every PATH is one\n"
     "  --fail-under=PERCENT  coverage: exit status 1 when fewer labels than\n"
     "                  this of those with anything to translate are changed\n"
     "  --fail-if-untranslated  coverage: exit status 1 when a label holds an\n"
@@ -223,6 +225,8 @@ constexpr option EXTRACT_OPTIONS[] = {{"format", required_argument, nullptr, OPT
                                       {"help", no_argument, nullptr, OPTION_HELP},
                                       {nullptr, 0, nullptr, 0}};
 constexpr option ROUNDTRIP_OPTIONS[] = {{"tsv", no_argument, nullptr, OPTION_TSV},
+                                        {"charset", required_argument, nullptr, OPTION_CHARSET},
+                                        {"text", no_argument, nullptr, OPTION_TEXT},
                                         {"keep-case", no_argument, nullptr, OPTION_KEEP_CASE},
                                         {"skip-quoted", no_argument, nullptr, OPTION_SKIP_QUOTED},
                                         {"help", no_argument, nullptr, OPTION_HELP},
@@ -466,6 +470,23 @@ int extract_command(const Arguments& arguments) {
   return finish_output(status);
 }
 
+// How labels and lines are shown to the reader: a version-4 worksheet's in
+// code page 850, every other file's in the code page --charset names
+// (UTF-8 without it), decoded to `reader` with controls escaped, and
+// backslashes as they are, as macros are full of them.
+struct ShownLabels {
+  ShownText text;
+  ShownText worksheet;
+};
+
+ShownLabels shown_labels(const Arguments& arguments, std::string_view reader) {
+  ShownLabels labels{shown_text(arguments.page.value_or(CodePage::none), reader),
+                     shown_text(CodePage::cp850, reader)};
+  labels.text.double_backslash = false;
+  labels.worksheet.double_backslash = false;
+  return labels;
+}
+
 int preview_command(const Arguments& arguments) {
   if (arguments.operands.size() < 3) {
     return usage_error(localized("preview takes a FROM and a TO dictionary and at least one PATH"));
@@ -483,12 +504,7 @@ int preview_command(const Arguments& arguments) {
         preview_style(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
   }
   const Reader reader = reader_of_locale();
-  // A preview shows a label's backslashes as they are: macros are full of
-  // them.
-  ShownText shown = shown_text(arguments.page.value_or(CodePage::none), reader.charset);
-  ShownText worksheet = shown_text(CodePage::cp850, reader.charset);
-  shown.double_backslash = false;
-  worksheet.double_backslash = false;
+  const ShownLabels labels = shown_labels(arguments, reader.charset);
   const ShownText names = shown_text(CodePage::none, reader.charset);
   // Several files are told apart by the name before each place.
   const bool named = inputs.size() != 1;
@@ -500,7 +516,7 @@ int preview_command(const Arguments& arguments) {
     walk.rules = arguments.rules;
     std::string fault = open_input_walk(input, walk);
     if (fault.empty()) {
-      const PreviewView view{style, shown, worksheet,
+      const PreviewView view{style, labels.text, labels.worksheet,
                              named ? shown_line(names, walk.name) + ": " : std::string()};
       changed += write_preview(stdout, walk, numbered.search, view);
       texts += walk.texts;
@@ -530,14 +546,12 @@ int roundtrip_command(const Arguments& arguments) {
       !load_checked_dictionary(arguments.operands[1], arguments.operands[0], backward)) {
     return EXIT_TROUBLE;
   }
-  // Labels are shown as preview shows them: decoded, controls escaped,
-  // backslashes as they are.
-  const std::string charset = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
-  ShownText text = shown_text(CodePage::none, charset);
-  ShownText worksheet = shown_text(CodePage::cp850, charset);
-  text.double_backslash = false;
-  worksheet.double_backslash = false;
-  const RoundtripRun run{&forward, &backward, arguments.rules, arguments.tsv, &text, &worksheet};
+  // Labels and names are shown as preview shows them; a table is UTF-8.
+  const std::string reader = arguments.tsv ? "UTF-8" : reader_of_locale().charset;
+  const ShownLabels labels = shown_labels(arguments, reader);
+  const ShownText names = shown_text(CodePage::none, reader);
+  const RoundtripRun run{&forward,     &backward,         arguments.rules, arguments.tsv,
+                         &labels.text, &labels.worksheet, &names};
   // A folder is walked as coverage and preview walk one.
   int status = 0;
   const std::vector<std::string> inputs = listed_inputs(arguments, status);

@@ -6,6 +6,7 @@
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/language_names.h"
+#include "encoding/utf8.h"
 #include "i18n/localized.h"
 #include "platform/file.h"
 

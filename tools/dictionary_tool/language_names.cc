@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "dictionary_tool/code_page.h"
 #include "dictionary_tool/word_letters.h"
+#include "encoding/utf8.h"
 
 namespace keyswap {
 
@@ -106,12 +106,7 @@ std::string small_letters(std::string_view text) {
       at += std::max<std::size_t>(length, 1);
       continue;
     }
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
-    }
-    append_utf8(small, small_letter(code));
+    append_utf8(small, small_letter(utf8_code_point(text, at, length)));
     at += length;
   }
   return small;

@@ -5,6 +5,7 @@
 #include "dictionary/ascii.h"
 #include "dictionary_tool/input_files.h"
 #include "dictionary_tool/input_walk.h"
+#include "encoding/tsv_field.h"
 #include "fatal/diagnostic.h"
 #include "i18n/localized.h"
 #include "search/letter_case.h"
@@ -72,27 +73,6 @@ std::string shown(const InputWalk& walk, std::string_view bytes) {
   return text;
 }
 
-// A tab, line end or backslash written \t, \n, \\, as keyswap-batch's
-// report writes them.
-std::string tsv_field(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file,
                 const std::string& place, const LostText& lost) {
   const std::string lines =
@@ -101,7 +81,8 @@ void write_lost(std::FILE* out, const RoundtripRun& run, const std::string& file
               : localized_format(
                     "%1$s: %2$s\n  original:    %3$s\n  translation: %4$s\n  way back:  "
                     "  %5$s\n",
-                    {file, place, lost.original, lost.translation, lost.way_back});
+                    {run.names != nullptr ? shown_line(*run.names, file) : file, place,
+                     lost.original, lost.translation, lost.way_back});
   std::fwrite(lines.data(), 1, lines.size(), out);
 }
 

@@ -26,6 +26,9 @@ struct RoundtripRun {
   // version-4 worksheet's through `worksheet`, others' through `text`.
   const ShownText* text = nullptr;
   const ShownText* worksheet = nullptr;
+  // When set, file names are shown through it in the listing for a
+  // person; a table's rows escape them as its fields do.
+  const ShownText* names = nullptr;
 };
 
 struct RoundtripCounts {

@@ -8,23 +8,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "encoding/utf8.h"
+
 namespace keyswap {
 
 namespace {
 
 bool names_utf8(std::string_view charset) { return charset == "UTF-8" || charset == "utf8"; }
-
-// The code point of the valid UTF-8 sequence of `length` bytes at `at`.
-std::uint32_t code_point(std::string_view bytes, std::size_t at, std::size_t length) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  std::uint32_t code = length == 1 ? lead : lead & (0xFFu >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3Fu);
-  }
-  return code;
-}
-
-bool is_control(std::uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
 
 }  // namespace
 
@@ -32,7 +22,7 @@ namespace shown_detail {
 
 std::size_t utf8_character(std::string_view bytes, std::size_t at, bool& control) {
   const std::size_t length = utf8_sequence_length(bytes, at);
-  control = length > 0 && is_control(code_point(bytes, at, length));
+  control = length > 0 && is_control_code_point(utf8_code_point(bytes, at, length));
   return length;
 }
 
@@ -88,7 +78,7 @@ ShownText shown_text(CodePage page, std::string_view reader) {
     const std::string byte(1, static_cast<char>(value));
     std::string utf8;
     if (to_utf8(page, byte, utf8).has_value() || utf8.empty()) continue;
-    if (is_control(code_point(utf8, 0, utf8_sequence_length(utf8, 0)))) continue;
+    if (is_control_code_point(utf8_code_point(utf8, 0, utf8_sequence_length(utf8, 0)))) continue;
     shown.forms[value] = shown_detail::utf8_in_reader_set(shown, utf8);
   }
   return shown;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "batch_tool/batch_job.h"
+#include "declined_words.h"
 #include "dictionary_tool/coverage.h"
 #include "dictionary_tool/dictionary_source.h"
 #include "dictionary_tool/glossary_command.h"
@@ -55,6 +56,13 @@ struct Session {
   // ks_translate), for the page to take without parsing.
   std::vector<std::int32_t> labels;
   std::vector<std::int32_t> replacements;
+  // The words the last coverage found untranslated, every change accepted;
+  // the declines noted for the words they leave (ks_decline_words), and
+  // what each file's declines changed in them; both forgotten with the
+  // translation they belong to (forget_declines).
+  WordList accepted_words;
+  std::map<std::string, std::string> declined_words;
+  DeclinedCache declined_cache;
   // The batch the files are translated in, as keyswap-batch -o /o runs
   // one: its output folder and a job's scratch, made afresh for each set of
   // files (ks_start_batch), as the folders they knew are gone.
@@ -68,6 +76,13 @@ struct Session {
 Session& session() {
   static Session the_session;
   return the_session;
+}
+
+// Another set of files, dictionary or rules: the declines noted and the
+// words they changed belong to the translation before.
+void forget_declines() {
+  session().declined_words.clear();
+  session().declined_cache = DeclinedCache{};
 }
 
 // JSON strings hold bytes: each byte 0x80-0xFF is the character of that
@@ -341,30 +356,6 @@ std::string read_whole(const std::string& name) {
   return bytes;
 }
 
-// The declined changes as the page sends them: "LABEL:I,I;LABEL:I", each
-// label by its number and its replacements by their place in it.
-std::map<std::uint64_t, std::set<std::uint32_t>> parse_declined(std::string_view text) {
-  std::map<std::uint64_t, std::set<std::uint32_t>> declined;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(';'), text.size());
-    const std::string_view part = text.substr(0, end);
-    const std::size_t colon = part.find(':');
-    if (colon != std::string_view::npos) {
-      std::set<std::uint32_t>& replacements =
-          declined[std::stoull(std::string(part.substr(0, colon)))];
-      std::string_view list = part.substr(colon + 1);
-      while (!list.empty()) {
-        const std::size_t comma = std::min(list.find(','), list.size());
-        replacements.insert(
-            static_cast<std::uint32_t>(std::stoul(std::string(list.substr(0, comma)))));
-        list.remove_prefix(std::min(comma + 1, list.size()));
-      }
-    }
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return declined;
-}
-
 }  // namespace
 }  // namespace keyswap
 
@@ -390,10 +381,12 @@ EMSCRIPTEN_KEEPALIVE void ks_start() {
 EMSCRIPTEN_KEEPALIVE void ks_start_batch() {
   session().batch.reset();
   session().batch = std::make_unique<Session::Batch>();
+  forget_declines();
 }
 
 EMSCRIPTEN_KEEPALIVE void ks_set_rules(int keep_case, int skip_quoted) {
   session().rules = TranslationRules{keep_case != 0, skip_quoted != 0};
+  forget_declines();
 }
 
 // Loads the dictionary pair from the files FROM and TO: {"ok", "keywords"}
@@ -404,6 +397,7 @@ EMSCRIPTEN_KEEPALIVE const char* ks_load_pair(const char* from, const char* to) 
     const std::string fault = load_pair(from, to, *numbered);
     if (!fault.empty()) return failure_reply(fault);
     session().numbered = std::move(numbered);
+    forget_declines();
     return reply("{\"ok\":true,\"keywords\":" + keyword_table(*session().numbered) + "}");
   });
 }
@@ -519,6 +513,8 @@ EMSCRIPTEN_KEEPALIVE const char* ks_coverage(const char* names) {
     if (out == nullptr) return failure_reply("out of memory");
     write_coverage(out, coverage, *state.numbered, true);
     std::fclose(out);
+    state.accepted_words = words_by_frequency(coverage.uncovered);
+    forget_declines();
     std::string json = "{\"ok\":true,";
     append_field(json, "tsv", std::string_view(buffer, size));
     std::free(buffer);
@@ -600,6 +596,44 @@ EMSCRIPTEN_KEEPALIVE const char* ks_label_texts(const char* name) {
       json += ',';
       append_json_string(json, labels[i].after);
       json += ']';
+    }
+    return reply(json + "]}");
+  });
+}
+
+// Notes the changes DECLINED (see parse_declined) in the worksheet NAME for
+// ks_untranslated_words, in place of those noted for it before; none (an
+// empty DECLINED) forgets it. The notes stay until the next translation, so
+// the page sends only the files whose declines changed, and a worksheet
+// whose declines did not change is not walked again.
+EMSCRIPTEN_KEEPALIVE void ks_decline_words(const char* name, const char* declined_text) {
+  if (*declined_text == '\0')
+    session().declined_words.erase(name);
+  else
+    session().declined_words[name] = declined_text;
+}
+
+// The words no keyword covers once the declines noted are made, as
+// keyswap-dict coverage counts them: {"ok", "words": [[word, count]],
+// "faults"}, words in UTF-8 (a byte a character), the most frequent first.
+EMSCRIPTEN_KEEPALIVE const char* ks_untranslated_words() {
+  return guarded([&]() -> const char* {
+    Session& state = session();
+    if (!state.numbered) return failure_reply("no dictionary");
+    std::vector<std::string> faults;
+    const WordList words = words_with_declined(*state.numbered, state.rules, state.accepted_words,
+                                               state.declined_words, state.declined_cache, faults);
+    std::string json = "{\"ok\":true,\"words\":[";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) json += ',';
+      json += '[';
+      append_json_string(json, words[i].first);
+      json += ',' + std::to_string(words[i].second) + ']';
+    }
+    json += "],\"faults\":[";
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+      if (i > 0) json += ',';
+      append_json_string(json, faults[i]);
     }
     return reply(json + "]}");
   });

@@ -143,3 +143,64 @@ export function cellName(file, label) {
 export function recordOf(file, label) {
   return file.spots[label * LABEL_FIELDS + 1];
 }
+
+// A replacement as it is known across translations of the same files: its
+// label's number, its place and length in the label's text as stored, and
+// its dictionary entry. A change of the rules leaves the stored texts as
+// they are, so a replacement found again under this name is the same
+// change.
+function replacementKey(file, rep) {
+  const at = rep * REPLACEMENT_FIELDS;
+  const label = file.spots[file.reps[at] * LABEL_FIELDS];
+  return `${label}:${file.reps[at + 1]}:${file.reps[at + 2]}:${file.reps[at + 3]}`;
+}
+
+// What the reader chose for each replacement of `files`, to carry over to
+// a translation of the same files under other rules: per path, each
+// replacement's key and whether it was declined, and whether every change
+// of the file was.
+export function rememberChoices(files) {
+  const remembered = new Map();
+  for (const file of files.filter(translated)) {
+    const flags = new Map();
+    for (let rep = 0; rep < file.declined.length; ++rep) flags.set(replacementKey(file, rep), file.declined[rep]);
+    const whole = file.declined.length > 0 && file.declined.every((flag) => flag === 1);
+    remembered.set(file.path, { flags, whole });
+  }
+  return remembered;
+}
+
+// Gives the freshly prepared `files` the choices remembered: a replacement
+// found again keeps its flag; a new one is declined where its keyword is
+// never replaced or its file was declined whole. Returns how many declined
+// replacements are not found again and stand under no choice that still
+// holds (a keyword never replaced, a file declined whole): rejections lost.
+export function carryChoices(remembered, choices, files) {
+  const foundIn = new Map();
+  for (const file of files.filter(translated)) {
+    const before = remembered.get(file.path);
+    const found = new Set();
+    for (let rep = 0; rep < file.declined.length; ++rep) {
+      const key = replacementKey(file, rep);
+      const flag = before ? before.flags.get(key) : undefined;
+      if (flag !== undefined) {
+        file.declined[rep] = flag;
+        found.add(key);
+      } else {
+        const entry = file.reps[rep * REPLACEMENT_FIELDS + 3];
+        file.declined[rep] = choices.neverKeywords.has(entry) || (before && before.whole) ? 1 : 0;
+      }
+    }
+    foundIn.set(file.path, found);
+  }
+  let lost = 0;
+  for (const [path, before] of remembered) {
+    const found = foundIn.get(path);
+    if (found && before.whole) continue;
+    for (const [key, flag] of before.flags) {
+      const entry = Number(key.slice(key.lastIndexOf(':') + 1));
+      if (flag && !(found && found.has(key)) && !choices.neverKeywords.has(entry)) lost += 1;
+    }
+  }
+  return lost;
+}

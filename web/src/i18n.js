@@ -103,6 +103,10 @@ const TEXTS = {
     coreFailed: 'The translation failed: {reason}',
     noFolderPicker: 'This browser cannot write into a folder; save as zip instead.',
     replacementLabel: '{keyword} becomes {replacement}',
+    choicesLost: '{count} rejected changes are no longer made under these rules, so their rejections were dropped; every other choice was kept.',
+    folderUnread: 'This browser does not let the page read the folders dropped ({names}); open them with “Open a folder…” instead.',
+    folderUnreadOne: 'This browser does not let the page read the folder dropped ({names}); open it with “Open a folder…” instead.',
+    choicesLostOne: '1 rejected change is no longer made under these rules, so its rejection was dropped; every other choice was kept.',
   },
   de: {
     title: 'keyswap',
@@ -204,6 +208,10 @@ const TEXTS = {
     coreFailed: 'Die Übersetzung ist fehlgeschlagen: {reason}',
     noFolderPicker: 'Dieser Browser kann nicht in einen Ordner schreiben; bitte als ZIP speichern.',
     replacementLabel: '{keyword} wird zu {replacement}',
+    choicesLost: '{count} abgelehnte Änderungen werden unter diesen Regeln nicht mehr vorgenommen, ihre Ablehnungen sind entfallen; alle anderen Entscheidungen bleiben.',
+    folderUnread: 'Dieser Browser lässt die Seite die gezogenen Ordner nicht lesen ({names}); bitte mit „Ordner öffnen…“ öffnen.',
+    folderUnreadOne: 'Dieser Browser lässt die Seite den gezogenen Ordner nicht lesen ({names}); bitte mit „Ordner öffnen…“ öffnen.',
+    choicesLostOne: '1 abgelehnte Änderung wird unter diesen Regeln nicht mehr vorgenommen, ihre Ablehnung ist entfallen; alle anderen Entscheidungen bleiben.',
   },
 };
 

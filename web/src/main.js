@@ -7,6 +7,7 @@ import { LANGUAGES, browserLanguage, number, setLanguage, t, translatePage, lang
 import { labelPieces, setCharacterTables, showBytes, showWord } from './labels.js';
 import {
   LABEL_FIELDS,
+  carryChoices,
   cellName,
   chooseAll,
   chooseFile,
@@ -19,6 +20,7 @@ import {
   makeChoices,
   prepareFile,
   recordOf,
+  rememberChoices,
 } from './choices.js';
 import { readCoverage } from './coverage.js';
 import { reportTable } from './report.js';
@@ -35,7 +37,13 @@ const state = {
   dictionaryProblem: null, // {text} or {lines}
   files: [], // the worker's results, each with its size
   coverage: { files: [], words: [] },
+  words: null, // the untranslated words under the choices; null: as coverage found them
+  wordsAsked: 0, // counts requests for words, so a late answer is dropped
+  declinesSent: new Map(), // per path, the declines the worker holds for the words
   choices: makeChoices(),
+  carried: null, // the choices a translation under other rules takes over
+  lostChoices: 0, // rejections the last change of the rules could not carry over
+  unreadFolders: [], // names of the folders last dropped that could not be read
   current: null, // the path shown in the changes view
   seconds: 0,
   busy: false,
@@ -114,13 +122,48 @@ async function entryFiles(entry, prefix, out) {
   }
 }
 
+// Every file dropped, folders with what they hold: {files, unread} with
+// the names of the folders that could not be read. The items are taken
+// while the drop lasts, as they are emptied after it. A file is read as
+// the file it holds, which works wherever the page was opened from (a
+// file put together by a page has no entry at all); a folder through its
+// entries, which a browser may refuse a page opened from disk.
+async function droppedFiles(transfer) {
+  const folders = [];
+  const plain = [];
+  for (const item of transfer.items) {
+    if (item.kind !== 'file') continue;
+    const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    if (entry && entry.isDirectory) folders.push(entry);
+    else {
+      const file = item.getAsFile();
+      if (file) plain.push(file);
+    }
+  }
+  const files = await Promise.all(plain.map((file) => readFile(file, file.name)));
+  const unread = [];
+  for (const folder of folders) {
+    const found = [];
+    try {
+      await entryFiles(folder, '', found);
+      files.push(...found);
+    } catch {
+      unread.push(folder.name);
+    }
+  }
+  return { files, unread };
+}
+
 function sortedUnique(files) {
   const byPath = new Map();
   for (const file of files) if (file.path) byPath.set(file.path, file);
   return [...byPath.values()].sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
 }
 
-async function openWorksheets(files) {
+// `unread`: the folders of a drop that could not be read, told beside the
+// files opened.
+async function openWorksheets(files, unread = []) {
+  state.unreadFolders = unread;
   state.marks = { read: performance.now() };
   state.worksheets = sortedUnique(files);
   state.current = null;
@@ -159,10 +202,21 @@ async function loadDictionary() {
 
 // ---- translation --------------------------------------------------------
 
-async function translate() {
+// Translates the worksheets anew. With `carry` (the rules changed, the
+// files did not) the reader's choices are carried over to the changes
+// found again; a translation still under way holds them when it is
+// overtaken.
+async function translate({ carry = false } = {}) {
   const request = ++state.translation;
+  if (!carry) state.carried = null;
+  else if (state.files.some((file) => file.state === 'translated')) state.carried = rememberChoices(state.files);
+  state.lostChoices = 0;
+  state.wordsAsked += 1;
+  // The worker forgets the declines with the translation they belong to.
+  state.declinesSent = new Map();
   state.files = [];
   state.coverage = { files: [], words: [] };
+  state.words = null;
   render();
   if (!state.dictionary || state.worksheets.length === 0) return;
   state.busy = true;
@@ -187,7 +241,9 @@ async function translate() {
     state.files = answer.results.map((result) => ({ ...result, size: sizes.get(result.path), texts: null }));
     for (const file of state.files) if (file.state === 'translated') prepareFile(file);
     state.coverage = readCoverage(answer.tsv);
-    for (const entry of state.choices.neverKeywords) chooseKeyword(state.choices, state.files, entry, false);
+    if (state.carried) state.lostChoices = carryChoices(state.carried, state.choices, state.files);
+    else for (const entry of state.choices.neverKeywords) chooseKeyword(state.choices, state.files, entry, false);
+    state.carried = null;
     state.seconds = (performance.now() - started) / 1000;
     const first = state.files.find((file) => file.state === 'translated' && file.reps.length > 0);
     if (!state.current && first) state.current = first.path;
@@ -202,6 +258,7 @@ async function translate() {
   render();
   if (state.timing) state.timing.drawn = performance.now();
   document.body.dataset.translated = String(request);
+  await refreshWords();
 }
 
 function setStatus(text) {
@@ -298,6 +355,7 @@ function renderSummary(figures) {
     ['failed', totals.failed],
   ];
   $('summary').replaceChildren(...items.map(([name, value]) => el('div', {}, [el('dt', { text: t(name) }), el('dd', { id: 'figure-' + name, text: number(value) })])));
+  $('choices-state').textContent = state.lostChoices ? t('choicesLost', { count: state.lostChoices }) : '';
   const nothing = !state.files.some((file) => file.state === 'translated');
   for (const id of ['accept-all', 'reject-all', 'save-zip', 'save-folder', 'save-report']) $(id).disabled = nothing || state.busy;
 }
@@ -496,8 +554,41 @@ function renderLongLabels(figures) {
   );
 }
 
+// The words left to translate as Save writes the files: those coverage
+// found, with the words of every declined change, which stand as they
+// were. The worker counts them again whenever a choice changes; it keeps
+// the declines it was sent, so only the files whose declines changed are
+// sent (none: an empty text) and walked again.
+async function refreshWords() {
+  const asked = ++state.wordsAsked;
+  const now = new Map();
+  for (const file of state.files) {
+    if (file.state !== 'translated') continue;
+    const declined = declinedText(file);
+    if (declined !== '') now.set(file.path, declined);
+  }
+  let words = null;
+  if (now.size) {
+    const files = [];
+    for (const [path, declined] of now) if (state.declinesSent.get(path) !== declined) files.push({ path, declined });
+    for (const path of state.declinesSent.keys()) if (!now.has(path)) files.push({ path, declined: '' });
+    state.declinesSent = now;
+    $('words').setAttribute('aria-busy', 'true');
+    try {
+      ({ words } = await state.core.request('words', { files }));
+    } catch (error) {
+      if (asked === state.wordsAsked) setStatus(t('coreFailed', { reason: error.message }));
+    }
+  }
+  if (asked !== state.wordsAsked) return;
+  state.words = words;
+  $('words').removeAttribute('aria-busy');
+  keepingFocus(renderWords);
+  document.body.dataset.words = String(asked);
+}
+
 function renderWords() {
-  const words = state.coverage.words.slice(0, 200);
+  const words = (state.words || state.coverage.words).slice(0, 200);
   $('words').replaceChildren(
     words.length
       ? table([[t('word')], [t('count'), true]], words.map(({ word, count }) => el('tr', {}, [cell(word, 'text'), numberCell(count)])))
@@ -507,6 +598,8 @@ function renderWords() {
 
 function renderOpenState() {
   $('files-state').textContent = state.worksheets.length ? t('filesLoaded', { count: state.worksheets.length }) : t('noFiles');
+  const unread = state.unreadFolders;
+  $('drop-state').textContent = unread.length ? t('folderUnread', { count: unread.length, names: unread.join(', ') }) : '';
   const messages = [];
   if (state.dictionary) {
     $('dictionary-state').textContent = t('dictionaryLoaded', { name: state.dictionary.name, count: state.dictionary.keywords.length });
@@ -536,6 +629,7 @@ function render() {
 function choose(action) {
   action();
   render();
+  refreshWords();
 }
 
 // ---- wiring ---------------------------------------------------------------
@@ -608,7 +702,7 @@ function wire() {
   for (const id of ['keep-case', 'skip-quoted']) {
     $(id).addEventListener('change', async () => {
       await state.core.request('rules', { keepCase: $('keep-case').checked, skipQuoted: $('skip-quoted').checked });
-      await translate();
+      await translate({ carry: true });
     });
   }
 
@@ -623,10 +717,12 @@ function wire() {
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', async (event) => {
     event.preventDefault();
-    const items = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry()).filter(Boolean);
-    const files = [];
-    for (const entry of items) await entryFiles(entry, '', files);
-    if (files.length) await openWorksheets(files);
+    const { files, unread } = await droppedFiles(event.dataTransfer);
+    if (files.length) await openWorksheets(files, unread);
+    else if (unread.length) {
+      state.unreadFolders = unread;
+      renderOpenState();
+    }
   });
 }
 

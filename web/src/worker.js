@@ -24,6 +24,12 @@ function call(name, args = []) {
   return core.ccall(name, 'string', types, args);
 }
 
+// keyswap-dict writes its tables and words in UTF-8; the core hands them
+// over a byte a character.
+function utf8(text) {
+  return new TextDecoder().decode(Uint8Array.from(text, (c) => c.charCodeAt(0)));
+}
+
 function json(name, args) {
   return JSON.parse(call(name, args));
 }
@@ -140,10 +146,17 @@ const handlers = {
       ? json('ks_coverage', [covered.map((result) => result.path).join('\n')])
       : { ok: true, tsv: '' };
     timing.covered = performance.now();
-    // keyswap-dict writes its tables in UTF-8; the core hands them over a
-    // byte a character.
-    const tsv = new TextDecoder().decode(Uint8Array.from(coverage.tsv, (c) => c.charCodeAt(0)));
+    const tsv = utf8(coverage.tsv);
     return { results, tsv, timing, transfer };
+  },
+
+  // The words no keyword covers once the declined changes of `files`
+  // ([{path, declined}], those with any) are made.
+  words({ files }) {
+    for (const { path, declined } of files) core.ccall('ks_decline_words', null, ['string', 'string'], [path, declined]);
+    const answer = json('ks_untranslated_words', []);
+    if (!answer.ok) throw new Error(answer.error);
+    return { words: answer.words.map(([word, count]) => ({ word: utf8(word), count })), faults: answer.faults.map(utf8) };
   },
 
   // The texts of a file's labels that change, before and after.

@@ -5,7 +5,10 @@
 //
 // It opens the bundled example, then a generated folder of worksheets with
 // a few bad ones, rejects one keyword and one label, saves the zip and the
-// report, and compares every saved file with what keyswap-batch writes; it
+// report, and compares every saved file with what keyswap-batch writes
+// (the words left untranslated following the rejections); it opens a folder
+// through the page's own button and by dropping it, keeps rejections
+// across a change of the rules; it
 // checks that the page asks for nothing beyond its own file, that label
 // texts and file names are shown as text only, that axe-core finds nothing
 // at a desktop's and a phone's width, and that everything works from the
@@ -229,14 +232,15 @@ async function folderPass(browser, folder, batch) {
   await page.waitForFunction(() => document.getElementById('dictionary-state').textContent.includes('keywords'));
   const before = await page.evaluate(count);
   const started = Date.now();
-  const input = await page.$('#folder-input');
-  await input.uploadFile(folder);
+  // The button opens the browser's folder chooser, which takes the folder.
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-folder')]);
+  await chooser.accept([folder]);
   await translated(page, before);
   console.log(`# ${readdirSync(folder, { recursive: true }).length} entries opened and shown in ${Date.now() - started} ms`);
   await page.click('#save-report');
   const firstReport = (await waitForDownload(downloads, 'keyswap-report.tsv')).toString('utf8');
   rmSync(join(downloads, 'keyswap-report.tsv'));
-  await compareCoverage(page, firstReport, batch);
+  const accepted = await compareCoverage(page, firstReport, batch);
 
   // Reject one keyword everywhere and one label of one file.
   await page.click(`button[data-key="keyword:${await keywordEntry(page, '{quit}')}"]`);
@@ -247,8 +251,22 @@ async function folderPass(browser, folder, batch) {
   check(letters.includes("'[Subtotal→Zwischensumme] für Größe"), 'a version-4 label is shown in its own letters');
   const words = await page.$$eval('#words td', (cells) => cells.map((c) => c.textContent));
   check(words.includes('größe'), `the words no keyword covered in their letters too (${words.slice(0, 6).join(' ')})`);
+  const wordsBefore = await page.evaluate(() => document.body.dataset.words);
   await page.click(`button[data-key="label:${target}:1"]`);
   check((await figure(page, 'rejectedCount')) === '61', 'the figures follow the choices: 60 {quit} and one Total rejected');
+  // What the rejections leave stands untranslated in the saved files.
+  const redrawn = await page
+    .waitForFunction((was) => document.body.dataset.words !== was && !document.getElementById('words').hasAttribute('aria-busy'), { timeout: 30000 }, wordsBefore)
+    .then(() => true, () => false);
+  const wordsLeft = new Map(accepted);
+  wordsLeft.set('quit', (wordsLeft.get('quit') || 0) + 60);
+  wordsLeft.set('total', (wordsLeft.get('total') || 0) + 1);
+  const wantedWords = byFrequency(wordsLeft).slice(0, 200);
+  const shownWords = await shownWordList(page);
+  check(
+    redrawn && JSON.stringify(shownWords) === JSON.stringify(wantedWords),
+    `the words left untranslated follow the rejections: coverage's with quit 60 and total 1 more${redrawn ? '' : ' (never drawn again)'}${JSON.stringify(shownWords) === JSON.stringify(wantedWords) ? '' : ': ' + JSON.stringify(shownWords.slice(0, 8)) + ' against ' + JSON.stringify(wantedWords.slice(0, 8))}`,
+  );
 
   const xss = await page.evaluate(() => [window.__xss === undefined, document.querySelectorAll('main img, main script').length]);
   check(xss[0] && xss[1] === 0, `label texts and file names are shown as text only (${xss})`);
@@ -266,19 +284,47 @@ async function folderPass(browser, folder, batch) {
   await page.click('#save-report');
   const report = (await waitForDownload(downloads, 'keyswap-report.tsv')).toString('utf8');
   compareSaved(zip, report, batch, target);
+  // Every change accepted again, then the keyword alone rejected: the
+  // words follow each step.
+  const steps = [
+    ['#accept-all', accepted],
+    [`button[data-key="keyword:${await keywordEntry(page, '{quit}')}"]`, [...accepted, ['quit', 60]]],
+  ];
+  for (const [button, counts] of steps) {
+    const was = await page.evaluate(() => document.body.dataset.words);
+    await page.click(button);
+    const drawn = await page
+      .waitForFunction((before) => document.body.dataset.words !== before && !document.getElementById('words').hasAttribute('aria-busy'), { timeout: 30000 }, was)
+      .then(() => true, () => false);
+    const wanted = byFrequency(new Map(counts)).slice(0, 200);
+    const shown = await shownWordList(page);
+    check(drawn && JSON.stringify(shown) === JSON.stringify(wanted), `${button.startsWith('#') ? 'all accepted again' : 'then {quit} rejected alone'}: the words as coverage counts them${drawn ? '' : ' (never drawn again)'}`);
+  }
   onlyOwnRequests(requests, 'the folder');
   await page.close();
 }
 
+// Words as coverage lists them: the most frequent first, equal counts by
+// their bytes.
+function byFrequency(counts) {
+  return [...counts].sort((a, b) => b[1] - a[1] || Buffer.compare(Buffer.from(a[0]), Buffer.from(b[0])));
+}
+
+async function shownWordList(page) {
+  return page.$$eval('#words tbody tr', (rows) => rows.map((row) => [row.children[0].textContent, Number(row.children[1].textContent.replace(/\D/g, ''))]));
+}
+
 // The page's figures are keyswap-dict coverage --tsv's: per file labels,
-// labels changed and replacements, and the labels past their limit.
+// labels changed and replacements, the labels past their limit, and the
+// words no keyword covered, which it returns ([word, count]).
 async function compareCoverage(page, report, batch) {
   const translatedPaths = [...batch.rows].filter(([, row]) => row[1] === 'translated').map(([path]) => path);
-  const tsv = execFileSync(
+  const written = execFileSync(
     join(bin, 'keyswap-dict'),
     ['coverage', '--tsv', join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), ...translatedPaths],
     { cwd: join(work, 'in'), maxBuffer: 1 << 26 },
-  ).toString('latin1');
+  );
+  const tsv = written.toString('latin1');
   const tables = tsv.split('\n\n').map((block) => block.split('\n').filter(Boolean).slice(1).map((line) => line.split('\t')));
   const wanted = new Map(tables[0].map(([file, labels, changed, replacements]) => [file, [labels, changed, replacements].join(' ')]));
   const shown = new Map(report.trim().split('\n').slice(1).map((line) => line.split('\t')).map((row) => [row[0], row.slice(2, 5).join(' ')]));
@@ -291,6 +337,11 @@ async function compareCoverage(page, report, batch) {
   const long = tables[tables.length - 1].map((row) => row.join(' '));
   const longShown = await page.$$eval('#long-labels tbody tr', (rows) => rows.map((row) => [...row.children].map((c) => c.textContent.replace(/[^\w./<>=-]/g, '')).join(' ')));
   check(long.length === 1 && longShown.join() === long.join(), `the labels past their limit, as coverage lists them: ${longShown.join()} against ${long.join()}`);
+  const wordsTable = written.toString('utf8').split('\n\n').map((block) => block.split('\n').filter(Boolean)).find((lines) => lines[0] === 'word\tcount');
+  const words = wordsTable.slice(1).map((line) => line.split('\t')).map(([word, number]) => [word, Number(number)]);
+  const shownWords = await shownWordList(page);
+  check(JSON.stringify(shownWords) === JSON.stringify(words.slice(0, 200)), `every change accepted, the words no keyword covered as coverage lists them (${shownWords.length} shown)`);
+  return words;
 }
 
 // Saving into a folder writes the files under their folders. The
@@ -452,6 +503,106 @@ async function glossaryAndRulesPass(browser) {
   await page.close();
 }
 
+async function openDictionaries(page) {
+  for (const [input, name] of [['#from-input', 'english.dic'], ['#to-input', 'german.dic']]) {
+    await (await page.$(input)).uploadFile(join(root, 'examples', name));
+  }
+  await page.waitForFunction(() => document.getElementById('dictionary-state').textContent.includes('keywords'));
+}
+
+// A change of the rules keeps the reader's rejections of the changes it
+// still makes, and says how many it could not keep.
+async function rulesCarryPass(browser) {
+  const downloads = join(work, 'downloads-carry');
+  const { page } = await openPage(browser, downloads);
+  await openDictionaries(page);
+  const sheet = join(work, 'carry', 'quoted.wsf');
+  mkdirSync(dirname(sheet), { recursive: true });
+  writeFileSync(sheet, worksheet(["'TOTAL \"total\" Subtotal", "'{COPY A1}\"{copy B1}\"", "'Name"]));
+  let before = await page.evaluate(count);
+  await (await page.$('#files-input')).uploadFile(sheet);
+  before = await translated(page, before);
+  await page.click('button[data-key="label:quoted.wsf:1"]');
+  // Text in quotes skipped: the label's {copy in quotes is no longer
+  // replaced, its {COPY still is, and stays rejected.
+  await page.click('#skip-quoted');
+  before = await translated(page, before);
+  await page.waitForSelector('button[data-key="label:quoted.wsf:1"]');
+  const carried = await page.evaluate(() => [
+    document.getElementById('choices-state').textContent,
+    document.querySelector('button[data-key="label:quoted.wsf:1"]').getAttribute('aria-pressed'),
+  ]);
+  check(
+    (await figure(page, 'rejectedCount')) === '1' && carried[1] === 'true' && carried[0].startsWith('1 rejected change is no longer made'),
+    `a rule changed: the rejection still standing is kept, the one lost is told (${carried.join(' | ')})`,
+  );
+  await page.waitForFunction(() => !document.getElementById('words').hasAttribute('aria-busy') && document.querySelector('#words td'));
+  const words = new Map(await shownWordList(page));
+  check(words.get('copy') === 2, `the words left untranslated after the change of the rules: copy twice (${[...words].join(' ')})`);
+  await page.click('#save-zip');
+  const zip = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
+  const out = join(work, 'carry-batch');
+  execFileSync(join(bin, 'keyswap-batch'), ['--skip-quoted', '-o', out, join(root, 'examples', 'english.dic'), join(root, 'examples', 'german.dic'), 'quoted.wsf'], { cwd: dirname(sheet), stdio: 'pipe' });
+  const saved = listing(Buffer.from(zip['quoted.wsf']), 'carry/saved.wsf');
+  const written = listing(readFileSync(join(out, 'quoted.wsf')), 'carry/batch.wsf');
+  const original = listing(readFileSync(sheet), 'carry/original.wsf');
+  check(saved[0] === written[0] && saved[1] === original[1] && saved[2] === written[2], `the label rejected before the change of the rules is saved as it stood: ${JSON.stringify(saved)}`);
+  // A change of the rules that drops nothing says nothing.
+  await page.click('#keep-case');
+  await translated(page, before);
+  const after = await page.evaluate(() => document.getElementById('choices-state').textContent);
+  check((await figure(page, 'rejectedCount')) === '1' && after === '', `a rule changed that drops no rejection: all kept, nothing told (${JSON.stringify(after)})`);
+  await page.close();
+}
+
+// Drops go through the browser's own drag and drop: the DevTools
+// protocol's drag events carry real files and folders from disk.
+async function dropFromDisk(page, paths) {
+  const session = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await session.send('Input.dispatchDragEvent', { type, x: 200, y: 200, data });
+  await session.detach();
+}
+
+// Dropped on the page opened from disk: a file is opened; a folder the
+// browser does not let such a page read is named in the page (served, the
+// page reads it: servedPass); files a page puts in a drop are read too.
+async function dropPass(browser) {
+  const downloads = join(work, 'downloads-drop');
+  const { page } = await openPage(browser, downloads);
+  await openDictionaries(page);
+  let before = await page.evaluate(count);
+  const folder = join(work, 'drop', 'folder');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'inner.wsf'), worksheet(["'Total"]));
+  await dropFromDisk(page, [folder, join(root, 'examples', 'macros.wsf')]);
+  before = await translated(page, before);
+  const told = await page.$eval('#drop-state', (element) => element.textContent);
+  const readable = await page.evaluate(() => document.getElementById('drop-state').textContent === '');
+  await page.click('#save-zip');
+  const zip = unzipSync(await waitForDownload(downloads, 'keyswap-translated.zip'));
+  const macros = Buffer.from(zip['macros.wsf'] || []).equals(readFileSync(join(work, 'example-batch', 'macros.wsf')));
+  if (readable) {
+    // A browser that lets the page read the folder keeps its structure.
+    check(macros && Buffer.from(zip['folder/inner.wsf'] || []).length > 0, `a file and a folder dropped are opened under their names (${Object.keys(zip).join(' ')})`);
+  } else {
+    check(macros && Object.keys(zip).join() === 'macros.wsf' && told.includes('(folder)'), `a file dropped is opened and saved as keyswap-batch writes it; the folder the browser keeps from the page is told: ${told}`);
+  }
+
+  const sheet = worksheet(["'Total", "'Name"]).toString('base64');
+  await page.evaluate((bytes) => {
+    const transfer = new DataTransfer();
+    const content = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+    for (const name of ['made-a.wsf', 'made-b.wsf']) transfer.items.add(new File([content], name));
+    document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, sheet);
+  await translated(page, before);
+  const shown = await page.$$eval('#files tbody tr', (rows) => rows.map((row) => `${row.children[0].textContent} ${row.children[1].textContent}`));
+  const cleared = await page.$eval('#drop-state', (element) => element.textContent);
+  check(shown.join(', ') === 'made-a.wsf translated, made-b.wsf translated' && cleared === '', `files a page puts in a drop are opened: ${shown.join(', ')}`);
+  await page.close();
+}
+
 // Served by a plain static server the page works the same, and asks for
 // nothing but itself.
 async function servedPass(browser, folder, batch) {
@@ -474,10 +625,13 @@ async function servedPass(browser, folder, batch) {
   await translated(page, before);
   const other = requests.filter((asked) => asked !== url && !asked.startsWith('blob:') && !asked.startsWith('data:'));
   check((await figure(page, 'replacements')) === '13' && other.length === 0, `served over HTTP, the example translates and nothing else is asked for${other.length ? ': ' + other.join(' ') : ''}`);
-  // The example's dictionaries stay loaded for the folder.
+  // The example's dictionaries stay loaded for the folder, dropped: a
+  // served page reads a folder dropped, under its structure.
   const again = await page.evaluate(count);
-  await (await page.$('#folder-input')).uploadFile(folder);
+  await dropFromDisk(page, [folder]);
   await translated(page, again);
+  const told = await page.$eval('#drop-state', (element) => element.textContent);
+  check(told === '' && (await figure(page, 'files')) === '305', `served, a folder dropped is read whole (${await figure(page, 'files')} files${told ? ': ' + told : ''})`);
   const expected = {};
   for (const [path, row] of batch.rows) if (row[1] === 'translated') expected[path] = readFileSync(join(batch.out, path));
   await compareFolderSave(page, expected);
@@ -551,6 +705,8 @@ try {
   await examplePass(browser);
   await folderPass(browser, folder, batch);
   await glossaryAndRulesPass(browser);
+  await rulesCarryPass(browser);
+  await dropPass(browser);
   await languagePass(browser);
   await servedPass(browser, folder, batch);
   await keyboardPass(browser);
