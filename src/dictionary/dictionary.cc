@@ -54,43 +54,61 @@ void lowercase(std::string& text) {
   }
 }
 
-// The list order of entries given in dictionary-line order by their
-// keywords' lengths: per list position, the line it comes from. Longest
-// first; equal lengths keep their line order.
-template <typename LengthOf>
-std::vector<std::uint32_t> list_order(std::size_t count, LengthOf length_of) {
-  std::vector<std::uint32_t> order(count);
+// Hands `place(line, list_place)` every line of `count` given in
+// dictionary-line order, with its place in list order by their keywords'
+// lengths: longest first, equal lengths in their line order. Counted per
+// length, the lines are visited in line order, so that what each reads of
+// its line comes in order and what it writes in its place goes to one
+// stream per length.
+template <typename LengthOf, typename Place>
+void place_in_list_order(std::size_t count, LengthOf length_of, Place place) {
   std::size_t longest = 0;
   for (std::size_t i = 0; i < count; ++i) longest = std::max(longest, length_of(i));
   if (longest > COUNTING_SORT_LONGEST) {
+    std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return length_of(a) > length_of(b); });
-    return order;
+    for (std::size_t i = 0; i < count; ++i) place(order[i], i);
+    return;
   }
   // Each line is placed once, whatever their number.
-  std::vector<std::size_t> place(longest + 2, 0);
-  for (std::size_t i = 0; i < count; ++i) ++place[longest - length_of(i) + 1];
-  for (std::size_t i = 1; i < place.size(); ++i) place[i] += place[i - 1];
-  for (std::size_t i = 0; i < count; ++i) {
-    order[place[longest - length_of(i)]++] = static_cast<std::uint32_t>(i);
-  }
+  std::vector<std::size_t> next(longest + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++next[longest - length_of(i) + 1];
+  for (std::size_t i = 1; i < next.size(); ++i) next[i] += next[i - 1];
+  for (std::size_t i = 0; i < count; ++i) place(i, next[longest - length_of(i)]++);
+}
+
+// Per list place, the line it comes from.
+template <typename LengthOf>
+std::vector<std::uint32_t> list_order(std::size_t count, LengthOf length_of) {
+  std::vector<std::uint32_t> order(count);
+  place_in_list_order(count, length_of, [&](std::size_t line, std::size_t place) {
+    order[place] = static_cast<std::uint32_t>(line);
+  });
   return order;
+}
+
+// A text of a dictionary that would not fit its 32-bit spans.
+void check_text_size(std::size_t bytes) {
+  if (bytes > LONGEST_DICTIONARY_TEXT) throw std::bad_alloc();
 }
 
 // Lays out the replacement of the entry in list place `place`, after those
 // of every entry before it.
 void lay_out_to_word(Dictionary& dictionary, std::size_t place, std::string_view to_word,
                      bool keeps_occurrence) {
-  const std::size_t offset =
-      keeps_occurrence ? ToWordSpan::KEEPS_OCCURRENCE : dictionary.to_text.size();
-  dictionary.to_spans[place] = ToWordSpan{offset, to_word.size()};
+  const std::uint32_t offset = keeps_occurrence
+                                   ? ToWordSpan::KEEPS_OCCURRENCE
+                                   : static_cast<std::uint32_t>(dictionary.to_text.size());
+  dictionary.to_spans[place] = ToWordSpan{offset, static_cast<std::uint32_t>(to_word.size())};
   dictionary.to_text += to_word;
 }
 
 // Room for `count` entries' replacements, `bytes` in all, and the padding
 // after them.
 void start_to_words(Dictionary& dictionary, std::size_t count, std::size_t bytes) {
+  check_text_size(bytes + COPY_BLOCK);
   dictionary.to_text.clear();
   dictionary.to_text.reserve(bytes + COPY_BLOCK);
   dictionary.to_spans.assign(count, ToWordSpan{});
@@ -155,6 +173,12 @@ void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& diction
   from_text.reserve(from_size);
   to_text.reserve(file_size(to.file) + COPY_BLOCK);
   dictionary.to_spans.reserve(from_size / 8);
+  // Written once from start to end: where they span huge pages, a fault
+  // each 2 MiB instead of each 4 KiB.
+  prefer_huge_pages(from_text.data(), from_text.capacity());
+  prefer_huge_pages(to_text.data(), to_text.capacity());
+  prefer_huge_pages(dictionary.to_spans.data(),
+                    dictionary.to_spans.capacity() * sizeof(ToWordSpan));
   bool to_ended = false;
   for (;;) {
     const std::size_t from_begin = from_text.size();
@@ -169,7 +193,9 @@ void read_dictionary_lines(TextReader& from, TextReader& to, Dictionary& diction
         to_text.append(from_text, from_begin, from_text.size() - from_begin);
       }
     }
-    dictionary.to_spans.push_back(ToWordSpan{from_text.size(), to_text.size()});
+    check_text_size(std::max(from_text.size(), to_text.size() + COPY_BLOCK));
+    dictionary.to_spans.push_back(ToWordSpan{static_cast<std::uint32_t>(from_text.size()),
+                                             static_cast<std::uint32_t>(to_text.size())});
   }
   lowercase(from_text);
 }
@@ -204,6 +230,7 @@ void build_dictionary(Dictionary& dictionary, const std::vector<KeywordPair>& en
     keyword_bytes += entry.from_word.size();
     bytes += entry.to_word.size();
   }
+  check_text_size(keyword_bytes);
   dictionary.from_text.reserve(keyword_bytes);
   for (std::uint32_t line : order) dictionary.from_text += entries[line].from_word;
   dictionary.entries.resize(entries.size());
@@ -229,9 +256,6 @@ void fill_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     LineEnds lines;
     read_dictionary_lines(from, to, dictionary, lines);
     const std::size_t count = dictionary.to_spans.size();
-    const std::vector<std::uint32_t> order = list_order(count, [&](std::size_t line) {
-      return LineEnds::from_end(dictionary, line) - LineEnds::from_begin(dictionary, line);
-    });
     // The padding goes on before any entry views the text.
     dictionary.to_text.append(COPY_BLOCK, '\0');
     // Each entry is made once, in its list place.
@@ -240,9 +264,11 @@ void fill_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
     dictionary.entries.resize(count);
     const std::string_view keywords = dictionary.from_text;
     const std::string_view to_words = dictionary.to_text;
-    for (std::size_t place = 0; place < count; ++place) {
+    const auto length_of = [&](std::size_t line) {
+      return LineEnds::from_end(dictionary, line) - LineEnds::from_begin(dictionary, line);
+    };
+    place_in_list_order(count, length_of, [&](std::size_t line, std::size_t place) {
       DictEntry& entry = dictionary.entries[place];
-      const std::uint32_t line = order[place];
       const std::size_t from_begin = LineEnds::from_begin(dictionary, line);
       entry.from_word =
           keywords.substr(from_begin, LineEnds::from_end(dictionary, line) - from_begin);
@@ -251,15 +277,15 @@ void fill_dictionary(Dictionary& dictionary, TextReader& from, TextReader& to) {
         const std::size_t to_begin = LineEnds::to_begin(dictionary, line);
         entry.to_word = to_words.substr(to_begin, LineEnds::to_end(dictionary, line) - to_begin);
       }
-    }
+    });
     // Every line's ends are read by now: the spans take their list places.
     for (std::size_t place = 0; place < count; ++place) {
       const DictEntry& entry = dictionary.entries[place];
       dictionary.to_spans[place] =
           entry.keeps_occurrence
               ? ToWordSpan{ToWordSpan::KEEPS_OCCURRENCE, 0}
-              : ToWordSpan{static_cast<std::size_t>(entry.to_word.data() - to_words.data()),
-                           entry.to_word.size()};
+              : ToWordSpan{static_cast<std::uint32_t>(entry.to_word.data() - to_words.data()),
+                           static_cast<std::uint32_t>(entry.to_word.size())};
     }
   } catch (const std::bad_alloc&) {
     raise_failure_about(ENTRY_ALLOCATION_FAILURE,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -39,12 +40,17 @@ struct DictEntry {
 inline constexpr std::size_t COPY_BLOCK = 64;
 
 // Where the replacement of an entry lies in Dictionary::to_text; the offset
-// KEEPS_OCCURRENCE for an entry whose occurrences stay as they stand.
+// KEEPS_OCCURRENCE for an entry whose occurrences stay as they stand. Eight
+// bytes an entry: a dictionary's texts are each held to less than 4 GiB.
 struct ToWordSpan {
-  static constexpr std::size_t KEEPS_OCCURRENCE = static_cast<std::size_t>(-1);
-  std::size_t offset = 0;
-  std::size_t length = 0;
+  static constexpr std::uint32_t KEEPS_OCCURRENCE = UINT32_MAX;
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
 };
+
+// The most bytes either of a dictionary's texts holds, padding included;
+// a dictionary beyond it does not fit, as one beyond the memory does not.
+inline constexpr std::size_t LONGEST_DICTIONARY_TEXT = ToWordSpan::KEEPS_OCCURRENCE - 1;
 
 // Entries view the dictionary's own texts, so a dictionary stays where it
 // was made: it is neither copied nor moved.

@@ -37,4 +37,10 @@ void keep_large_blocks_apart() {
 #endif
 }
 
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
 }  // namespace keyswap

@@ -21,4 +21,11 @@ void prefer_huge_pages(void* data, std::size_t bytes);
 // with no fresh pages. Called once threads are to start.
 void keep_large_blocks_apart();
 
+// Gives the system back the pages of freed memory the heaps still hold. A
+// block freed below the C library's bound for mapping blocks apart stays in
+// its heap, resident, until the heap's top is trimmed: what a long list's
+// checks and a dictionary's build freed would otherwise stay resident while
+// the jobs' results fill up, and add to the peak.
+void give_back_free_memory();
+
 }  // namespace keyswap

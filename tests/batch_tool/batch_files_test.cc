@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch_tool/batch_report.h"
@@ -47,6 +48,29 @@ TEST(BatchFiles, TheListGivesBackEveryFileAsAdded) {
   EXPECT_EQ(batch_file(list, 3).list_error, "cannot read folder: denied");
   EXPECT_EQ(batch_file(list, 2).list_error, "");
   EXPECT_EQ(batch_file(list, 4).input, "in/sub/");
+}
+
+// Files on several devices, in any order, each come back with their own
+// device and inode, though the list keeps each device once.
+TEST(BatchFiles, EachFileKeepsItsDevice) {
+  BatchList list;
+  const std::vector<std::pair<dev_t, ino_t>> identities = {{7, 1}, {9, 2}, {9, 3}, {7, 4}, {11, 5}};
+  for (const auto& [device, inode] : identities) {
+    struct stat status {};
+    status.st_dev = device;
+    status.st_ino = inode;
+    add_listed_file(list, NOT_IN_FOLDER, "f", &status);
+  }
+  add_listed_file(list, NOT_IN_FOLDER, "none", nullptr);
+  for (std::size_t i = 0; i < identities.size(); ++i) {
+    SCOPED_TRACE(i);
+    const BatchFile file = batch_file(list, i);
+    EXPECT_TRUE(file.exists);
+    EXPECT_EQ(file.identity.device, identities[i].first);
+    EXPECT_EQ(file.identity.inode, identities[i].second);
+  }
+  EXPECT_FALSE(batch_file(list, identities.size()).exists);
+  EXPECT_EQ(list.devices.size(), 3u);
 }
 
 // A result comes back whole whether it fits the compact form or not: a

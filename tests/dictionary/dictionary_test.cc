@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -49,6 +50,36 @@ TEST(LoadDictionary, OrdersLongestFirstAndKeepsLineOrderAmongEqualLengths) {
                                                      {"then", "dann", false},
                                                      {"go", "geh", false},
                                                      {"if", "wenn", false}}));
+}
+
+// Lines of many lengths, read from files and made from pairs, come in the
+// order a stable sort by length gives, each with its own replacement and
+// the missing to-lines keeping their occurrences; with one keyword longer
+// than the lengths counted one by one, the order is the same.
+TEST(LoadDictionary, EveryLineTakesItsPlaceByLengthAndLine) {
+  for (const std::size_t longest : {std::size_t{40}, std::size_t{5000}}) {
+    SCOPED_TRACE(longest);
+    std::vector<KeywordPair> entries;
+    std::string from;
+    std::string to;
+    for (std::size_t i = 0; i < 300; ++i) {
+      KeywordPair entry;
+      entry.from_word.assign(i == 150 ? longest : (i * 7919) % 23, static_cast<char>('a' + i % 26));
+      entry.keeps_occurrence = i >= 290;
+      if (!entry.keeps_occurrence) entry.to_word.append("r").append(std::to_string(i));
+      from.append(entry.from_word).append("\n");
+      if (!entry.keeps_occurrence) to.append(entry.to_word).append("\n");
+      entries.push_back(entry);
+    }
+    std::vector<Pair> lines;
+    for (const KeywordPair& entry : entries) {
+      lines.push_back({entry.from_word, entry.to_word, entry.keeps_occurrence});
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Pair& a, const Pair& b) { return a.from.size() > b.from.size(); });
+    EXPECT_EQ(pairs(*testing::dictionary_of(from, to).dictionary), lines);
+    EXPECT_EQ(pairs(*testing::dictionary_from(entries).dictionary), lines);
+  }
 }
 
 TEST(LoadDictionary, ReadsTextFilesTheOldWay) {

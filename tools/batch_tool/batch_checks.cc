@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,9 +67,8 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
     if (const auto id = identity_of(read.name)) read_ids.emplace(*id, &read);
   }
   for (std::size_t i = 0; i < list.files.size(); ++i) {
-    const ListedFile& file = list.files[i];
-    if (!file.exists) continue;
-    const auto found = read_ids.find(file.identity);
+    if (!listed_exists(list, i)) continue;
+    const auto found = read_ids.find(listed_identity(list, i));
     if (found != read_ids.end()) {
       return localized_format("the input %s is %s",
                               {quoted(batch_input_path(list, i)), localized(found->second->role)});
@@ -77,24 +77,45 @@ std::string read_file_conflict(const BatchList& list, const std::vector<ReadFile
   return "";
 }
 
-// The files of the list that exist, by identity, each with its first place
-// in the list, sorted for lookup.
-using ListedIdentity = std::pair<FileIdentity, std::size_t>;
+// A file of the list that exists, by identity (its device as the list's
+// place for it), with its place in the list: 16 bytes a file, sorted for
+// lookup.
+struct ListedIdentity {
+  std::uint32_t device = 0;
+  std::uint32_t index = 0;
+  ino_t inode = 0;
+  auto key() const { return std::tuple(device, inode, index); }
+  bool same_file(const ListedIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
 
 std::vector<ListedIdentity> identities_of(const BatchList& list) {
   std::vector<ListedIdentity> identities;
   identities.reserve(list.files.size());
   for (std::size_t i = 0; i < list.files.size(); ++i) {
-    if (list.files[i].exists) identities.emplace_back(list.files[i].identity, i);
+    const ListedFile& file = list.files[i];
+    if (listed_exists(list, i)) {
+      identities.push_back({file.device, static_cast<std::uint32_t>(i), file.inode});
+    }
   }
-  std::sort(identities.begin(), identities.end());
+  std::sort(identities.begin(), identities.end(),
+            [](const ListedIdentity& a, const ListedIdentity& b) { return a.key() < b.key(); });
   return identities;
 }
 
-const ListedIdentity* find_identity(const std::vector<ListedIdentity>& identities,
+// The first listed file that is `id`, or null.
+const ListedIdentity* find_identity(const BatchList& list,
+                                    const std::vector<ListedIdentity>& identities,
                                     const FileIdentity& id) {
-  const auto found = std::lower_bound(identities.begin(), identities.end(), ListedIdentity{id, 0});
-  return found != identities.end() && found->first == id ? &*found : nullptr;
+  const auto device = std::find(list.devices.begin(), list.devices.end(), id.device);
+  if (device == list.devices.end()) return nullptr;
+  const ListedIdentity wanted{static_cast<std::uint32_t>(device - list.devices.begin()), 0,
+                              id.inode};
+  const auto found = std::lower_bound(
+      identities.begin(), identities.end(), wanted,
+      [](const ListedIdentity& a, const ListedIdentity& b) { return a.key() < b.key(); });
+  return found != identities.end() && found->same_file(wanted) ? &*found : nullptr;
 }
 
 // Two files whose outputs are one path: the pair whose second comes first
@@ -106,21 +127,31 @@ struct SharedOutput {
   std::size_t second = SIZE_MAX;
 };
 
+// Per file, 32 bits of its output's hash above its place in the list: 8
+// bytes a file, in the list's order within a hash once sorted.
+std::uint64_t hashed_output(const std::string& output, std::size_t index) {
+  const std::size_t hash = std::hash<std::string>{}(output);
+  const auto folded = static_cast<std::uint32_t>(hash ^ (static_cast<std::uint64_t>(hash) >> 32));
+  return std::uint64_t{folded} << 32 | index;
+}
+
+std::size_t file_of(std::uint64_t hashed) { return hashed & UINT32_MAX; }
+
 SharedOutput first_shared_output(const BatchList& list) {
-  std::vector<std::pair<std::size_t, std::size_t>> hashed;  // a hash of the output, the file
+  std::vector<std::uint64_t> hashed;
   hashed.reserve(list.files.size());
   for (std::size_t i = 0; i < list.files.size(); ++i) {
     const BatchFile file = batch_file(list, i);
-    if (file.list_error.empty()) hashed.emplace_back(std::hash<std::string>{}(file.output), i);
+    if (file.list_error.empty()) hashed.push_back(hashed_output(file.output, i));
   }
   std::sort(hashed.begin(), hashed.end());
   SharedOutput shared;
   for (std::size_t begin = 0; begin < hashed.size();) {
     std::size_t end = begin + 1;
-    while (end < hashed.size() && hashed[end].first == hashed[begin].first) ++end;
+    while (end < hashed.size() && hashed[end] >> 32 == hashed[begin] >> 32) ++end;
     std::vector<std::string> outputs;
     for (std::size_t i = begin; i < end && end - begin > 1; ++i) {
-      outputs.push_back(batch_file(list, hashed[i].second).output);
+      outputs.push_back(batch_file(list, file_of(hashed[i])).output);
     }
     // In the list's order within the hash: the first file whose output an
     // earlier one has.
@@ -129,8 +160,8 @@ SharedOutput first_shared_output(const BatchList& list) {
       for (std::size_t k = 0; k < j && !found; ++k) {
         if (outputs[k] != outputs[j]) continue;
         found = true;
-        if (hashed[begin + j].second < shared.second) {
-          shared = SharedOutput{hashed[begin + k].second, hashed[begin + j].second};
+        if (file_of(hashed[begin + j]) < shared.second) {
+          shared = SharedOutput{file_of(hashed[begin + k]), file_of(hashed[begin + j])};
         }
       }
     }
@@ -161,9 +192,9 @@ std::string output_conflict(const BatchList& list, const std::vector<ReadFile>& 
     if (!file.list_error.empty()) continue;
     const auto id = identity_of(file.output);
     if (!id) continue;
-    if (const ListedIdentity* input = find_identity(inputs, *id)) {
+    if (const ListedIdentity* input = find_identity(list, inputs, *id)) {
       return localized_format("the output %s is the input %s",
-                              {quoted(file.output), quoted(batch_input_path(list, input->second))});
+                              {quoted(file.output), quoted(batch_input_path(list, input->index))});
     }
     if (const auto read = read_ids.find(*id); read != read_ids.end()) {
       return localized_format("the output %s is %s",
@@ -181,9 +212,9 @@ std::string same_input_twice(const BatchList& list) {
   std::size_t first = 0;
   std::size_t second = SIZE_MAX;
   for (std::size_t i = 1; i < inputs.size(); ++i) {
-    if (inputs[i].first == inputs[i - 1].first && inputs[i].second < second) {
-      second = inputs[i].second;
-      first = inputs[i - 1].second;
+    if (inputs[i].same_file(inputs[i - 1]) && inputs[i].index < second) {
+      second = inputs[i].index;
+      first = inputs[i - 1].index;
     }
   }
   if (second == SIZE_MAX) return "";

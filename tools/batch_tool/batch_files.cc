@@ -1,14 +1,15 @@
 #include "batch_tool/batch_files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "batch_tool/batch_selection.h"
 #include "fatal/diagnostic.h"
 #include "i18n/localized.h"
+#include "platform/folder_walk.h"
 
 namespace keyswap {
 
@@ -25,43 +26,27 @@ std::string output_for(const BatchList& list, const std::string& input) {
   return "";
 }
 
-std::string joined(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.ends_with('/')) path += '/';
-  path += name;
-  return path;
-}
-
 // `root` is the length of the folder named, whose files are chosen by their
 // path below it.
 void walk_folder(Lister& lister, const std::string& folder, std::size_t root) {
   BatchList& list = lister.list;
+  if (list.folders.size() >= MOST_LISTED) throw std::bad_alloc();
   const auto index = static_cast<std::uint32_t>(list.folders.size());
   list.folders.push_back(folder);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
+  const int error = walk_sorted_folder(folder, [&](const FolderEntry& entry) {
+    const std::string_view below = std::string_view(entry.path).substr(root);
+    const struct stat* status = entry.status;
+    if (status != nullptr && S_ISDIR(status->st_mode)) {
+      if (batch_walks_folder(lister.options, below)) walk_folder(lister, entry.path, root);
+    } else if (batch_takes_file(lister.options, below, true)) {
+      add_listed_file(list, index, entry.name,
+                      status != nullptr && S_ISREG(status->st_mode) ? status : nullptr);
+    }
+  });
+  if (error != 0) {
     add_listed_file(list, NOT_IN_FOLDER, folder, nullptr);
     list.list_errors.emplace_back(
-        list.files.size() - 1, localized_format("cannot read folder: %s", {system_reason(errno)}));
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = joined(folder, name);
-    const std::string_view below = std::string_view(path).substr(root);
-    struct stat status {};
-    const bool found = ::lstat(path.c_str(), &status) == 0;
-    if (found && S_ISDIR(status.st_mode)) {
-      if (batch_walks_folder(lister.options, below)) walk_folder(lister, path, root);
-    } else if (batch_takes_file(lister.options, below, true)) {
-      add_listed_file(list, index, name, found && S_ISREG(status.st_mode) ? &status : nullptr);
-    }
+        list.files.size() - 1, localized_format("cannot read folder: %s", {system_reason(error)}));
   }
 }
 
@@ -107,15 +92,37 @@ BatchList list_batch_files(const BatchOptions& options, std::FILE* names) {
   return std::move(lister.list);
 }
 
+static_assert(sizeof(ListedFile) <= 32, "a listed file takes 32 bytes");
+
+namespace {
+
+// The place of `device` in the list's table, added where it is new. The
+// last file's device is tried first, as files come folder by folder.
+std::uint32_t device_place(BatchList& list, dev_t device) {
+  if (!list.files.empty()) {
+    const std::uint32_t last = list.files.back().device;
+    if (last != NO_DEVICE && list.devices[last] == device) return last;
+  }
+  const auto found = std::find(list.devices.begin(), list.devices.end(), device);
+  if (found != list.devices.end()) return static_cast<std::uint32_t>(found - list.devices.begin());
+  list.devices.push_back(device);
+  return static_cast<std::uint32_t>(list.devices.size() - 1);
+}
+
+}  // namespace
+
 void add_listed_file(BatchList& list, std::uint32_t folder, std::string_view name,
                      const struct stat* status) {
+  // Places in the list are 32 bits wherever one is kept per file; so many
+  // files would take over 128 GiB, and the list runs out of memory first.
+  if (list.files.size() >= MOST_LISTED) throw std::bad_alloc();
   list.names += name;
   ListedFile file;
   file.name_end = list.names.size();
   file.folder = folder;
   if (status != nullptr) {
-    file.exists = true;
-    file.identity = FileIdentity{status->st_dev, status->st_ino};
+    file.device = device_place(list, status->st_dev);
+    file.inode = status->st_ino;
     file.size = static_cast<std::uint64_t>(status->st_size);
   }
   list.files.push_back(file);
@@ -126,7 +133,7 @@ std::string batch_input_path(const BatchList& list, std::size_t index) {
   const ListedFile& file = list.files[index];
   const std::string_view name = std::string_view(list.names).substr(begin, file.name_end - begin);
   if (file.folder == NOT_IN_FOLDER) return std::string(name);
-  return joined(list.folders[file.folder], name);
+  return joined_path(list.folders[file.folder], name);
 }
 
 BatchFile batch_file(const BatchList& list, std::size_t index) {
@@ -135,8 +142,8 @@ BatchFile batch_file(const BatchList& list, std::size_t index) {
   file.input = batch_input_path(list, index);
   file.output = output_for(list, file.input);
   file.named = listed.folder == NOT_IN_FOLDER;
-  file.exists = listed.exists;
-  file.identity = listed.identity;
+  file.exists = listed_exists(list, index);
+  if (file.exists) file.identity = listed_identity(list, index);
   file.size = listed.size;
   const auto error = std::lower_bound(
       list.list_errors.begin(), list.list_errors.end(), index,

@@ -47,26 +47,44 @@ struct BatchFile {
 // A path named whole, not found in a folder.
 constexpr std::uint32_t NOT_IN_FOLDER = UINT32_MAX;
 
-// One file as the list holds it: its name is `names` from the end of the
-// file before it up to `name_end`.
+// The device of a file listed without an identity.
+constexpr std::uint32_t NO_DEVICE = UINT32_MAX;
+
+// The most files, and the most folders, a list holds: each one's place
+// fits 32 bits.
+constexpr std::size_t MOST_LISTED = UINT32_MAX;
+
+// One file as the list holds it, in 32 bytes: its name is `names` from the
+// end of the file before it up to `name_end`, and its device a place in the
+// list's table of devices, as a run's files lie on few of them.
 struct ListedFile {
   std::uint64_t name_end = 0;
   std::uint64_t size = 0;
-  FileIdentity identity;
+  ino_t inode = 0;
   std::uint32_t folder = NOT_IN_FOLDER;  // in BatchList::folders
-  bool exists = false;
+  std::uint32_t device = NO_DEVICE;      // in BatchList::devices; NO_DEVICE where not read
 };
 
 struct BatchList {
   BatchMode mode = BatchMode::dry_run;
   std::string output_dir;            // -o DIR
   std::vector<std::string> folders;  // the folders walked, as named
+  std::vector<dev_t> devices;        // the devices the listed files lie on
   std::string names;
   std::vector<ListedFile> files;
   // The folders that could not be read, listed as files that fail: their
   // place in `files` and the reason, in the list's order.
   std::vector<std::pair<std::size_t, std::string>> list_errors;
 };
+
+// Whether the `index`th file's identity and size were read, and its identity.
+inline bool listed_exists(const BatchList& list, std::size_t index) {
+  return list.files[index].device != NO_DEVICE;
+}
+inline FileIdentity listed_identity(const BatchList& list, std::size_t index) {
+  const ListedFile& file = list.files[index];
+  return FileIdentity{list.devices[file.device], file.inode};
+}
 
 // Walks the PATHs (with "-" the names read from `names`) into the list in
 // order; each folder's entries in byte order, its subfolders walked where

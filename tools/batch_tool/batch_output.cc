@@ -82,7 +82,7 @@ int open_folder_below(OutputTree& tree, const BatchFile& file, const std::string
     if (fd < 0 && errno == ENOENT) {
       if (::mkdirat(parent, part.c_str(), 0777) == 0) {
         const std::lock_guard<std::mutex> held(tree.lock);
-        tree.folders_made.push_back(so_far);
+        tree.folders_made.insert(so_far);
       }
       fd = retrying_open(open_part);
     }
@@ -105,6 +105,13 @@ int open_folder_below(OutputTree& tree, const BatchFile& file, const std::string
   return parent;
 }
 
+// Whether the batch made the folder `relative` below DIR (or DIR itself).
+bool made_by_batch(OutputTree& tree, const std::string& relative) {
+  if (relative.empty()) return tree.made;
+  const std::lock_guard<std::mutex> held(tree.lock);
+  return tree.folders_made.contains(relative);
+}
+
 // The descriptor of the output's folder, from the job's last one when it is
 // the same folder.
 int folder_of(OutputTree& tree, const BatchFile& file, const std::string& relative,
@@ -117,6 +124,7 @@ int folder_of(OutputTree& tree, const BatchFile& file, const std::string& relati
   folders.fd = fd;
   folders.relative = relative;
   folders.open = true;
+  folders.made = made_by_batch(tree, relative);
   return fd;
 }
 
@@ -182,6 +190,7 @@ std::string open_in_tree(OutputTree& tree, const BatchFile& file, const OutputWa
   std::string error;
   output.folder_fd = folder_of(tree, file, relative, folders, error);
   if (output.folder_fd < 0) return error;
+  if (folders.made) return create_temp(file, relative, folders, output);
   struct stat existing {};
   if (::fstatat(output.folder_fd, output.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) {
@@ -227,8 +236,8 @@ bool write_all(int fd, std::string_view bytes) {
 OutputTree::~OutputTree() {
   // A folder sorts after the folders it lies in: in reverse order, each is
   // tried before them.
-  std::sort(folders_made.begin(), folders_made.end(), std::greater<>());
-  for (const std::string& folder : folders_made) ::unlinkat(fd, folder.c_str(), AT_REMOVEDIR);
+  std::for_each(folders_made.rbegin(), folders_made.rend(),
+                [&](const std::string& folder) { ::unlinkat(fd, folder.c_str(), AT_REMOVEDIR); });
   if (fd >= 0) ::close(fd);
   if (made) ::rmdir(dir.c_str());
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,9 @@ struct OutputTree {
   std::once_flag opened;
   int fd = -1;
   bool made = false;
-  std::mutex lock;                        // over `folders_made`
-  std::vector<std::string> folders_made;  // below DIR
-  int error = 0;                          // why DIR could not be made or opened
+  std::mutex lock;                     // over `folders_made`
+  std::set<std::string> folders_made;  // below DIR
+  int error = 0;                       // why DIR could not be made or opened
   explicit OutputTree(std::string folder) : dir(std::move(folder)) {}
   OutputTree(const OutputTree&) = delete;
   OutputTree& operator=(const OutputTree&) = delete;
@@ -43,6 +44,10 @@ struct OutputFolders {
   std::string relative;  // below DIR: "in/deep", or "" for DIR itself
   int fd = -1;
   bool open = false;
+  // The folder was made by this batch, so it holds no file but the outputs
+  // the batch put there, each under a name of its own: a new output is
+  // created without looking for one there before it.
+  bool made = false;
   std::minstd_rand random{std::random_device{}()};  // temporary file names
   OutputFolders() = default;
   OutputFolders(const OutputFolders&) = delete;

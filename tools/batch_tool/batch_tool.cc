@@ -181,6 +181,9 @@ int run_keyswap_batch(int argc, char** argv) {
   install_end_cleanup();
   remember_file_mode_mask();
   keep_large_blocks_apart();
+  // What the checks and the build used and freed goes back, so that the
+  // peak holds the list, the results and the jobs' buffers only.
+  give_back_free_memory();
   std::signal(SIGXFSZ, SIG_IGN);
   UpdateRule update;
   if (options.update && !read_update_rule(options.from, options.to, update)) {

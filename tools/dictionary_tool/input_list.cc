@@ -1,23 +1,17 @@
 #include "dictionary_tool/input_list.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "i18n/localized.h"
 #include "platform/file.h"
+#include "platform/folder_walk.h"
 
 namespace keyswap {
 
 namespace {
-
-std::string joined(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
 
 // Whether the file's first two bytes are NUL, as every worksheet's are and
 // no text file's.
@@ -29,25 +23,12 @@ bool starts_with_two_nuls(const std::string& path) {
 }
 
 void walk_folder(const std::string& folder, bool text, std::vector<ListedInput>& inputs) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    inputs.push_back({folder, localized_format("cannot read folder: %s", {std::strerror(errno)})});
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = joined(folder, name);
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) continue;
-    if (S_ISDIR(status.st_mode)) {
+  const int error = walk_sorted_folder(folder, [&](const FolderEntry& entry) {
+    if (entry.status == nullptr) return;
+    const std::string& path = entry.path;
+    if (S_ISDIR(entry.status->st_mode)) {
       walk_folder(path, text, inputs);
-    } else if (S_ISREG(status.st_mode)) {
+    } else if (S_ISREG(entry.status->st_mode)) {
       if (text) {
         inputs.push_back({"-" + path, ""});
       } else if (starts_with_two_nuls(path)) {
@@ -56,6 +37,9 @@ void walk_folder(const std::string& folder, bool text, std::vector<ListedInput>&
         inputs.push_back({path.starts_with('-') ? "./" + path : path, ""});
       }
     }
+  });
+  if (error != 0) {
+    inputs.push_back({folder, localized_format("cannot read folder: %s", {std::strerror(error)})});
   }
 }
 
