@@ -22,6 +22,13 @@ constexpr std::size_t MIN_BYTE_TABLE = std::size_t{32} << 10;
 // The same where most keywords begin with a byte outside words: the token
 // automaton then takes a step off the root at each of them in the text.
 constexpr std::size_t MIN_BYTE_TABLE_AFTER_STARTERS = std::size_t{256} << 10;
+// Where most keywords hold a byte beyond ASCII (in a code page, mostly a
+// letter of the text's language), the byte automaton serves while its
+// table fits (ByteAutomaton::MAX_TABLE_CELLS): the token automaton takes
+// such a byte for a word break, so a text in that language is cut into
+// fragments of a letter or two, most of which begin keywords, and it steps
+// off the root every few bytes.
+constexpr std::size_t MAX_BYTE_TABLE_BEYOND_ASCII = ByteAutomaton::MAX_TABLE_CELLS;
 // The token automaton costs up to about this much per token of the keywords
 // while it is built (measured on one keyword of a token every other byte,
 // where no state is shared); it may take this much per keyword byte beyond
@@ -37,6 +44,7 @@ struct KeywordShape {
   std::size_t classes = 2;         // the byte automaton's classes
   std::size_t count = 0;           // keywords that are not empty
   std::size_t after_starters = 0;  // those that begin with a byte outside words
+  std::size_t beyond_ascii = 0;    // those that hold a byte beyond ASCII
 };
 
 KeywordShape shape_of(std::span<const DictEntry> keywords) {
@@ -52,14 +60,17 @@ KeywordShape shape_of(std::span<const DictEntry> keywords) {
     unsigned in_word = 0;
     std::size_t words = 0;
     std::size_t word_bytes = 0;
+    unsigned beyond_ascii = 0;
     for (char c : keyword) {
       const auto byte = static_cast<unsigned char>(c);
       used[byte] = true;
+      beyond_ascii |= byte >> 7U;
       const unsigned alphanumeric = ALPHANUMERIC[byte] ? 1 : 0;
       words += alphanumeric & ~in_word & 1;
       word_bytes += alphanumeric;
       in_word = alphanumeric;
     }
+    shape.beyond_ascii += beyond_ascii;
     shape.tokens.words += words;
     shape.tokens.symbols += keyword.size() - word_bytes + words;
   }
@@ -77,7 +88,9 @@ KeywordShape shape_of(std::span<const DictEntry> keywords) {
 // (bench/README.md has the measurements behind both thresholds). So the
 // token automaton serves unless
 // - the byte table would be small (MIN_BYTE_TABLE, or
-//   MIN_BYTE_TABLE_AFTER_STARTERS for keywords mostly after such bytes);
+//   MIN_BYTE_TABLE_AFTER_STARTERS for keywords mostly after such bytes),
+//   or would fit its limit and most keywords hold a byte beyond ASCII
+//   (MAX_BYTE_TABLE_BEYOND_ASCII);
 // - the keywords hold so many tokens that the token automaton would pass
 //   BYTES_PER_KEYWORD_BYTE per keyword byte beyond MEMORY_ALLOWANCE (one
 //   long keyword of short words), so that memory stays a small multiple of
@@ -98,7 +111,10 @@ EngineKind engine_for(const KeywordShape& shape) {
   // A state per symbol at most, and states must stay below the mark that
   // tells an entry from a state in the word tables.
   const bool numbered = shape.tokens.symbols + 1 < TokenAutomaton::LEAF;
-  const bool tokens = shape.bytes * shape.classes * 2 > min_table && fits && numbered;
+  const std::size_t table = shape.bytes * shape.classes * 2;
+  const bool accented = 2 * shape.beyond_ascii > shape.count &&
+                        (shape.bytes + 2) * shape.classes * 2 <= MAX_BYTE_TABLE_BEYOND_ASCII;
+  const bool tokens = table > min_table && !accented && fits && numbered;
   return tokens ? EngineKind::tokens : EngineKind::byte_table;
 }
 
