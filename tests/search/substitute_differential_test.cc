@@ -591,6 +591,7 @@ namespace {
 struct KeywordShape {
   const char* name;
   std::string_view starters;  // the bytes outside words keywords begin with; none: letters
+  bool accented = false;      // words holding bytes beyond ASCII, as letters of code page 850
 };
 
 // Dictionaries of thousands of keywords of each shape a vocabulary takes,
@@ -599,8 +600,10 @@ struct KeywordShape {
 // table does; on the text's first part all agree with the straightforward
 // search.
 TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionariesOfEachShape) {
-  constexpr KeywordShape SHAPES[] = {
-      {"letters", ""}, {"five starters", "{@#$."}, {"sixteen starters", "{@#$.!%&*+-/:;<="}};
+  constexpr KeywordShape SHAPES[] = {{"letters", ""},
+                                     {"five starters", "{@#$."},
+                                     {"sixteen starters", "{@#$.!%&*+-/:;<="},
+                                     {"accented letters", "", true}};
   for (const KeywordShape& shape : SHAPES) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> letter('a', 'z');
@@ -608,7 +611,14 @@ TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionar
     std::uniform_int_distribution<int> percent(0, 99);
     auto word = [&] {
       std::string w(length(rng), ' ');
-      for (char& c : w) c = static_cast<char>(letter(rng));
+      for (char& c : w) {
+        c = static_cast<char>(letter(rng));
+        if (shape.accented && c == 'e') c = '\x82';
+        if (shape.accented && c == 'o') c = '\x94';
+      }
+      // Every accented word holds one, so the shape is that of a language
+      // whose words the token automaton cuts into fragments.
+      if (shape.accented) w[w.size() / 2] = '\x84';
       return w;
     };
     std::vector<KeywordPair> entries(3000);
@@ -626,6 +636,10 @@ TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionar
       if (percent(rng) < 5) next[next.size() - 1] = static_cast<char>(std::toupper(next.back()));
       text += next;
       text += SEPARATORS[separator(rng)];
+    }
+    if (shape.accented) {
+      // Such keywords are searched byte by byte wherever the table fits.
+      ASSERT_EQ(testing::dictionary_from(entries).search.kind, EngineKind::byte_table);
     }
     const std::string head = text.substr(0, 3000);
     std::string expected;
