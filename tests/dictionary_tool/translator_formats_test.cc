@@ -233,7 +233,10 @@ TEST(MergeTranslations, AppendsNewWordsAndHoldsConflictsUnlessReplacing) {
 TEST(CoverageGate, ComparesLabelsChangedWithThoseWithAnythingToTranslate) {
   EXPECT_EQ(percentage_named("80"), 80.0);
   EXPECT_EQ(percentage_named("99.5%"), 99.5);
-  for (const char* bad : {"", "-1", "101", "x", "80 %"}) EXPECT_FALSE(percentage_named(bad)) << bad;
+  EXPECT_EQ(percentage_named("99,5"), 99.5);
+  for (const char* bad : {"", "-1", "101", "x", "80 %", "9,5,5", "9.5,5", ","}) {
+    EXPECT_FALSE(percentage_named(bad)) << bad;
+  }
   FileCoverage a;
   a.changed = 7;
   a.to_translate = 8;

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string>
 
 namespace keyswap {
 
@@ -18,10 +19,14 @@ std::string percent_text(double value) {
 
 std::optional<double> percentage_named(std::string_view text) {
   if (text.ends_with('%')) text.remove_suffix(1);
+  // A decimal comma is taken as a point: the figure the report shows a
+  // German reader ("95,5 %") is the one they give back.
+  std::string figure(text);
+  if (const std::size_t comma = figure.find(','); comma != std::string::npos) figure[comma] = '.';
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 ||
-      value > 100) {
+  const char* const last = figure.data() + figure.size();
+  const auto [end, error] = std::from_chars(figure.data(), last, value);
+  if (figure.empty() || error != std::errc() || end != last || value < 0 || value > 100) {
     return std::nullopt;
   }
   return value;
