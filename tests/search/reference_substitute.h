@@ -10,6 +10,7 @@
 
 #include "dictionary/dictionary.h"
 #include "search/substitute.h"
+#include "search/translation_rules.h"
 
 namespace keyswap::testing {
 
@@ -20,6 +21,19 @@ inline std::string reference_substitute(const std::vector<DictEntry>& list_order
                                         std::string_view text) {
   return reference_substitute(list_order, text, text, nullptr);
 }
+
+// The straightforward search under translation rules. With skip_quoted, a
+// double quote in `match` opens a quoted string and the next one closes it
+// (an unclosed one runs to the end of the text, or with `lines` to the end
+// of its line); no occurrence covers a quote or a byte between two, and such
+// a byte beside an occurrence counts as no letter or digit. With keep_case,
+// each inserted replacement takes the case of the occurrence in `source`,
+// judged by its ASCII letters: more than one and none small gives all
+// capitals; one capital, or a capital and only small ones after it, gives a
+// capital first letter; anything else leaves it as the dictionary has it.
+std::string reference_substitute(const std::vector<DictEntry>& list_order, std::string_view match,
+                                 std::string_view source, const ByteMap* replacement_map,
+                                 TranslationRules rules, bool lines);
 
 // Translates `text` through substitute_span in pieces of `piece` bytes, the
 // way a stream is translated, carrying undecided bytes into the next piece.

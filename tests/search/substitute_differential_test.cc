@@ -14,20 +14,23 @@
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
+#include "search/quoted_text.h"
 #include "search/reference_substitute.h"
 #include "search/substitute.h"
 #include "search/token_words.h"
+#include "search/translation_rules.h"
 
 namespace keyswap {
 namespace {
 
 constexpr char ALPHABET[] = {'a', 'b', 'A', 'B', '1', ' ', '{', '\n', '\0', '\x80', '\xE9'};
 
-std::string random_word(std::mt19937& rng, std::size_t max_length) {
+std::string random_word(std::mt19937& rng, std::size_t max_length,
+                        std::string_view alphabet = std::string_view(ALPHABET, sizeof ALPHABET)) {
   std::uniform_int_distribution<std::size_t> length(0, max_length);
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof ALPHABET - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::string word(length(rng), ' ');
-  for (char& c : word) c = ALPHABET[pick(rng)];
+  for (char& c : word) c = alphabet[pick(rng)];
   return word;
 }
 
@@ -733,6 +736,276 @@ TEST(SubstituteDifferential, TokenSearchAgreesPastFourMebibytesOfKeywords) {
                          [](const Replacement& a, const Replacement& b) {
                            return a.start == b.start && a.length == b.length && a.entry == b.entry;
                          }));
+}
+
+}  // namespace
+}  // namespace keyswap
+
+namespace keyswap {
+namespace {
+
+// Each rule alone and both together.
+struct RuleSet {
+  const char* name;
+  TranslationRules rules;
+};
+constexpr RuleSet RULE_SETS[] = {{"keep case", {true, false}},
+                                 {"skip quoted", {false, true}},
+                                 {"keep case, skip quoted", {true, true}}};
+
+// The random alphabet with a double quote, which the quote rule turns on.
+constexpr char QUOTED_ALPHABET[] = {'a', 'b', 'A', 'B', '1', ' ', '{', '\n', '\0', '\x80', '"'};
+
+// `text`'s match view under `rules`: its quoted strings masked as the runs
+// mask them, piece after piece with the quote state carried, reading quotes
+// through `map`.
+std::string masked_match(std::string text, TranslationRules rules, const ByteMap* map, bool lines,
+                         std::size_t piece) {
+  if (!rules.skip_quoted) return text;
+  QuoteState state;
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    mask_quoted(text.data() + at, std::min(piece, text.size() - at), state, map, lines);
+  }
+  return text;
+}
+
+// Translates the match view `match` of `source` in pieces of `piece` bytes,
+// as a stream is translated, each call cut by `limit` output bytes.
+std::string substitute_in_pieces_under(const SearchEngine& search, SearchScratch& scratch,
+                                       const std::string& match, const std::string& source,
+                                       const CaseRule* case_rule, std::size_t piece,
+                                       std::size_t limit) {
+  std::string out;
+  std::size_t offset = 0;  // of the window's first byte in the text
+  std::size_t begin = 0;
+  std::size_t fed = 0;
+  do {
+    fed = std::min(source.size(), std::max(fed, offset + begin) + piece);
+    const bool more = fed < source.size();
+    SubstitutionText window{std::string_view(match).substr(offset, fed - offset),
+                            std::string_view(source).substr(offset, fed - offset), nullptr};
+    window.case_rule = case_rule;
+    window.output_limit = limit;
+    std::string part;
+    const std::size_t stop = substitute_span(search, scratch, window, begin, more, part);
+    out += part;
+    if (!more && part.size() <= limit) break;
+    const std::size_t context = stop > 0 ? stop - 1 : 0;
+    offset += context;
+    begin = stop - context;
+  } while (true);
+  return out;
+}
+
+// Every way of calling the search on `text` under `rules` gives what the
+// straightforward search under them gives: whole, in pieces, cut by an
+// output limit, copying another text through a map while matching through
+// another, and beside a second text at once.
+void expect_agrees_under(testing::SearchedDictionary& d, const std::string& text,
+                         TranslationRules rules, std::mt19937& rng, const std::string& where) {
+  static const TestMaps maps;
+  std::uniform_int_distribution<std::size_t> piece(1, 8);
+  const bool lines = piece(rng) % 2 == 0;
+  const CaseRule* case_rule = rules.keep_case ? &ASCII_CASE : nullptr;
+  const std::vector<DictEntry>& entries = d.dictionary->entries;
+  const std::string expected =
+      testing::reference_substitute(entries, text, text, nullptr, rules, lines);
+
+  const std::string match = masked_match(text, rules, nullptr, lines, text.size() + 1);
+  SubstitutionText whole{match, text, nullptr};
+  whole.case_rule = case_rule;
+  std::string got;
+  substitute_span(d.search, d.scratch, whole, 0, false, got);
+  ASSERT_EQ(got, expected) << where << ::testing::PrintToString(text) << " lines " << lines;
+
+  const std::size_t size = piece(rng);
+  ASSERT_EQ(substitute_in_pieces_under(
+                d.search, d.scratch, masked_match(text, rules, nullptr, lines, size), text,
+                case_rule, size, piece(rng) % 2 == 0 ? piece(rng) : SIZE_MAX),
+            expected)
+      << where << ::testing::PrintToString(text) << " in pieces of " << size;
+
+  // Another text of the same length copied, its replacements shifted, the
+  // text matched as seen through a map that changes words and quotes read
+  // there.
+  std::string source = text;
+  for (char& c : source) c = static_cast<char>(c ^ 1);
+  std::string seen = text;
+  for (char& c : seen) c = static_cast<char>(maps.folded[static_cast<unsigned char>(c)]);
+  const std::string folded_match = masked_match(text, rules, &maps.folded, lines, text.size() + 1);
+  SubstitutionText through{folded_match, source, &maps.shifted, &maps.folded};
+  through.case_rule = case_rule;
+  std::string out;
+  substitute_span(d.search, d.scratch, through, 0, false, out);
+  ASSERT_EQ(out, testing::reference_substitute(entries, seen, source, &maps.shifted, rules, lines))
+      << where << ::testing::PrintToString(text) << " through maps, lines " << lines;
+
+  // Beside a second text, both scanned at once.
+  const std::string other =
+      random_word(rng, 40, std::string_view(QUOTED_ALPHABET, sizeof QUOTED_ALPHABET));
+  const std::string other_match = masked_match(other, rules, nullptr, lines, other.size() + 1);
+  std::vector<SubstitutionText> views{whole, SubstitutionText{other_match, other, nullptr}};
+  views[1].case_rule = case_rule;
+  std::vector<std::string> outs(2);
+  std::vector<SubstitutionJob> jobs{SubstitutionJob{views[0], 0, false, outs[0]},
+                                    SubstitutionJob{views[1], 0, false, outs[1]}};
+  std::vector<std::size_t> stops(2);
+  substitute_together(d.search, d.scratch, jobs, stops);
+  ASSERT_EQ(outs[0], expected) << where << " together";
+  ASSERT_EQ(outs[1], testing::reference_substitute(entries, other, other, nullptr, rules, lines))
+      << where << " together" << ::testing::PrintToString(other);
+}
+
+// Random dictionaries and texts as above, a double quote among their bytes,
+// under each rule and both, through every engine.
+TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearchUnderTheRules) {
+  const std::string_view alphabet(QUOTED_ALPHABET, sizeof QUOTED_ALPHABET);
+  for (const RuleSet& set : RULE_SETS) {
+    std::mt19937 rng(20270104);
+    std::uniform_int_distribution<int> count(0, 12);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (int round = 0; round < 4000; ++round) {
+      std::vector<KeywordPair> entries(count(rng));
+      for (KeywordPair& entry : entries) {
+        entry.from_word = random_word(rng, 4, alphabet);
+        for (char& c : entry.from_word) {
+          c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+          // A dictionary line holds neither its line end nor a NUL.
+          if (c == '\n') c = 'b';
+          if (c == '\0') c = 'a';
+        }
+        entry.to_word = random_word(rng, 5, alphabet);
+        for (char& c : entry.to_word) {
+          if (c == '\n' || c == '\0') c = 'B';
+        }
+        entry.keeps_occurrence = percent(rng) < 15;
+      }
+      testing::SearchedDictionary d =
+          testing::dictionary_from(entries, EVERY_ENGINE[round % EVERY_ENGINE.size()]);
+      for (int t = 0; t < 10; ++t) {
+        expect_agrees_under(d, random_word(rng, 40, alphabet), set.rules, rng,
+                            std::string(set.name) + ", round " + std::to_string(round) + " text ");
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Dictionaries of words, some of two words and some after a byte outside
+// words, large enough for the token automaton's filter (few words begin
+// keywords) and for its sieve of cells (many do), on a text of their
+// keywords in every case, quoted and not, with open quotes: under each rule
+// every engine gives what the straightforward search gives.
+TEST(SubstituteDifferential, LargeDictionariesAgreeUnderTheRulesThroughEverySieve) {
+  for (std::size_t count : {300, 18000}) {
+    std::mt19937 rng(static_cast<std::uint32_t>(count));
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<int> length(2, 9);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto word = [&] {
+      std::string w(length(rng), ' ');
+      for (char& c : w) c = static_cast<char>(letter(rng));
+      return w;
+    };
+    std::vector<KeywordPair> entries(count);
+    for (KeywordPair& entry : entries) {
+      entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
+      if (percent(rng) < 10) entry.from_word.insert(0, 1, '{');
+      // Some replacements of two words, the first a capital's first letter
+      // would not start.
+      entry.to_word = word();
+      if (percent(rng) < 20) entry.to_word = "(" + entry.to_word + ") " + word();
+      entry.keeps_occurrence = percent(rng) < 5;
+    }
+    std::string text;
+    std::uniform_int_distribution<std::size_t> pick(0, count - 1);
+    constexpr std::string_view SEPARATORS[] = {" ", " ", ", ", "\n", "\"", " \"", "\" ", "s "};
+    std::uniform_int_distribution<std::size_t> separator(0, std::size(SEPARATORS) - 1);
+    while (text.size() < 1000) {
+      std::string next = percent(rng) < 50 ? entries[pick(rng)].from_word : word();
+      // In capitals, capitalised, in mixed case, or as the keyword has it.
+      const int shape = percent(rng);
+      const std::size_t first = next[0] == '{' ? 1 : 0;
+      for (std::size_t i = 0; i < next.size(); ++i) {
+        const bool capital =
+            shape < 15 || (shape < 30 && i == first) || (shape >= 30 && shape < 35 && i % 2 == 1);
+        if (capital) next[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(next[i])));
+      }
+      text += next;
+      text += SEPARATORS[separator(rng)];
+    }
+    for (const RuleSet& set : RULE_SETS) {
+      for (const bool lines : {false, true}) {
+        const std::string match = masked_match(text, set.rules, nullptr, lines, 97);
+        SubstitutionText whole{match, text, nullptr};
+        whole.case_rule = set.rules.keep_case ? &ASCII_CASE : nullptr;
+        std::string expected;
+        for (EngineChoice engine : EVERY_ENGINE) {
+          testing::SearchedDictionary d = testing::dictionary_from(entries, engine);
+          if (expected.empty()) {
+            expected = testing::reference_substitute(d.dictionary->entries, text, text, nullptr,
+                                                     set.rules, lines);
+          }
+          if (engine == EngineChoice::tokens) {
+            ASSERT_EQ(d.search.tokens.root_filter.empty(), count > token_detail::FILTER_MOST_WORDS)
+                << count;
+          }
+          std::string got;
+          substitute_span(d.search, d.scratch, whole, 0, false, got);
+          ASSERT_EQ(got, expected) << set.name << ", " << count << " keywords, engine "
+                                   << static_cast<int>(engine) << ", lines " << lines;
+          ASSERT_EQ(substitute_in_pieces_under(d.search, d.scratch, match, text, whole.case_rule,
+                                               61, 200),
+                    expected)
+              << set.name << ", " << count << " keywords in pieces, engine "
+              << static_cast<int>(engine);
+        }
+      }
+    }
+  }
+}
+
+// The shapes of keywords after a byte outside words, and a keyword longer
+// than the first ring, under each rule: their texts quoted in places.
+TEST(SubstituteDifferential, PairedAndLongKeywordsAgreeUnderTheRules) {
+  std::string long_keyword = "cd ";
+  while (long_keyword.size() < TextScratch::FIRST_RING_LIMIT + 100) long_keyword += "ab ";
+  long_keyword += "cd";
+  const std::vector<std::vector<std::string>> DICTIONARIES = {
+      {"{", "{ab c", "ab"},
+      {"{ab", "{ x", "{{", "{abcdefghijklmnop", "cd"},
+      {"\xE9"
+       "ab",
+       " ab", ",cd", "~ab c", ".cd"},
+      {"ab", "ab ab", long_keyword, "cd", "b"}};
+  constexpr std::string_view PIECES[] = {"ab", "AB", "Ab", "aB",  "cd", "CD", "c",   "{",   " ",
+                                         ",",  "\n", "\"", "\" ", "~",  ".",  "{ x", "\xE9"};
+  std::mt19937 rng(104);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (const std::vector<std::string>& keywords : DICTIONARIES) {
+    std::vector<KeywordPair> entries;
+    for (const std::string& keyword : keywords)
+      entries.push_back(KeywordPair{keyword, "rX" + keyword.substr(0, 8), false});
+    std::string text;
+    while (text.size() < 3000) {
+      std::string next = percent(rng) < 30 ? keywords[percent(rng) % keywords.size()]
+                                           : std::string(PIECES[pick(rng)]);
+      if (percent(rng) < 20) {
+        for (char& c : next) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+      text += next;
+    }
+    for (const RuleSet& set : RULE_SETS) {
+      for (EngineChoice engine : EVERY_ENGINE) {
+        testing::SearchedDictionary d = testing::dictionary_from(entries, engine);
+        expect_agrees_under(d, text, set.rules, rng,
+                            std::string(set.name) + ", " + keywords[0] + ", engine " +
+                                std::to_string(static_cast<int>(engine)));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
 }
 
 }  // namespace
