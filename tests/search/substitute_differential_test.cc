@@ -891,28 +891,47 @@ TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearchUnderTheRules) {
   }
 }
 
+struct RulesShape {
+  const char* name;
+  std::size_t count;
+  std::string_view starters;  // bytes outside words a tenth of the keywords begin with
+  bool accented = false;      // words holding bytes beyond ASCII, which are no ASCII letters
+};
+
 // Dictionaries of words, some of two words and some after a byte outside
 // words, large enough for the token automaton's filter (few words begin
-// keywords) and for its sieve of cells (many do), on a text of their
-// keywords in every case, quoted and not, with open quotes: under each rule
-// every engine gives what the straightforward search gives.
+// keywords) and for its sieve of cells (many do), with many starters, or
+// with accented words, on a text of their keywords in every case, quoted
+// and not, with open quotes: under each rule every engine gives what the
+// straightforward search gives.
 TEST(SubstituteDifferential, LargeDictionariesAgreeUnderTheRulesThroughEverySieve) {
-  for (std::size_t count : {300, 18000}) {
+  constexpr RulesShape SHAPES[] = {{"few first words", 300, "{"},
+                                   {"many first words", 18000, "{"},
+                                   {"sixteen starters", 3000, "{@#$.!%&*+-/:;<="},
+                                   {"accented words", 3000, "", true}};
+  for (const RulesShape& shape : SHAPES) {
+    const std::size_t count = shape.count;
     std::mt19937 rng(static_cast<std::uint32_t>(count));
     std::uniform_int_distribution<int> letter('a', 'z');
     std::uniform_int_distribution<int> length(2, 9);
     std::uniform_int_distribution<int> percent(0, 99);
     auto word = [&] {
       std::string w(length(rng), ' ');
-      for (char& c : w) c = static_cast<char>(letter(rng));
+      for (char& c : w) {
+        c = static_cast<char>(letter(rng));
+        if (shape.accented && c == 'e') c = '\x82';
+        if (shape.accented && c == 'o') c = '\x94';
+      }
       return w;
     };
     std::vector<KeywordPair> entries(count);
     for (KeywordPair& entry : entries) {
       entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
-      if (percent(rng) < 10) entry.from_word.insert(0, 1, '{');
-      // Some replacements of two words, the first a capital's first letter
-      // would not start.
+      if (!shape.starters.empty() && percent(rng) < 10) {
+        entry.from_word.insert(0, 1, shape.starters[percent(rng) % shape.starters.size()]);
+      }
+      // Some replacements of two words, opening with a byte that is no
+      // letter.
       entry.to_word = word();
       if (percent(rng) < 20) entry.to_word = "(" + entry.to_word + ") " + word();
       entry.keeps_occurrence = percent(rng) < 5;
@@ -924,11 +943,11 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeUnderTheRulesThroughEverySiev
     while (text.size() < 1000) {
       std::string next = percent(rng) < 50 ? entries[pick(rng)].from_word : word();
       // In capitals, capitalised, in mixed case, or as the keyword has it.
-      const int shape = percent(rng);
-      const std::size_t first = next[0] == '{' ? 1 : 0;
+      const int pattern = percent(rng);
+      const std::size_t first = shape.starters.find(next[0]) == std::string_view::npos ? 0 : 1;
       for (std::size_t i = 0; i < next.size(); ++i) {
-        const bool capital =
-            shape < 15 || (shape < 30 && i == first) || (shape >= 30 && shape < 35 && i % 2 == 1);
+        const bool capital = pattern < 15 || (pattern < 30 && i == first) ||
+                             (pattern >= 30 && pattern < 35 && i % 2 == 1);
         if (capital) next[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(next[i])));
       }
       text += next;
@@ -952,12 +971,12 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeUnderTheRulesThroughEverySiev
           }
           std::string got;
           substitute_span(d.search, d.scratch, whole, 0, false, got);
-          ASSERT_EQ(got, expected) << set.name << ", " << count << " keywords, engine "
+          ASSERT_EQ(got, expected) << set.name << ", " << shape.name << ", engine "
                                    << static_cast<int>(engine) << ", lines " << lines;
           ASSERT_EQ(substitute_in_pieces_under(d.search, d.scratch, match, text, whole.case_rule,
                                                61, 200),
                     expected)
-              << set.name << ", " << count << " keywords in pieces, engine "
+              << set.name << ", " << shape.name << " in pieces, engine "
               << static_cast<int>(engine);
         }
       }
