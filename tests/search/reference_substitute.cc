@@ -63,10 +63,11 @@ void take_case(std::string_view occurrence, std::string& replacement) {
       if (is_small(c)) c = static_cast<char>(c - 'a' + 'A');
     }
   } else if (capitalised) {
-    for (char& c : replacement) {
-      if (is_small(c)) c = static_cast<char>(c - 'a' + 'A');
-      if (is_small(c) || is_capital(c)) break;
-    }
+    // The replacement's first letter becomes a capital; the rest stays.
+    auto first = std::find_if(replacement.begin(), replacement.end(),
+                              [](char c) { return is_small(c) || is_capital(c); });
+    if (first != replacement.end() && is_small(*first))
+      *first = static_cast<char>(*first - 'a' + 'A');
   }
 }
 
