@@ -856,6 +856,49 @@ void expect_agrees_under(testing::SearchedDictionary& d, const std::string& text
       << where << " together" << ::testing::PrintToString(other);
 }
 
+// The straightforward search under the rules gives what the documentation
+// shows, so that it judges the engines by the documented behaviour: the
+// three translations of the documented title (its replacements here in
+// small letters), a one-letter capital, mixed case, a
+// keyword with no to-line, and a quote left open to the end of its line.
+TEST(SubstituteDifferential, TheStraightforwardSearchFollowsTheDocumentedRules) {
+  struct DocumentedCase {
+    TranslationRules rules;
+    bool lines;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<KeywordPair> entries = {{"total", "summe", false},
+                                            {"{if", "{wenn", false},
+                                            {"{let", "{setze", false},
+                                            {"a", "ein", false},
+                                            {"keep", "", true}};
+  const DocumentedCase CASES[] = {
+      {{false, false},
+       true,
+       R"(TOTAL: {IF A1>0}{let B1,"Total"})",
+       R"(summe: {wenn A1>0}{setze B1,"summe"})"},
+      {{true, false},
+       true,
+       R"(TOTAL: {IF A1>0}{let B1,"Total"})",
+       R"(SUMME: {WENN A1>0}{setze B1,"Summe"})"},
+      {{true, true},
+       true,
+       R"(TOTAL: {IF A1>0}{let B1,"Total"})",
+       R"(SUMME: {WENN A1>0}{setze B1,"Total"})"},
+      {{true, false}, true, "A a ToTal tOTAL KEEP Keep", "Ein ein summe summe KEEP Keep"},
+      {{false, true}, true, "total \"total\ntotal \"total", "summe \"total\nsumme \"total"},
+      {{false, true}, false, "total \"total\ntotal", "summe \"total\ntotal"},
+  };
+  const testing::SearchedDictionary d = testing::dictionary_from(entries);
+  for (const DocumentedCase& c : CASES) {
+    EXPECT_EQ(testing::reference_substitute(d.dictionary->entries, c.text, c.text, nullptr, c.rules,
+                                            c.lines),
+              c.expected)
+        << c.text;
+  }
+}
+
 // Random dictionaries and texts as above, a double quote among their bytes,
 // under each rule and both, through every engine.
 TEST(SubstituteDifferential, AgreesWithTheStraightforwardSearchUnderTheRules) {
