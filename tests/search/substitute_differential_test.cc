@@ -591,6 +591,20 @@ TEST(SubstituteDifferential, KeywordsLongerThanTheFirstRingAgree) {
 namespace keyswap {
 namespace {
 
+// A word of small letters, `shortest` to 9 long; an accented one holds the
+// code page 850 letters for e and o in their place.
+std::string shaped_word(std::mt19937& rng, int shortest, bool accented) {
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::uniform_int_distribution<int> length(shortest, 9);
+  std::string w(length(rng), ' ');
+  for (char& c : w) {
+    c = static_cast<char>(letter(rng));
+    if (accented && c == 'e') c = '\x82';
+    if (accented && c == 'o') c = '\x94';
+  }
+  return w;
+}
+
 struct KeywordShape {
   const char* name;
   std::string_view starters;  // the bytes outside words keywords begin with; none: letters
@@ -609,16 +623,9 @@ TEST(SubstituteDifferential, EveryEngineMakesTheSameReplacementsInLargeDictionar
                                      {"accented letters", "", true}};
   for (const KeywordShape& shape : SHAPES) {
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::uniform_int_distribution<int> length(1, 9);
     std::uniform_int_distribution<int> percent(0, 99);
     auto word = [&] {
-      std::string w(length(rng), ' ');
-      for (char& c : w) {
-        c = static_cast<char>(letter(rng));
-        if (shape.accented && c == 'e') c = '\x82';
-        if (shape.accented && c == 'o') c = '\x94';
-      }
+      std::string w = shaped_word(rng, 1, shape.accented);
       // Every accented word holds one, so the shape is that of a language
       // whose words the token automaton cuts into fragments.
       if (shape.accented) w[w.size() / 2] = '\x84';
@@ -955,18 +962,8 @@ TEST(SubstituteDifferential, LargeDictionariesAgreeUnderTheRulesThroughEverySiev
   for (const RulesShape& shape : SHAPES) {
     const std::size_t count = shape.count;
     std::mt19937 rng(static_cast<std::uint32_t>(count));
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::uniform_int_distribution<int> length(2, 9);
     std::uniform_int_distribution<int> percent(0, 99);
-    auto word = [&] {
-      std::string w(length(rng), ' ');
-      for (char& c : w) {
-        c = static_cast<char>(letter(rng));
-        if (shape.accented && c == 'e') c = '\x82';
-        if (shape.accented && c == 'o') c = '\x94';
-      }
-      return w;
-    };
+    auto word = [&] { return shaped_word(rng, 2, shape.accented); };
     std::vector<KeywordPair> entries(count);
     for (KeywordPair& entry : entries) {
       entry.from_word = percent(rng) < 10 ? word() + " " + word() : word();
