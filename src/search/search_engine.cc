@@ -97,8 +97,8 @@ KeywordShape shape_of(std::span<const DictEntry> keywords) {
 //   the dictionary's size whichever engine is built.
 // However many keywords there are, the token automaton's scan costs about
 // the same per token, while the byte automaton's trie alone takes a failure
-// walk at most bytes: at 370,000 pairs it ran ten times slower on the same
-// worksheet, so size alone never hands the keywords to the trie.
+// walk at most bytes, which grows with the dictionary (bench/README.md has
+// the figures), so size alone never hands the keywords to the trie.
 // Which bytes outside words begin keywords does not matter: the token
 // automaton's pass at the root finds them sixteen bytes at a time, however
 // many there are.
